@@ -1,0 +1,110 @@
+#include "cli/cli_commands.h"
+
+#include <string>
+
+#include "core/bitmap.h"
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/file_utilities.h"
+#include "formats/image_writer.h"
+#include "formats/load_dispatch.h"
+
+namespace pixmend::cli {
+
+namespace {
+
+// Reads one input as the program's open command does; throws Error with a
+// message naming the problem.
+Bitmap readInput(const std::string& path) {
+  if (!fileExists(path)) throw Error("file not found");
+  const ImageType type = imageTypeOf(path);
+  if (type == kImageUnknown) throw Error("unknown image type");
+  Bitmap bitmap;
+  readImage(path, bitmap);
+  if (bitmap.isEmpty()) throw Error("this build cannot read this image type");
+  return bitmap;
+}
+
+const char* extensionOf(ImageType type) {
+  switch (type) {
+    case kImageBmp: return "bmp";
+    case kImageJpeg: return "jpg";
+    case kImagePng: return "png";
+    case kImageGif: return "gif";
+    case kImageMag: return "mag";
+    case kImageUnknown: break;
+  }
+  return "";
+}
+
+std::string outputPathFor(const Options& options, const std::string& input) {
+  if (options.output) return *options.output;
+  const std::string extension = options.format ? *options.format : extensionOf(imageTypeOf(input));
+  std::string directory = *options.directory;
+  if (!directory.empty() && directory.back() != '/') directory.push_back('/');
+  return directory + baseNameOf(input) + "." + extension;
+}
+
+void writeOutput(const Bitmap& bitmap, const std::string& path) {
+  const ImageType type = imageTypeOf(path);
+  if (!canWriteImageType(type)) throw Error("no writer for the file type of " + path);
+  writeFileAtomically(path, [&](const std::string& temporary) { writeImage(bitmap, temporary, type); });
+}
+
+class Progress {
+ public:
+  Progress(std::ostream& err, bool enabled, std::size_t total)
+      : err_(err), enabled_(enabled && total > 1), total_(total) {}
+  ~Progress() {
+    if (enabled_) err_ << "\r\x1b[K" << std::flush;
+  }
+  void show(std::size_t index, const std::string& path) {
+    if (enabled_) err_ << "\r\x1b[K[" << index + 1 << "/" << total_ << "] " << path << std::flush;
+  }
+  // A message on its own line, not mixed into the progress line.
+  std::ostream& message() {
+    if (enabled_) err_ << "\r\x1b[K";
+    return err_;
+  }
+
+ private:
+  std::ostream& err_;
+  bool enabled_;
+  std::size_t total_;
+};
+
+}  // namespace
+
+int runInfo(const Options& options, std::ostream& out, std::ostream& err) {
+  int status = 0;
+  for (const std::string& path : options.inputs) {
+    try {
+      const Bitmap bitmap = readInput(path);
+      out << path << '\t' << bitmap.width() << 'x' << bitmap.height() << '\t'
+          << layoutLabel(bitmap.pixelFormat()) << '\t' << bitmap.palette().size() << '\n';
+    } catch (const Error& e) {
+      err << path << ": " << e.what() << '\n';
+      status = 1;
+    }
+  }
+  return status;
+}
+
+int runConvert(const Options& options, std::ostream& err, bool showProgress) {
+  int status = 0;
+  Progress progress(err, showProgress, options.inputs.size());
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    const std::string& input = options.inputs[i];
+    progress.show(i, input);
+    try {
+      const Bitmap bitmap = readInput(input);
+      writeOutput(bitmap, outputPathFor(options, input));
+    } catch (const Error& e) {
+      progress.message() << input << ": " << e.what() << '\n';
+      status = 1;
+    }
+  }
+  return status;
+}
+
+}  // namespace pixmend::cli

@@ -1,0 +1,254 @@
+#include "core/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "core/canvas.h"
+#include "core/error.h"
+#include "core/pixel_rows.h"
+#include "core/standard_palettes.h"
+
+namespace pixmend {
+
+struct Bitmap::PixelBlock {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+};
+
+Bitmap::Bitmap() = default;
+Bitmap::Bitmap(const Bitmap&) = default;
+Bitmap& Bitmap::operator=(const Bitmap&) = default;
+Bitmap::Bitmap(Bitmap&&) noexcept = default;
+Bitmap& Bitmap::operator=(Bitmap&&) noexcept = default;
+Bitmap::~Bitmap() = default;
+
+std::shared_ptr<Bitmap::PixelBlock> Bitmap::allocate(int width, int height, int bitsPerPixel) {
+  const std::uint64_t stride = static_cast<std::uint64_t>(strideFor(width, bitsPerPixel));
+  const std::uint64_t size = stride * static_cast<std::uint64_t>(height);  // both below 2^37
+  if (size > kMaxPixelBytes) throw OutOfMemoryError();
+  try {
+    auto block = std::make_shared<PixelBlock>();
+    // The callers write every byte, so the block is not cleared here.
+    block->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    block->size = static_cast<std::size_t>(size);
+    return block;
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
+}
+
+void Bitmap::detach() {
+  if (pixels_ && pixels_.use_count() > 1) {
+    auto copy = allocate(width_, height_, bitsPerPixel_);
+    std::memcpy(copy->bytes.get(), pixels_->bytes.get(), pixels_->size);
+    pixels_ = std::move(copy);
+  }
+}
+
+const std::uint8_t* Bitmap::data() const { return pixels_ ? pixels_->bytes.get() : nullptr; }
+
+std::uint8_t* Bitmap::ownData() {
+  detach();
+  return pixels_ ? pixels_->bytes.get() : nullptr;
+}
+
+void Bitmap::checkRow(int y) const {
+  if (isEmpty() || y < 0 || y >= height_) throw Error(kScanLineOutOfRangeMessage);
+}
+
+std::uint8_t* Bitmap::row(int y) {
+  checkRow(y);
+  if (format_ == PixelFormat::FormatDevice) format_ = PixelFormat::Format32Bit;
+  detach();
+  return rowIn(pixels_->bytes.get(), y);
+}
+
+const std::uint8_t* Bitmap::row(int y) const {
+  checkRow(y);
+  return rowIn(const_cast<std::uint8_t*>(data()), y);
+}
+
+void Bitmap::setLayout(PixelFormat format, int bitsPerPixel, ChannelMasks masks) {
+  format_ = format;
+  bitsPerPixel_ = bitsPerPixel;
+  masks_ = masks;
+  stride_ = static_cast<int>(strideFor(width_, bitsPerPixel_));
+}
+
+void Bitmap::fillWhite(std::uint8_t* base, int left, int top, int bottom) const {
+  const RowLayout layout = RowLayout::of(*this);
+  std::uint8_t whiteIndex = 0;
+  if (isIndexed(format_)) whiteIndex = NearestColour(palette_).indexOf(255, 255, 255);
+  const std::vector<std::uint8_t> whiteRow(static_cast<std::size_t>(width_) * 4, 0xFF);
+  std::vector<std::uint8_t> encoded(static_cast<std::size_t>(stride_), 0);
+  if (format_ == PixelFormat::Format8Bit) {
+    std::fill(encoded.begin(), encoded.begin() + width_, whiteIndex);
+  } else if (format_ == PixelFormat::Format1Bit || format_ == PixelFormat::Format4Bit) {
+    const int bits = bitsPerPixel_;
+    for (int x = 0; x < width_; ++x) {
+      const int shift = 8 - bits - (x * bits) % 8;
+      encoded[static_cast<std::size_t>(x * bits / 8)] |= static_cast<std::uint8_t>(whiteIndex << shift);
+    }
+  } else {
+    encodeRow(whiteRow.data(), width_, layout, nullptr, encoded.data());
+  }
+  for (int y = top; y < bottom; ++y) {
+    std::uint8_t* r = rowIn(base, y);
+    if (left == 0) {
+      std::memcpy(r, encoded.data(), encoded.size());
+      continue;
+    }
+    const std::int64_t firstBit = std::int64_t{left} * bitsPerPixel_;
+    if (firstBit % 8 == 0) {
+      const std::size_t from = static_cast<std::size_t>(firstBit / 8);
+      std::memcpy(r + from, encoded.data() + from, encoded.size() - from);
+    } else {
+      // A sub-byte layout whose kept part ends inside a byte.
+      const std::size_t byte = static_cast<std::size_t>(firstBit / 8);
+      const int keptBits = static_cast<int>(firstBit % 8);
+      const auto keepMask = static_cast<std::uint8_t>(0xFF00 >> keptBits);
+      r[byte] = static_cast<std::uint8_t>((r[byte] & keepMask) | (encoded[byte] & ~keepMask));
+      std::memcpy(r + byte + 1, encoded.data() + byte + 1, encoded.size() - byte - 1);
+    }
+  }
+}
+
+void Bitmap::resize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  if (width == 0 || height == 0) {
+    pixels_.reset();
+    width_ = width;
+    height_ = height;
+    stride_ = static_cast<int>(strideFor(width_, bitsPerPixel_));
+    return;
+  }
+  auto block = allocate(width, height, bitsPerPixel_);
+  const bool hadPixels = !isEmpty();
+  const Bitmap old = *this;  // shares the old block for reading
+  width_ = width;
+  height_ = height;
+  stride_ = static_cast<int>(strideFor(width_, bitsPerPixel_));
+  std::uint8_t* base = block->bytes.get();
+  int keptRows = 0;
+  int keptColumns = 0;
+  if (hadPixels) {
+    keptRows = std::min(old.height_, height_);
+    keptColumns = std::min(old.width_, width_);
+    const std::size_t keptBytes =
+        static_cast<std::size_t>((std::int64_t{keptColumns} * bitsPerPixel_ + 7) / 8);
+    for (int y = 0; y < keptRows; ++y) std::memcpy(rowIn(base, y), old.row(y), keptBytes);
+    if (keptColumns < width_) fillWhite(base, keptColumns, 0, keptRows);
+    else if (keptRows > 0) {
+      // Same or smaller width: clear the bits and bytes past the last pixel.
+      for (int y = 0; y < keptRows; ++y) {
+        std::uint8_t* r = rowIn(base, y);
+        std::memset(r + keptBytes, 0, static_cast<std::size_t>(stride_) - keptBytes);
+        const int tailBits = static_cast<int>((std::int64_t{width_} * bitsPerPixel_) % 8);
+        if (tailBits != 0) r[keptBytes - 1] &= static_cast<std::uint8_t>(0xFF00 >> tailBits);
+      }
+    }
+  }
+  fillWhite(base, 0, keptRows, height_);
+  pixels_ = std::move(block);
+}
+
+void Bitmap::setWidth(int width) { resize(width, height_); }
+void Bitmap::setHeight(int height) { resize(width_, height); }
+void Bitmap::setSize(int width, int height) { resize(width, height); }
+
+namespace {
+
+Palette paletteFor(PixelFormat target, PixelFormat current, const Palette& palette) {
+  switch (target) {
+    case PixelFormat::Format1Bit:
+      if (current == PixelFormat::FormatDevice || palette.size() < 2) return blackWhitePalette();
+      return Palette(palette.begin(), palette.begin() + 2);
+    case PixelFormat::Format4Bit:
+      return standardPalette16();
+    case PixelFormat::Format8Bit:
+      return halftonePalette();
+    default:
+      return {};
+  }
+}
+
+}  // namespace
+
+void Bitmap::setPixelFormat(PixelFormat format) {
+  if (format == format_) return;
+  if (format == PixelFormat::FormatCustom) throw Error(kInvalidPixelFormatMessage);
+  const bool sameBytes =
+      (format == PixelFormat::FormatDevice && format_ == PixelFormat::Format32Bit) ||
+      (format == PixelFormat::Format32Bit && format_ == PixelFormat::FormatDevice);
+  if (sameBytes) {
+    format_ = format;
+    return;
+  }
+  Palette palette = paletteFor(format, format_, palette_);
+  const int bits = bitsPerPixelOf(format);
+  if (isEmpty()) {
+    pixels_.reset();
+    palette_ = std::move(palette);
+    setLayout(format, bits, {});
+    return;
+  }
+  auto block = allocate(width_, height_, bits);
+  const RowLayout from = RowLayout::of(*this);
+  const RowLayout to{format, bits, {}, &palette};
+  const std::int64_t newStride = strideFor(width_, bits);
+  std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(width_) * 4);
+  std::optional<NearestColour> nearest;
+  if (isIndexed(format)) nearest.emplace(palette);
+  const std::size_t usedBytes = static_cast<std::size_t>((std::int64_t{width_} * bits + 7) / 8);
+  for (int y = 0; y < height_; ++y) {
+    decodeRow(std::as_const(*this).row(y), width_, from, bgrx.data());
+    std::uint8_t* out = block->bytes.get() + (height_ - 1 - y) * newStride;
+    encodeRow(bgrx.data(), width_, to, nearest ? &*nearest : nullptr, out);
+    std::memset(out + usedBytes, 0, static_cast<std::size_t>(newStride) - usedBytes);
+  }
+  pixels_ = std::move(block);
+  palette_ = std::move(palette);
+  setLayout(format, bits, {});
+}
+
+void Bitmap::setPalette(Palette palette) {
+  if (!isIndexed(format_)) return;
+  const std::size_t limit = std::size_t{1} << bitsPerPixel_;
+  if (palette.size() > limit) palette.resize(limit);
+  palette_ = std::move(palette);
+}
+
+ColourValue Bitmap::pixel(int x, int y) const {
+  checkRow(y);
+  if (x < 0 || x >= width_) throw Error(kScanLineOutOfRangeMessage);
+  const std::uint8_t* r = row(y);
+  std::uint8_t bgrx[4];
+  if (bitsPerPixel_ % 8 == 0) {
+    decodeRow(r + static_cast<std::ptrdiff_t>(x) * (bitsPerPixel_ / 8), 1, RowLayout::of(*this), bgrx);
+  } else {
+    const int bit = x * bitsPerPixel_;
+    const unsigned index = (r[bit / 8] >> (8 - bitsPerPixel_ - bit % 8)) & ((1u << bitsPerPixel_) - 1);
+    const std::uint8_t single = static_cast<std::uint8_t>(index);
+    decodeRow(&single, 1, {PixelFormat::Format8Bit, 8, {}, &palette_}, bgrx);
+  }
+  return makeColour(bgrx[2], bgrx[1], bgrx[0]);
+}
+
+ColourValue Bitmap::transparentColour() const {
+  if (!transparentColourIsAutomatic()) return transparentColour_;
+  if (isEmpty() || format_ == PixelFormat::Format1Bit) return kWhite;
+  return pixel(0, height_ - 1);
+}
+
+void Bitmap::copyFrom(const Bitmap& source) {
+  if (this != &source) *this = source;
+}
+
+Canvas Bitmap::canvas() { return Canvas(*this); }
+
+}  // namespace pixmend

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/colour.h"
+#include "core/pixel_format.h"
+
+namespace pixmend {
+
+class Canvas;
+
+using Palette = std::vector<PaletteEntry>;
+
+// The colour masks of a FormatCustom bitmap (16 or 32 bits a pixel).
+struct ChannelMasks {
+  std::uint32_t red = 0;
+  std::uint32_t green = 0;
+  std::uint32_t blue = 0;
+  friend bool operator==(const ChannelMasks&, const ChannelMasks&) = default;
+};
+
+// Writing this value as the transparent colour returns it to the automatic
+// state, in which it reads as the colour of the bottom-left pixel.
+inline constexpr ColourValue kAutomaticTransparentColour = 0x1FFFFFFF;
+
+inline constexpr const char* kInvalidPixelFormatMessage = "画像フォーマットが不正です";
+inline constexpr const char* kScanLineOutOfRangeMessage =
+    "スキャンライン のインデックスが範囲を越えました";
+inline constexpr const char* kInvalidBitmapMessage = "ビットマップイメージが不正です";
+
+// The largest pixel block a Bitmap takes; larger requests fail as out of memory.
+inline constexpr std::uint64_t kMaxPixelBytes = std::uint64_t{1} << 31;
+
+// The in-memory raster image every part of the program exchanges.
+//
+// Rows are padded to 4 bytes and lie bottom-up in one block, as in a BMP file:
+// row(y + 1) == row(y) - stride(). Copies share the pixel block until one of
+// them writes to it, so a copy (a history entry, the display copy of an
+// original) costs nothing until it is changed; no caller can see the sharing.
+class Bitmap {
+ public:
+  Bitmap();
+  Bitmap(const Bitmap&);
+  Bitmap& operator=(const Bitmap&);
+  Bitmap(Bitmap&&) noexcept;
+  Bitmap& operator=(Bitmap&&) noexcept;
+  ~Bitmap();
+
+  bool isEmpty() const { return width_ == 0 || height_ == 0; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // New size with layout and palette kept: the shared part keeps its pixels
+  // at the same distance from the top-left corner, the new area is white.
+  void setWidth(int width);
+  void setHeight(int height);
+  // The same as setWidth then setHeight, with one allocation.
+  void setSize(int width, int height);
+
+  PixelFormat pixelFormat() const { return format_; }
+  // Converts the pixels to another layout (see the conversion rules in the
+  // implementation); FormatCustom is refused.
+  void setPixelFormat(PixelFormat format);
+  int bitsPerPixel() const { return bitsPerPixel_; }
+  // The masks of a FormatCustom bitmap; all zero for the other layouts.
+  const ChannelMasks& channelMasks() const { return masks_; }
+
+  // Bytes from one row to the next, a multiple of 4.
+  int stride() const { return stride_; }
+  static std::int64_t strideFor(std::int64_t width, int bitsPerPixel) {
+    return (width * bitsPerPixel + 31) / 32 * 4;
+  }
+
+  // Row y for writing. A FormatDevice bitmap becomes one of the display's
+  // fixed layout first; a shared pixel block is copied first.
+  std::uint8_t* row(int y);
+  // Row y for reading; never copies.
+  const std::uint8_t* row(int y) const;
+
+  // The entries of an indexed bitmap, none for the other layouts. Writing
+  // replaces the entries without touching the pixel indices.
+  const Palette& palette() const { return palette_; }
+  void setPalette(Palette palette);
+
+  bool transparent() const { return transparent_; }
+  void setTransparent(bool transparent) { transparent_ = transparent; }
+  ColourValue transparentColour() const;
+  void setTransparentColour(ColourValue colour) { transparentColour_ = colour; }
+  bool transparentColourIsAutomatic() const {
+    return transparentColour_ == kAutomaticTransparentColour;
+  }
+
+  // The colour of one pixel; indices past the palette read as black.
+  ColourValue pixel(int x, int y) const;
+
+  // Makes this bitmap an independent copy of source, transparency included.
+  void copyFrom(const Bitmap& source);
+
+  // A drawing surface onto the pixels; valid while this bitmap lives.
+  Canvas canvas();
+
+  // The bitmap in the layout of a BMP file without its 14-byte file header:
+  // information header, colour masks or table, and the rows bottom-up.
+  std::size_t packedDibHeaderSize() const;
+  std::size_t packedDibPixelSize() const;
+  std::vector<std::uint8_t> packedDib() const;
+
+  // BMP files. Reading replaces the content only when it succeeds.
+  void readBmpFile(const std::string& path);
+  void readBmpData(std::span<const std::uint8_t> file);
+  void writeBmpFile(const std::string& path) const;
+  std::vector<std::uint8_t> bmpFileData() const;
+
+ private:
+  struct PixelBlock;
+
+  // Allocates a fresh block for the given geometry, contents undefined.
+  static std::shared_ptr<PixelBlock> allocate(int width, int height, int bitsPerPixel);
+  void detach();
+  std::uint8_t* rowIn(std::uint8_t* base, int y) const {
+    return base + static_cast<std::ptrdiff_t>(height_ - 1 - y) * stride_;
+  }
+  const std::uint8_t* data() const;
+  // The pixel block of a bitmap that does not share it.
+  std::uint8_t* ownData();
+  void checkRow(int y) const;
+  void resize(int width, int height);
+  void setLayout(PixelFormat format, int bitsPerPixel, ChannelMasks masks);
+  // Fills every pixel of rows [top, bottom) from column left on with white.
+  void fillWhite(std::uint8_t* base, int left, int top, int bottom) const;
+  // Writes packedDib()'s bytes to out, which has room for them.
+  void writePackedDib(std::uint8_t* out) const;
+
+  friend class BmpReader;
+  friend class Canvas;
+
+  int width_ = 0;
+  int height_ = 0;
+  PixelFormat format_ = PixelFormat::FormatDevice;
+  int bitsPerPixel_ = kDisplayBitsPerPixel;
+  int stride_ = 0;
+  ChannelMasks masks_;
+  Palette palette_;
+  std::shared_ptr<PixelBlock> pixels_;
+  bool transparent_ = false;
+  ColourValue transparentColour_ = kAutomaticTransparentColour;
+};
+
+}  // namespace pixmend

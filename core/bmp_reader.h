@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "core/bitmap.h"
+
+namespace pixmend {
+
+// Reads the bytes of a BMP file. The file is treated as hostile: every size,
+// offset, run and index is checked before it is used, and anything damaged
+// ends in an Error with kInvalidBitmapMessage.
+//
+// Read: the 12-byte core header, the 16- and 64-byte OS/2 headers, and the
+// 40-, 52-, 56-, 108- and 124-byte information headers; top-down files;
+// 1, 4, 8, 16, 24 and 32 bits; colour masks (compression 3 and 6); RLE8 and
+// RLE4 into a FormatDevice bitmap.
+class BmpReader {
+ public:
+  static Bitmap read(std::span<const std::uint8_t> file);
+};
+
+}  // namespace pixmend

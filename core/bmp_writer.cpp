@@ -1,0 +1,93 @@
+// Bitmap's BMP file writing and the packed device-independent form it shares
+// with printing and the clipboard.
+#include <cstring>
+
+#include "core/bitmap.h"
+#include "core/file_io.h"
+
+namespace pixmend {
+
+namespace {
+
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kFileHeaderSize = 14;
+
+void put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  put16(p, v);
+  put16(p + 2, v >> 16);
+}
+
+// The colour masks written after the information header, if any.
+bool writesMasks(PixelFormat format) {
+  return format == PixelFormat::Format16Bit || format == PixelFormat::FormatCustom;
+}
+
+ChannelMasks masksFor(const Bitmap& bitmap) {
+  if (bitmap.pixelFormat() == PixelFormat::Format16Bit) return {0xF800, 0x07E0, 0x001F};
+  return bitmap.channelMasks();
+}
+
+}  // namespace
+
+std::size_t Bitmap::packedDibHeaderSize() const {
+  return kInfoHeaderSize + (writesMasks(format_) ? 12 : 0) + 4 * palette_.size();
+}
+
+std::size_t Bitmap::packedDibPixelSize() const {
+  if (isEmpty()) return 0;
+  return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_);
+}
+
+void Bitmap::writePackedDib(std::uint8_t* h) const {
+  std::memset(h, 0, packedDibHeaderSize());
+  put32(h, kInfoHeaderSize);
+  put32(h + 4, static_cast<std::uint32_t>(width_));
+  put32(h + 8, static_cast<std::uint32_t>(isEmpty() ? 0 : height_));
+  put16(h + 12, 1);
+  put16(h + 14, static_cast<std::uint32_t>(bitsPerPixel_));
+  put32(h + 16, writesMasks(format_) ? 3 : 0);
+  put32(h + 20, static_cast<std::uint32_t>(packedDibPixelSize()));
+  put32(h + 32, static_cast<std::uint32_t>(palette_.size()));
+  std::uint8_t* p = h + kInfoHeaderSize;
+  if (writesMasks(format_)) {
+    const ChannelMasks masks = masksFor(*this);
+    put32(p, masks.red);
+    put32(p + 4, masks.green);
+    put32(p + 8, masks.blue);
+    p += 12;
+  }
+  for (const PaletteEntry& e : palette_) {
+    p[0] = e.blue;
+    p[1] = e.green;
+    p[2] = e.red;
+    p += 4;
+  }
+  // The block holds the rows bottom-up already: one copy.
+  if (!isEmpty()) std::memcpy(p, data(), packedDibPixelSize());
+}
+
+std::vector<std::uint8_t> Bitmap::packedDib() const {
+  std::vector<std::uint8_t> dib(packedDibHeaderSize() + packedDibPixelSize());
+  writePackedDib(dib.data());
+  return dib;
+}
+
+std::vector<std::uint8_t> Bitmap::bmpFileData() const {
+  std::vector<std::uint8_t> file(kFileHeaderSize + packedDibHeaderSize() + packedDibPixelSize(), 0);
+  file[0] = 'B';
+  file[1] = 'M';
+  put32(file.data() + 2, static_cast<std::uint32_t>(file.size()));
+  put32(file.data() + 10, static_cast<std::uint32_t>(kFileHeaderSize + packedDibHeaderSize()));
+  writePackedDib(file.data() + kFileHeaderSize);
+  return file;
+}
+
+void Bitmap::writeBmpFile(const std::string& path) const { writeFileBytes(path, bmpFileData()); }
+
+void Bitmap::readBmpFile(const std::string& path) { readBmpData(readFileBytes(path)); }
+
+}  // namespace pixmend

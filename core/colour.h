@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+namespace pixmend {
+
+// A colour passed around outside the pixel rows: red in bits 0-7, green in
+// bits 8-15, blue in bits 16-23, the top byte 0. Note that this is the reverse
+// of the byte order of a 24- or 32-bit pixel in memory.
+using ColourValue = std::uint32_t;
+
+constexpr ColourValue makeColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+  return ColourValue{red} | ColourValue{green} << 8 | ColourValue{blue} << 16;
+}
+constexpr std::uint8_t redOf(ColourValue c) { return static_cast<std::uint8_t>(c); }
+constexpr std::uint8_t greenOf(ColourValue c) { return static_cast<std::uint8_t>(c >> 8); }
+constexpr std::uint8_t blueOf(ColourValue c) { return static_cast<std::uint8_t>(c >> 16); }
+
+inline constexpr ColourValue kBlack = 0x000000;
+inline constexpr ColourValue kWhite = 0xFFFFFF;
+
+// One entry of an indexed image's palette.
+struct PaletteEntry {
+  std::uint8_t red = 0;
+  std::uint8_t green = 0;
+  std::uint8_t blue = 0;
+
+  constexpr ColourValue colour() const { return makeColour(red, green, blue); }
+  static constexpr PaletteEntry of(ColourValue c) { return {redOf(c), greenOf(c), blueOf(c)}; }
+  friend constexpr bool operator==(const PaletteEntry&, const PaletteEntry&) = default;
+};
+
+}  // namespace pixmend

@@ -1,0 +1,7 @@
+#include "core/error.h"
+
+namespace pixmend {
+
+OutOfMemoryError::OutOfMemoryError() : Error(kOutOfMemoryMessage) {}
+
+}  // namespace pixmend

@@ -1,0 +1,95 @@
+#include "core/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/error.h"
+
+namespace pixmend {
+
+namespace {
+
+std::string cannotOpen(const std::string& path) { return "ファイル " + path + " を開けません"; }
+std::string cannotWrite(const std::string& path) { return "ファイル " + path + " に書き込めません"; }
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+std::string folderOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+  File file(std::fopen(path.c_str(), "rb"));
+  struct stat info {};
+  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+    throw Error(cannotOpen(path));
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes.reserve(static_cast<std::size_t>(info.st_size));
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  } catch (const std::length_error&) {
+    throw OutOfMemoryError();
+  }
+  std::uint8_t buffer[1 << 16];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  if (std::ferror(file.get())) throw Error(cannotOpen(path));
+  return bytes;
+}
+
+void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+  File file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw Error(cannotOpen(path));
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    throw Error(cannotWrite(path));
+  if (std::fflush(file.get()) != 0) throw Error(cannotWrite(path));
+  std::FILE* raw = file.release();
+  if (std::fclose(raw) != 0) throw Error(cannotWrite(path));
+}
+
+void writeFileAtomically(const std::string& target,
+                         const std::function<void(const std::string& temporaryPath)>& write) {
+  std::string pattern = folderOf(target) + "/.pixmend-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) throw Error(cannotOpen(target));
+  close(fd);
+  const std::string temporary = pattern;
+  try {
+    write(temporary);
+    // mkstemp makes the file private; give it the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat existing {};
+    const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
+                                                            : (0666 & ~mask);
+    chmod(temporary.c_str(), mode);
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) throw Error(cannotWrite(target));
+  } catch (...) {
+    std::remove(temporary.c_str());
+    throw;
+  }
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace pixmend

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace pixmend {
+
+// The whole content of a file; an Error naming the file when it cannot be read.
+std::vector<std::uint8_t> readFileBytes(const std::string& path);
+
+// Writes bytes to path, replacing what was there.
+void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// Writes target through a temporary file in the same folder: `write` is
+// given the temporary path, and only when it returns is the temporary file
+// renamed over target. On any failure the temporary file is removed and an
+// existing target is left untouched.
+void writeFileAtomically(const std::string& target,
+                         const std::function<void(const std::string& temporaryPath)>& write);
+
+bool fileExists(const std::string& path);
+
+}  // namespace pixmend

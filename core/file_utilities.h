@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace pixmend {
+
+// Attribute bits of a directory search.
+inline constexpr unsigned kAttributeReadOnly = 0x01;
+inline constexpr unsigned kAttributeHidden = 0x02;
+inline constexpr unsigned kAttributeSystem = 0x04;
+inline constexpr unsigned kAttributeVolumeLabel = 0x08;
+inline constexpr unsigned kAttributeDirectory = 0x10;
+inline constexpr unsigned kAttributeArchive = 0x20;
+// What the folder command asks for: every ordinary file, hidden ones included.
+inline constexpr unsigned kAnyFileAttributes = 0x27;
+
+// Appends to `list` the full path of every entry directly in the folder of
+// `mask` (a folder path, "/", then a file pattern such as "*.*") that matches
+// the pattern and the attributes, in the order the directory listing gives.
+// Ordinary files are always listed, dotfiles (the hidden ones) only with
+// kAttributeHidden, folders only with kAttributeDirectory; "." and ".." never.
+void findFiles(const std::string& mask, unsigned attributes, std::vector<std::string>& list);
+
+// One text of a file's version resource: the key name of keyIndex (0-7,
+// anything above 7 taken as 2), " : " and the value ("None" when the key is
+// missing), or "unidentified" when the file has no version resource.
+std::string versionString(const std::string& file, int keyIndex);
+
+// The caption of a document opened from path: the file name without its
+// folder and its last extension ("photo.2.jpeg" gives "photo.2").
+std::string baseNameOf(const std::string& path);
+
+// The path of the running executable.
+std::string executablePath();
+
+}  // namespace pixmend
