@@ -1,0 +1,112 @@
+#include "support/test_support.h"
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <stdexcept>
+
+#include "core/pixel_rows.h"
+
+namespace pixmend::test {
+
+std::string testDataPath(const std::string& relative) {
+  return std::string(PIXMEND_TESTDATA_DIR) + "/" + relative;
+}
+
+std::vector<std::string> testDataFiles(const std::string& folder, const std::string& suffix) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(testDataPath(folder))) {
+    const std::string name = entry.path().string();
+    if (entry.is_regular_file() && name.size() >= suffix.size() &&
+        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+      files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TemporaryFolder::TemporaryFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pixmend-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TemporaryFolder::~TemporaryFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+CommandResult runCommand(const std::string& command) {
+  CommandResult result;
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, got);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+std::string shellQuote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) {
+    if (c == '\'') quoted += "'\\''";
+    else quoted += c;
+  }
+  return quoted + "'";
+}
+
+std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()) * 3);
+  std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(bitmap.width()) * 4);
+  for (int y = 0; y < bitmap.height(); ++y) {
+    decodeRow(bitmap.row(y), bitmap.width(), RowLayout::of(bitmap), bgrx.data());
+    for (int x = 0; x < bitmap.width(); ++x) {
+      rgb.push_back(bgrx[4 * x + 2]);
+      rgb.push_back(bgrx[4 * x + 1]);
+      rgb.push_back(bgrx[4 * x]);
+    }
+  }
+  return rgb;
+}
+
+Bitmap makeBitmap(PixelFormat format, int width, int height, const std::vector<std::uint32_t>& pixels,
+                  const Palette& palette) {
+  if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
+    throw std::invalid_argument("pixel count does not match the size");
+  Bitmap bitmap;
+  bitmap.setPixelFormat(format);
+  if (isIndexed(format)) bitmap.setPalette(palette);
+  bitmap.setSize(width, height);
+  const int bits = bitmap.bitsPerPixel();
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bitmap.row(y);
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t v = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      if (isIndexed(format)) {
+        const int bit = x * bits;
+        const int shift = 8 - bits - bit % 8;
+        const unsigned mask = (1u << bits) - 1;
+        row[bit / 8] = static_cast<std::uint8_t>((row[bit / 8] & ~(mask << shift)) | (v & mask) << shift);
+      } else {
+        const std::uint8_t bgrx[4] = {blueOf(v), greenOf(v), redOf(v), 0};
+        encodeRow(bgrx, 1, RowLayout::of(bitmap), nullptr, row + x * bits / 8);
+      }
+    }
+  }
+  return bitmap;
+}
+
+std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed) {
+  std::mt19937 engine(seed);
+  std::vector<std::uint8_t> bytes(count);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(engine() >> 24);
+  return bytes;
+}
+
+}  // namespace pixmend::test

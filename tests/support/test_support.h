@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/bitmap.h"
+
+namespace pixmend::test {
+
+// A file of the shared test images, by its path below the testdata folder.
+std::string testDataPath(const std::string& relative);
+
+// The files of one testdata folder whose name ends in `suffix`, sorted.
+std::vector<std::string> testDataFiles(const std::string& folder, const std::string& suffix);
+
+// A fresh folder removed with everything in it when the object goes.
+class TemporaryFolder {
+ public:
+  TemporaryFolder();
+  ~TemporaryFolder();
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs a shell command; gives its exit status and standard output.
+struct CommandResult {
+  int status = -1;
+  std::string output;
+};
+CommandResult runCommand(const std::string& command);
+
+// Quotes a text for the shell.
+std::string shellQuote(const std::string& text);
+
+// Every pixel as red, green, blue bytes, rows top to bottom.
+std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap);
+
+// A bitmap of the layout with every pixel given as a ColourValue (rows top to
+// bottom); indexed layouts take the palette and the pixels as indices.
+Bitmap makeBitmap(PixelFormat format, int width, int height, const std::vector<std::uint32_t>& pixels,
+                  const Palette& palette = {});
+
+// Random bytes from a fixed seed, for property tests.
+std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
+
+}  // namespace pixmend::test
