@@ -9,8 +9,10 @@ namespace pixmend {
 
 namespace {
 
-constexpr std::uint8_t widen5(unsigned v) { return static_cast<std::uint8_t>(v << 3 | v >> 2); }
-constexpr std::uint8_t widen6(unsigned v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
+// Widening a 5- or 6-bit component rounds to the nearest 8-bit value, as
+// masked layouts of any width do; cutting it again gives the component back.
+constexpr std::uint8_t widen5(unsigned v) { return static_cast<std::uint8_t>((v * 255 + 15) / 31); }
+constexpr std::uint8_t widen6(unsigned v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); }
 
 void putPaletteColour(const Palette& palette, unsigned index, std::uint8_t* out) {
   if (index < palette.size()) {

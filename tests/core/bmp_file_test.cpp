@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "core/bitmap.h"
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/standard_palettes.h"
+#include "support/test_support.h"
+
+namespace pixmend {
+namespace {
+
+using test::makeBitmap;
+using test::rgbPixels;
+using test::testDataPath;
+
+std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+}
+void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+Bitmap readBytes(const std::vector<std::uint8_t>& bytes) {
+  Bitmap b;
+  b.readBmpData(bytes);
+  return b;
+}
+
+std::vector<std::uint32_t> randomColours(std::size_t count, std::uint32_t seed, unsigned modulo = 0) {
+  const auto bytes = test::randomBytes(count * 3, seed);
+  std::vector<std::uint32_t> colours;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (modulo) colours.push_back(bytes[3 * i] % modulo);
+    else colours.push_back(makeColour(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]));
+  }
+  return colours;
+}
+
+TEST(BmpFile, EightBitFileHasPaletteAndPixelsAtOffset1078) {
+  Bitmap b = makeBitmap(PixelFormat::Format8Bit, 5, 3, randomColours(15, 1, 256), halftonePalette());
+  const auto file = b.bmpFileData();
+  EXPECT_EQ(b.stride(), 8);
+  EXPECT_EQ(file.size(), 14u + 40 + 1024 + 8 * 3);
+  EXPECT_EQ(file[0], 'B');
+  EXPECT_EQ(file[1], 'M');
+  EXPECT_EQ(le32(file, 2), file.size());
+  EXPECT_EQ(le32(file, 10), 1078u);
+  EXPECT_EQ(le32(file, 14), 40u);                  // header size
+  EXPECT_EQ(le32(file, 22), 3u);                   // positive height: bottom-up
+  EXPECT_EQ(file[28], 8);                          // bits per pixel
+  EXPECT_EQ(le32(file, 46), 256u);                 // colour-table entries
+  EXPECT_EQ(b.packedDibHeaderSize(), 40u + 1024);  // sizes known before filling
+  EXPECT_EQ(b.packedDibPixelSize(), 24u);
+  // The pixel data is the memory block as it is: the bottom row first.
+  EXPECT_EQ(std::memcmp(file.data() + 1078, std::as_const(b).row(2), 8), 0);
+}
+
+TEST(BmpFile, SixteenBitFileCarriesItsMasks) {
+  Bitmap b = makeBitmap(PixelFormat::Format16Bit, 2, 2, randomColours(4, 2));
+  const auto file = b.bmpFileData();
+  EXPECT_EQ(le32(file, 30), 3u);  // compression: colour masks
+  EXPECT_EQ(le32(file, 54), 0xF800u);
+  EXPECT_EQ(le32(file, 58), 0x07E0u);
+  EXPECT_EQ(le32(file, 62), 0x001Fu);
+  EXPECT_EQ(le32(file, 10), 66u);
+}
+
+// Writing and reading back gives the same layout, palette and pixels.
+TEST(BmpFile, EveryLayoutRoundTrips) {
+  const Palette sixteen(standardPalette16());
+  struct Case {
+    PixelFormat format;
+    unsigned indices;  // 0 for true colour
+    Palette palette;
+  };
+  const Case cases[] = {
+      {PixelFormat::Format1Bit, 2, {{1, 2, 3}, {250, 240, 230}}},
+      {PixelFormat::Format4Bit, 16, sixteen},
+      {PixelFormat::Format8Bit, 200, Palette(halftonePalette().begin(), halftonePalette().begin() + 200)},
+      {PixelFormat::Format15Bit, 0, {}},
+      {PixelFormat::Format16Bit, 0, {}},
+      {PixelFormat::Format24Bit, 0, {}},
+      {PixelFormat::Format32Bit, 0, {}},
+  };
+  test::TemporaryFolder folder;
+  for (const Case& c : cases)
+    for (int width : {1, 7, 33}) {
+      const Bitmap b = makeBitmap(c.format, width, 3, randomColours(static_cast<std::size_t>(width) * 3, 3, c.indices), c.palette);
+      const std::string path = folder.file("round.bmp");
+      b.writeBmpFile(path);
+      Bitmap back;
+      back.readBmpFile(path);
+      EXPECT_EQ(back.pixelFormat(), c.format) << layoutLabel(c.format);
+      EXPECT_EQ(back.palette(), b.palette()) << layoutLabel(c.format);
+      EXPECT_EQ(rgbPixels(back), rgbPixels(b)) << layoutLabel(c.format) << " width " << width;
+    }
+  // The device layout is written with the display's depth.
+  Bitmap device;
+  device.setSize(3, 2);
+  const Bitmap back = readBytes(device.bmpFileData());
+  EXPECT_EQ(back.pixelFormat(), PixelFormat::Format32Bit);
+  EXPECT_EQ(rgbPixels(back), rgbPixels(device));
+}
+
+TEST(BmpFile, MaskedLayoutsReadAsCustomAndRoundTrip) {
+  Bitmap b;
+  b.readBmpFile(testDataPath("bmp/bmpsuite/g/rgb32bf.bmp"));
+  EXPECT_EQ(b.pixelFormat(), PixelFormat::FormatCustom);
+  EXPECT_EQ(b.bitsPerPixel(), 32);
+  EXPECT_EQ(b.channelMasks(), (ChannelMasks{0xFF000000, 0xFF0, 0xFF0000}));
+  const Bitmap back = readBytes(b.bmpFileData());
+  EXPECT_EQ(back.pixelFormat(), PixelFormat::FormatCustom);
+  EXPECT_EQ(back.channelMasks(), b.channelMasks());
+  EXPECT_EQ(rgbPixels(back), rgbPixels(b));
+  Bitmap reference;
+  reference.readBmpFile(testDataPath("bmp/bmpsuite/g/rgb24.bmp"));
+  EXPECT_EQ(rgbPixels(b), rgbPixels(reference));
+}
+
+// The BMP Suite draws one picture in many encodings: each must decode to it.
+TEST(BmpFile, EncodingsOfOnePictureDecodeAlike) {
+  const std::map<std::string, std::vector<std::string>> same = {
+      {"g/pal8.bmp", {"g/pal8rle.bmp", "g/pal8topdown.bmp", "g/pal8v4.bmp", "g/pal8v5.bmp",
+                      "g/pal8os2.bmp", "q/pal8os2v2.bmp", "q/pal8os2v2-16.bmp", "q/pal8offs.bmp"}},
+      {"g/pal4.bmp", {"g/pal4rle.bmp"}},
+      {"g/rgb24.bmp", {"g/rgb32.bmp", "g/rgb32bfdef.bmp", "q/rgb32h52.bmp", "q/rgb32-xbgr.bmp"}},
+      {"g/rgb16.bmp", {"g/rgb16bfdef.bmp"}},
+  };
+  for (const auto& [reference, others] : same) {
+    Bitmap expected;
+    expected.readBmpFile(testDataPath("bmp/bmpsuite/" + reference));
+    for (const std::string& other : others) {
+      Bitmap b;
+      b.readBmpFile(testDataPath("bmp/bmpsuite/" + other));
+      EXPECT_EQ(b.width(), expected.width()) << other;
+      EXPECT_EQ(rgbPixels(b), rgbPixels(expected)) << other << " differs from " << reference;
+    }
+  }
+}
+
+TEST(BmpFile, RunLengthFilesReadIntoTheDeviceLayout) {
+  Bitmap b;
+  b.readBmpFile(testDataPath("bmp/bmpsuite/g/pal8rle.bmp"));
+  EXPECT_EQ(b.pixelFormat(), PixelFormat::FormatDevice);
+  EXPECT_TRUE(b.palette().empty());
+}
+
+// A small valid 8-bit file to damage: 4 x 2 pixels, 4 palette entries.
+std::vector<std::uint8_t> smallFile() {
+  Bitmap b = makeBitmap(PixelFormat::Format8Bit, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0},
+                        {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
+  return b.bmpFileData();
+}
+
+// An RLE8 file of 4 x 2 pixels with the given run data.
+std::vector<std::uint8_t> rleFile(const std::vector<std::uint8_t>& runs) {
+  auto file = smallFile();
+  file.resize(14 + 40 + 16);
+  put32(file, 30, 1);
+  put32(file, 34, static_cast<std::uint32_t>(runs.size()));
+  file.insert(file.end(), runs.begin(), runs.end());
+  put32(file, 2, static_cast<std::uint32_t>(file.size()));
+  return file;
+}
+
+TEST(BmpFile, RunLengthDataIsDecodedAndChecked) {
+  // Two runs on the bottom line, an absolute run on the top line.
+  const Bitmap good = readBytes(rleFile({2, 1, 2, 2, 0, 0, 0, 4, 3, 3, 2, 1, 0, 1}));
+  EXPECT_EQ(good.pixel(0, 1), makeColour(255, 0, 0));
+  EXPECT_EQ(good.pixel(3, 1), makeColour(0, 255, 0));
+  EXPECT_EQ(good.pixel(0, 0), makeColour(0, 0, 255));
+  EXPECT_EQ(good.pixel(3, 0), makeColour(255, 0, 0));
+  // A delta skips pixels, which take the first palette entry.
+  const Bitmap skipped = readBytes(rleFile({0, 2, 3, 1, 1, 3, 0, 1}));
+  EXPECT_EQ(skipped.pixel(3, 0), makeColour(0, 0, 255));
+  EXPECT_EQ(skipped.pixel(0, 1), kBlack);
+}
+
+// Damaged files are refused with the bitmap error and leave the target as it was.
+TEST(BmpFile, DamagedFilesAreRefused) {
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> file;
+  };
+  std::vector<Case> cases;
+  auto damaged = [&](const char* what, auto change) {
+    auto f = smallFile();
+    change(f);
+    cases.push_back({what, f});
+  };
+  damaged("not BM", [](auto& f) { f[1] = 'A'; });
+  damaged("planes 2", [](auto& f) { f[26] = 2; });
+  damaged("width 0", [](auto& f) { put32(f, 18, 0); });
+  damaged("negative width", [](auto& f) { put32(f, 18, 0xFFFFFFFC); });
+  damaged("height 0", [](auto& f) { put32(f, 22, 0); });
+  damaged("2 bits a pixel", [](auto& f) { f[28] = 2; });
+  damaged("header size 20", [](auto& f) { put32(f, 14, 20); });
+  damaged("257 colours", [](auto& f) { put32(f, 46, 257); });
+  damaged("colour table past the end", [](auto& f) { put32(f, 46, 200); });
+  damaged("index past the palette", [](auto& f) { put32(f, 46, 3); });
+  damaged("pixel offset past the end", [](auto& f) { put32(f, 10, 5000); });
+  damaged("pixel data cut short", [](auto& f) { f.resize(f.size() - 1); put32(f, 2, static_cast<std::uint32_t>(f.size())); });
+  damaged("file size beyond the file", [](auto& f) { put32(f, 2, static_cast<std::uint32_t>(f.size() + 1)); });
+  damaged("image size beyond the file", [](auto& f) { put32(f, 34, 0x7FFFFFF0); });
+  damaged("size that overflows", [](auto& f) { put32(f, 18, 0x7FFFFFFF); put32(f, 22, 0x7FFFFFFF); });
+  damaged("absurd density", [](auto& f) { put32(f, 38, 30000000); });
+  damaged("masks on 8 bits", [](auto& f) { put32(f, 30, 3); });
+  damaged("unknown compression", [](auto& f) { put32(f, 30, 4); });
+  {
+    auto headerOnly = smallFile();
+    headerOnly.resize(20);
+    cases.push_back({"header only", headerOnly});
+  }
+  cases.push_back({"empty", {}});
+  cases.push_back({"run past the line", rleFile({5, 1, 0, 1})});
+  cases.push_back({"absolute run past the line", rleFile({0, 5, 1, 1, 1, 1, 1, 0, 0, 1})});
+  cases.push_back({"run index past the palette", rleFile({2, 7, 0, 1})});
+  cases.push_back({"delta past the picture", rleFile({0, 2, 1, 5, 0, 1})});
+  cases.push_back({"line past the picture", rleFile({0, 0, 0, 0, 0, 0, 1, 1, 0, 1})});
+  cases.push_back({"delta cut short", rleFile({0, 2, 1})});
+  {
+    auto topDown = rleFile({0, 1});
+    put32(topDown, 22, static_cast<std::uint32_t>(-2));
+    cases.push_back({"top-down run-length file", topDown});
+  }
+  for (const Case& c : cases) {
+    Bitmap b = makeBitmap(PixelFormat::Format24Bit, 1, 1, {makeColour(1, 2, 3)});
+    try {
+      b.readBmpData(c.file);
+      ADD_FAILURE() << c.what << ": read without error";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), kInvalidBitmapMessage) << c.what;
+    }
+    EXPECT_EQ(b.width(), 1) << c.what;
+    EXPECT_EQ(b.pixel(0, 0), makeColour(1, 2, 3)) << c.what;
+  }
+}
+
+TEST(BmpFile, NewerHeadersAndTopDownFilesAreRead) {
+  auto file = smallFile();
+  const Bitmap bottomUp = readBytes(file);
+  // Top-down: the same rows stored in the other order.
+  auto topDown = file;
+  put32(topDown, 22, static_cast<std::uint32_t>(-2));
+  const std::size_t offset = le32(file, 10);
+  std::memcpy(topDown.data() + offset, file.data() + offset + 4, 4);
+  std::memcpy(topDown.data() + offset + 4, file.data() + offset, 4);
+  EXPECT_EQ(rgbPixels(readBytes(topDown)), rgbPixels(bottomUp));
+  // A 124-byte header in front of the same colour table and pixels.
+  std::vector<std::uint8_t> v5(file.begin(), file.begin() + 54);
+  v5.insert(v5.end(), 84, 0);
+  v5.insert(v5.end(), file.begin() + 54, file.end());
+  put32(v5, 14, 124);
+  put32(v5, 10, static_cast<std::uint32_t>(offset + 84));
+  put32(v5, 2, static_cast<std::uint32_t>(v5.size()));
+  EXPECT_EQ(rgbPixels(readBytes(v5)), rgbPixels(bottomUp));
+}
+
+// Pillow, an independent reader, decodes every valid suite file to the same
+// size and pixels.
+TEST(BmpFile, ValidSuiteFilesMatchAnIndependentReader) {
+  const std::string script = std::string(PIXMEND_TEST_TOOLS_DIR) + "/pil_rgb.py";
+  int compared = 0;
+  for (const std::string& path : test::testDataFiles("bmp/bmpsuite/g", ".bmp")) {
+    // This Pillow decodes RLE4 data wrongly (its pal4rle differs from its own
+    // pal4); EncodingsOfOnePictureDecodeAlike checks ours against pal4.
+    if (path.ends_with("/pal4rle.bmp")) continue;
+    const auto oracle = test::runCommand("/usr/bin/python3 " + test::shellQuote(script) + " " + test::shellQuote(path) + " 2>/dev/null");
+    if (oracle.status != 0) continue;  // Pillow refuses a few valid layouts
+    const auto newline = oracle.output.find('\n');
+    ASSERT_NE(newline, std::string::npos) << path;
+    int width = 0, height = 0;
+    std::istringstream(oracle.output.substr(0, newline)) >> width >> height;
+    std::vector<std::uint8_t> expected(oracle.output.begin() + static_cast<std::ptrdiff_t>(newline) + 1, oracle.output.end());
+    Bitmap b;
+    b.readBmpFile(path);
+    EXPECT_EQ(b.width(), width) << path;
+    EXPECT_EQ(b.height(), height) << path;
+    std::vector<std::uint8_t> ours = rgbPixels(b);
+    if (b.bitsPerPixel() == 16) {
+      // Readers widen 5- and 6-bit components differently; compare the
+      // components the file holds.
+      const bool sixBitGreen = b.pixelFormat() == PixelFormat::Format16Bit;
+      for (auto* pixels : {&ours, &expected})
+        for (std::size_t i = 0; i < pixels->size(); ++i)
+          (*pixels)[i] = static_cast<std::uint8_t>((*pixels)[i] >> ((i % 3 == 1 && sixBitGreen) ? 2 : 3));
+    }
+    EXPECT_EQ(ours, expected) << path;
+    ++compared;
+  }
+  // Pillow reads 25 of the other 26 valid files; make sure it really ran.
+  EXPECT_GE(compared, 25);
+}
+
+TEST(BmpFile, BrokenSuiteFilesAreRefusedAndOddOnesDoNotCrash) {
+  for (const std::string& path : test::testDataFiles("bmp/bmpsuite/b", ".bmp")) {
+    Bitmap b;
+    try {
+      b.readBmpFile(path);
+      ADD_FAILURE() << path << " was read";
+    } catch (const Error& e) {
+      EXPECT_STREQ(e.what(), kInvalidBitmapMessage) << path;
+    }
+  }
+  for (const char* folder : {"bmp/bmpsuite/q", "bmp/bmpsuite/x"})
+    for (const std::string& path : test::testDataFiles(folder, ".bmp")) {
+      Bitmap b;
+      try {
+        b.readBmpFile(path);
+        EXPECT_FALSE(b.isEmpty()) << path;
+        rgbPixels(b);
+      } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), kInvalidBitmapMessage) << path;
+      }
+    }
+}
+
+TEST(BmpFile, MissingFileNamesTheFile) {
+  Bitmap b;
+  try {
+    b.readBmpFile("/nonexistent/x.bmp");
+    ADD_FAILURE() << "read a missing file";
+  } catch (const Error& e) {
+    EXPECT_NE(std::string(e.what()).find("/nonexistent/x.bmp"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace pixmend

@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "core/bitmap.h"
-TEST(Smoke, Empty) { EXPECT_TRUE(pixmend::Bitmap().isEmpty()); }

@@ -1,0 +1,19 @@
+#!/usr/bin/python3
+"""Decodes an image with Pillow, an independent reader, for cross-checks.
+
+Prints "WIDTH HEIGHT\n" and then the pixels as red, green, blue bytes, rows
+top to bottom. Exits 1 when Pillow cannot read the file.
+"""
+import sys
+
+from PIL import Image
+
+try:
+    with Image.open(sys.argv[1]) as image:
+        image.load()
+        rgb = image.convert("RGB")
+except Exception as error:  # any refusal counts as "cannot read"
+    print(error, file=sys.stderr)
+    sys.exit(1)
+sys.stdout.buffer.write(f"{rgb.width} {rgb.height}\n".encode())
+sys.stdout.buffer.write(rgb.tobytes())
