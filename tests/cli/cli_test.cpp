@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "cli/cli_options.h"
+#include "core/bitmap.h"
+#include "core/file_io.h"
+#include "support/test_support.h"
+
+namespace pixmend {
+namespace {
+
+using test::runCommand;
+using test::shellQuote;
+
+std::string cli() { return shellQuote(PIXMEND_CLI_PATH); }
+
+struct CliRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+CliRun run(const std::string& arguments, const test::TemporaryFolder& folder) {
+  const std::string errFile = folder.file("stderr.txt");
+  const auto r = runCommand(cli() + " " + arguments + " 2>" + shellQuote(errFile));
+  std::ifstream in(errFile);
+  std::string err((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(errFile);
+  return {r.status, r.output, err};
+}
+
+TEST(CliInfo, PrintsSizeLayoutAndPaletteForEachFile) {
+  test::TemporaryFolder folder;
+  const std::string pal8 = test::testDataPath("bmp/bmpsuite/g/pal8.bmp");
+  const std::string rgb24 = test::testDataPath("bmp/bmpsuite/g/rgb24.bmp");
+  const CliRun r = run("info " + shellQuote(pal8) + " " + shellQuote(rgb24), folder);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, pal8 + "\t127x64\t(8bit)\t252\n" + rgb24 + "\t127x64\t(24bit)\t0\n");
+}
+
+TEST(CliInfo, FailuresGoToStandardErrorAndTheOthersGoOn) {
+  test::TemporaryFolder folder;
+  std::ofstream(folder.file("x.tiff")) << "x";
+  const std::string good = test::testDataPath("bmp/bmpsuite/g/pal1.bmp");
+  const std::string broken = test::testDataPath("bmp/bmpsuite/b/badplanes.bmp");
+  const CliRun r = run("info " + shellQuote(folder.file("missing.bmp")) + " " + shellQuote(folder.file("x.tiff")) +
+                        " " + shellQuote(broken) + " " + shellQuote(good),
+                    folder);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, good + "\t127x64\t(1bit)\t2\n");
+  EXPECT_NE(r.err.find("missing.bmp: file not found"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("x.tiff: unknown image type"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(broken + ": ビットマップイメージが不正です"), std::string::npos) << r.err;
+}
+
+TEST(CliConvert, WritesOneOutputWithTheSamePixels) {
+  test::TemporaryFolder folder;
+  const std::string input = test::testDataPath("bmp/bmpsuite/g/pal8rle.bmp");
+  const CliRun r = run("convert " + shellQuote(input) + " -o " + shellQuote(folder.file("out.bmp")), folder);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Bitmap in, out;
+  in.readBmpFile(input);
+  out.readBmpFile(folder.file("out.bmp"));
+  EXPECT_EQ(test::rgbPixels(out), test::rgbPixels(in));
+}
+
+TEST(CliConvert, DirectoryTakesTheCaptionAndFailuresKeepExistingFiles) {
+  test::TemporaryFolder folder;
+  std::filesystem::create_directory(folder.path() / "out");
+  const std::string kept = folder.file("out/badrle.bmp");
+  writeFileBytes(kept, std::vector<std::uint8_t>{1, 2, 3});
+  const std::string good = test::testDataPath("bmp/bmpsuite/g/pal4.bmp");
+  const std::string broken = test::testDataPath("bmp/bmpsuite/b/badrle.bmp");
+  const CliRun r = run("convert " + shellQuote(broken) + " " + shellQuote(good) + " -d " +
+                        shellQuote(folder.file("out")) + " -f bmp",
+                    folder);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("badrle.bmp: ビットマップイメージが不正です"), std::string::npos) << r.err;
+  EXPECT_EQ(readFileBytes(kept), (std::vector<std::uint8_t>{1, 2, 3}));
+  Bitmap out;
+  out.readBmpFile(folder.file("out/pal4.bmp"));
+  EXPECT_EQ(out.pixelFormat(), PixelFormat::Format4Bit);
+  // Nothing but the two files: no temporary file left behind.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "out"), {}), 2);
+}
+
+TEST(CliConvert, UnwritableTargetIsAFileFailure) {
+  test::TemporaryFolder folder;
+  const std::string input = test::testDataPath("bmp/bmpsuite/g/pal1.bmp");
+  const CliRun r = run("convert " + shellQuote(input) + " -o " + shellQuote(folder.file("none/out.bmp")), folder);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("pal1.bmp: "), std::string::npos) << r.err;
+}
+
+TEST(CliUsage, MistakesInTheCommandLineExitWithTwo) {
+  test::TemporaryFolder folder;
+  const char* cases[] = {
+      "",
+      "frobnicate a.bmp",
+      "info",
+      "convert a.bmp",
+      "convert a.bmp b.bmp -o c.bmp",
+      "convert a.bmp -o c.bmp -d dir",
+      "convert a.bmp -o c.bmp -f bmp",
+      "convert a.bmp -d dir -f tiff",
+      "convert a.bmp --bogus -o c.bmp",
+      "convert a.bmp -o",
+  };
+  for (const char* arguments : cases) {
+    const CliRun r = run(arguments, folder);
+    EXPECT_EQ(r.status, 2) << arguments;
+    EXPECT_NE(r.err.find("--help"), std::string::npos) << arguments;
+  }
+}
+
+TEST(CliUsage, HelpAndVersion) {
+  test::TemporaryFolder folder;
+  const CliRun help = run("--help", folder);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("pixmend-cli convert"), std::string::npos);
+  const CliRun version = run("--version", folder);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, std::string("pixmend-cli FileVersion : ") + PIXMEND_VERSION + "\n");
+}
+
+TEST(CliOptions, ParsesInputsAndOutputs) {
+  const cli::Options o = cli::parseOptions({"convert", "a.bmp", "b.bmp", "-d", "out", "-f", "png", "--", "-c.bmp"});
+  EXPECT_EQ(o.command, cli::Command::Convert);
+  EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.bmp", "b.bmp", "-c.bmp"}));
+  EXPECT_EQ(o.directory, "out");
+  EXPECT_EQ(o.format, "png");
+  EXPECT_FALSE(o.output.has_value());
+}
+
+}  // namespace
+}  // namespace pixmend

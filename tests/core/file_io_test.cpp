@@ -1,0 +1,55 @@
+#include "core/file_io.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/error.h"
+#include "support/test_support.h"
+
+namespace pixmend {
+namespace {
+
+std::size_t entriesIn(const std::filesystem::path& folder) {
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder), {}));
+}
+
+TEST(WriteFileAtomically, ReplacesTheTargetOnSuccess) {
+  test::TemporaryFolder folder;
+  const std::string target = folder.file("out.bmp");
+  writeFileBytes(target, std::vector<std::uint8_t>{1, 2, 3});
+  writeFileAtomically(target, [](const std::string& temporary) {
+    writeFileBytes(temporary, std::vector<std::uint8_t>{9});
+  });
+  EXPECT_EQ(readFileBytes(target), std::vector<std::uint8_t>{9});
+  EXPECT_EQ(entriesIn(folder.path()), 1u);
+}
+
+TEST(WriteFileAtomically, FailureKeepsTheOldFileAndLeavesNoTemporary) {
+  test::TemporaryFolder folder;
+  const std::string target = folder.file("out.bmp");
+  writeFileBytes(target, std::vector<std::uint8_t>{1, 2, 3});
+  EXPECT_THROW(writeFileAtomically(target,
+                                   [](const std::string& temporary) {
+                                     writeFileBytes(temporary, std::vector<std::uint8_t>{7, 7});
+                                     throw Error("write failed");
+                                   }),
+               Error);
+  EXPECT_EQ(readFileBytes(target), (std::vector<std::uint8_t>{1, 2, 3}));
+  EXPECT_EQ(entriesIn(folder.path()), 1u);
+}
+
+TEST(WriteFileAtomically, MissingFolderIsAnError) {
+  test::TemporaryFolder folder;
+  EXPECT_THROW(writeFileAtomically(folder.file("none/out.bmp"), [](const std::string&) {}), Error);
+}
+
+TEST(ReadFileBytes, FoldersAndMissingFilesAreErrors) {
+  test::TemporaryFolder folder;
+  EXPECT_THROW(readFileBytes(folder.path().string()), Error);
+  EXPECT_THROW(readFileBytes(folder.file("missing")), Error);
+}
+
+}  // namespace
+}  // namespace pixmend

@@ -1,0 +1,53 @@
+#include "formats/load_dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/error.h"
+#include "support/test_support.h"
+
+namespace pixmend {
+namespace {
+
+TEST(ImageTypeOf, ExtensionIsFoundAnywhereInTheTable) {
+  const std::pair<const char*, ImageType> cases[] = {
+      {"a.bmp", kImageBmp},        {"PHOTO.JPEG", kImageJpeg}, {"photo.jpe", kImageJpeg},
+      {"x.jpg", kImageJpeg},       {"a.jp", kImageJpeg},       {"a.j", kImageJpeg},
+      {"a.png", kImagePng},        {"a.Pn", kImagePng},        {"a.mag", kImageMag},
+      {"a.ma", kImageMag},         {"photo.gif", kImageGif},   {"a.gi", kImageGif},
+      {"a.b", kImageBmp},          {"a.", kImageBmp},          {"photo.tiff", kImageUnknown},
+      {"noextension", kImageUnknown}, {"/dir.png/file", kImageUnknown}, {"a.pngx", kImageUnknown},
+      {"a.g.mag", kImageMag},      {"a.bmp.jpg", kImageJpeg},  {"a.pg", kImageUnknown},
+  };
+  for (const auto& [path, type] : cases) EXPECT_EQ(imageTypeOf(path), type) << path;
+}
+
+TEST(ReadImage, BmpIsReadAndUnknownTypesStayEmpty) {
+  Bitmap b;
+  readImage(test::testDataPath("bmp/bmpsuite/g/pal8.bmp"), b);
+  EXPECT_EQ(b.width(), 127);
+  EXPECT_EQ(b.pixelFormat(), PixelFormat::Format8Bit);
+
+  test::TemporaryFolder folder;
+  std::ofstream(folder.file("photo.tiff")) << "II*";
+  Bitmap unknown;
+  readImage(folder.file("photo.tiff"), unknown);
+  EXPECT_TRUE(unknown.isEmpty());
+}
+
+TEST(ReadImage, ReaderErrorsReachTheCaller) {
+  test::TemporaryFolder folder;
+  std::ofstream(folder.file("broken.BMP")) << "not a bitmap";
+  Bitmap b;
+  try {
+    readImage(folder.file("broken.BMP"), b);
+    ADD_FAILURE() << "no error";
+  } catch (const Error& e) {
+    EXPECT_STREQ(e.what(), kInvalidBitmapMessage);
+  }
+  EXPECT_TRUE(b.isEmpty());
+}
+
+}  // namespace
+}  // namespace pixmend
