@@ -137,7 +137,6 @@ class Bitmap {
   void writePackedDib(std::uint8_t* out) const;
 
   friend class BmpReader;
-  friend class Canvas;
 
   int width_ = 0;
   int height_ = 0;
