@@ -92,32 +92,38 @@ Header readHeader(const Bytes& file) {
   return h;
 }
 
-void putIndex(std::vector<std::uint8_t>& indices, std::int64_t width, std::int64_t x, std::int64_t y,
-              unsigned index) {
-  indices[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint8_t>(index);
-}
+// Decodes RLE8 or RLE4 data straight into the rows of a FormatDevice
+// bitmap; y counts from the bottom line. Pixels the data skips keep the
+// colour of the first palette entry, which the rows are filled with first.
+void decodeRunLength(const Bytes& file, std::uint64_t begin, std::uint64_t end, const Header& h,
+                     const Palette& palette, Bitmap& result) {
+  std::vector<std::uint8_t> rowColours(static_cast<std::size_t>(h.width) * 4);
+  const std::uint8_t first = 0;
+  const RowLayout layout{PixelFormat::Format8Bit, 8, {}, &palette};
+  for (std::int64_t x = 0; x < h.width; ++x) decodeRow(&first, 1, layout, rowColours.data() + 4 * x);
+  for (int y = 0; y < result.height(); ++y)
+    std::memcpy(result.row(y), rowColours.data(), rowColours.size());
 
-// Decodes RLE8 or RLE4 data into one palette index per pixel, rows bottom-up
-// from y = 0. Pixels the data skips keep index 0.
-std::vector<std::uint8_t> decodeRunLength(const Bytes& file, std::uint64_t begin, std::uint64_t end,
-                                          const Header& h, std::size_t paletteSize) {
-  std::vector<std::uint8_t> indices(static_cast<std::size_t>(h.width * h.height), 0);
   const bool four = h.bitCount == 4;
   std::int64_t x = 0, y = 0;
   std::uint64_t p = begin;
-  auto checkIndex = [&](unsigned index) {
-    if (index >= paletteSize) invalid();
-    return index;
+  std::uint8_t* line = nullptr;
+  std::int64_t lineY = -1;
+  auto put = [&](std::int64_t column, unsigned index) {
+    if (index >= palette.size()) invalid();
+    if (lineY != y) {
+      line = result.row(static_cast<int>(h.height - 1 - y));
+      lineY = y;
+    }
+    const std::uint8_t value = static_cast<std::uint8_t>(index);
+    decodeRow(&value, 1, layout, line + 4 * column);
   };
   while (p + 2 <= end) {
     const unsigned count = *file.at(p, 1), value = *file.at(p + 1, 1);
     p += 2;
     if (count > 0) {
       if (y >= h.height || x + count > h.width) invalid();
-      for (unsigned i = 0; i < count; ++i) {
-        const unsigned index = four ? ((i & 1) ? value & 15 : value >> 4) : value;
-        putIndex(indices, h.width, x + i, y, checkIndex(index));
-      }
+      for (unsigned i = 0; i < count; ++i) put(x + i, four ? ((i & 1) ? value & 15 : value >> 4) : value);
       x += count;
       continue;
     }
@@ -136,15 +142,12 @@ std::vector<std::uint8_t> decodeRunLength(const Bytes& file, std::uint64_t begin
       const std::uint64_t bytes = four ? (value + 1) / 2 : value;
       if (p + bytes > end || y >= h.height || x + value > h.width) invalid();
       const std::uint8_t* run = file.at(p, bytes);
-      for (unsigned i = 0; i < value; ++i) {
-        const unsigned index = four ? ((i & 1) ? run[i / 2] & 15 : run[i / 2] >> 4) : run[i];
-        putIndex(indices, h.width, x + i, y, checkIndex(index));
-      }
+      for (unsigned i = 0; i < value; ++i)
+        put(x + i, four ? ((i & 1) ? run[i / 2] & 15 : run[i / 2] >> 4) : run[i]);
       x += value;
       p += bytes + (bytes & 1);
     }
   }
-  return indices;
 }
 
 PixelFormat formatOf(int bitCount, std::uint32_t compression, const ChannelMasks& masks) {
@@ -223,22 +226,13 @@ Bitmap BmpReader::read(std::span<const std::uint8_t> data) {
 
   Bitmap result;
   if (h.compression == kRle8 || h.compression == kRle4) {
-    // Each pixel becomes 4 bytes of the result: refuse what cannot be had
-    // before allocating the index buffer.
-    if (static_cast<std::uint64_t>(h.width) * static_cast<std::uint64_t>(h.height) * 4 >
-        kMaxPixelBytes)
-      throw OutOfMemoryError();
     const std::uint64_t end = pixelOffset + (h.imageSize != 0 ? h.imageSize : available);
-    const std::vector<std::uint8_t> indices = decodeRunLength(file, pixelOffset, end, h, palette.size());
     result.width_ = static_cast<int>(h.width);
     result.height_ = static_cast<int>(h.height);
-    result.setLayout(PixelFormat::FormatDevice, kDisplayBitsPerPixel, {});
+    result.setLayout(PixelFormat::Format32Bit, kDisplayBitsPerPixel, {});
     result.pixels_ = Bitmap::allocate(result.width_, result.height_, kDisplayBitsPerPixel);
-    const RowLayout layout{PixelFormat::Format8Bit, 8, {}, &palette};
-    for (int y = 0; y < result.height_; ++y) {
-      const std::uint8_t* source = indices.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(h.width);
-      decodeRow(source, result.width_, layout, result.rowIn(result.ownData(), result.height_ - 1 - y));
-    }
+    decodeRunLength(file, pixelOffset, end, h, palette, result);
+    result.setPixelFormat(PixelFormat::FormatDevice);
     return result;
   }
 
