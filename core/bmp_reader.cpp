@@ -226,6 +226,11 @@ Bitmap BmpReader::read(std::span<const std::uint8_t> data) {
 
   Bitmap result;
   if (h.compression == kRle8 || h.compression == kRle4) {
+    // Run-length data can describe far more pixels than the file holds; a
+    // size no bitmap can take is damage, not a request for memory.
+    if (static_cast<std::uint64_t>(Bitmap::strideFor(h.width, kDisplayBitsPerPixel)) *
+            static_cast<std::uint64_t>(h.height) > kMaxPixelBytes)
+      invalid();
     const std::uint64_t end = pixelOffset + (h.imageSize != 0 ? h.imageSize : available);
     result.width_ = static_cast<int>(h.width);
     result.height_ = static_cast<int>(h.height);

@@ -223,6 +223,12 @@ TEST(BmpFile, DamagedFilesAreRefused) {
   cases.push_back({"line past the picture", rleFile({0, 0, 0, 0, 0, 0, 1, 1, 0, 1})});
   cases.push_back({"delta cut short", rleFile({0, 2, 1})});
   {
+    auto huge = rleFile({0, 1});
+    put32(huge, 18, 100000);
+    put32(huge, 22, 100000);
+    cases.push_back({"run-length size no bitmap can hold", huge});
+  }
+  {
     auto topDown = rleFile({0, 1});
     put32(topDown, 22, static_cast<std::uint32_t>(-2));
     cases.push_back({"top-down run-length file", topDown});
