@@ -85,7 +85,9 @@ void turnQuarter(const Bitmap& source, Bitmap& turned, bool clockwise) {
 
 }  // namespace
 
-Bitmap rotatedBitmap(const Bitmap& source, int angle, ColourValue fill) {
+namespace {
+
+Bitmap rotate(const Bitmap& source, int angle, ColourValue fill, bool quarterShortcut) {
   Bitmap copy = source;
   copy.setPixelFormat(PixelFormat::Format32Bit);
   // Blue, green, red, 0 in memory: the ColourValue's red and blue exchanged.
@@ -101,11 +103,21 @@ Bitmap rotatedBitmap(const Bitmap& source, int angle, ColourValue fill) {
   if (turned.isEmpty() || copy.isEmpty()) return turned;
 
   const int quarter = ((angle % 360) + 360) % 360;
-  if (quarter == 90 || quarter == 270)
+  if (quarterShortcut && (quarter == 90 || quarter == 270) && turned.width() == h && turned.height() == w)
     turnQuarter(copy, turned, quarter == 90);
   else
     turnAnyAngle(copy, turned, c, s, fillPixel);
   return turned;
+}
+
+}  // namespace
+
+Bitmap rotatedBitmap(const Bitmap& source, int angle, ColourValue fill) {
+  return rotate(source, angle, fill, true);
+}
+
+Bitmap detail::rotatedBitmapSampled(const Bitmap& source, int angle, ColourValue fill) {
+  return rotate(source, angle, fill, false);
 }
 
 void drawRotated(Canvas& canvas, int left, int top, int angle, const Bitmap& source, ColourValue fill) {

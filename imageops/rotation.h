@@ -16,6 +16,12 @@ void drawRotated(Canvas& canvas, int left, int top, int angle, const Bitmap& sou
 // The turned source by itself, Format32Bit, sized as the turn demands.
 Bitmap rotatedBitmap(const Bitmap& source, int angle, ColourValue fill);
 
+namespace detail {
+// The per-pixel sampling at every angle, without the quarter-turn shortcut;
+// the reference the shortcut is tested against.
+Bitmap rotatedBitmapSampled(const Bitmap& source, int angle, ColourValue fill);
+}  // namespace detail
+
 // The pixel work of the turn commands: the display image turned by angle
 // (+90 right, -90 left) as a new Format24Bit bitmap, the document's new
 // original.
