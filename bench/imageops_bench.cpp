@@ -4,6 +4,8 @@
 // Usage: imageops_bench [PHOTO] (default: the team's progressive_cat.jpg,
 // stretched to 6000x4000).
 #include <cstdio>
+#include <cstring>
+#include <vector>
 #include <string>
 
 #include "bench/bench_support.h"
@@ -38,6 +40,12 @@ int main(int argc, char** argv) {
     std::printf("%-34s %10.1f %12.2f\n", name, ms, ms * 1e6 / (6000.0 * 4000.0));
   };
   Bitmap work;
+  // A plain copy of the pixel block, the floor for any one-pass operation.
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(large.stride()) * 4000);
+  report("reference: copy of the pixels", bestMilliseconds(kRuns, [&] {
+           const Bitmap& source = large;
+           std::memcpy(block.data(), source.row(3999), block.size());
+         }));
   report("method 1 ConvertToHalfTone", bestMilliseconds(kRuns, [&] {
            work = large;
            reduceColours(work, kReduceFixedPalette);

@@ -125,13 +125,56 @@ void drawRotated(Canvas& canvas, int left, int top, int angle, const Bitmap& sou
   canvas.draw(left, top, turned);
 }
 
-Bitmap turnImage(const Bitmap& display, int angle, ColourValue fill) {
+namespace {
+
+// The quarter turn of a 24-bit picture straight into a 24-bit result, in
+// tiles: what drawing the 32-bit turn onto a blank canvas and setting 24 bits
+// gives, in one pass.
+Bitmap turnTrueColourQuarter(const Bitmap& display, bool clockwise) {
+  constexpr int kTile = 64;
+  const int w = display.width(), h = display.height();
+  Bitmap result;
+  result.setPixelFormat(PixelFormat::Format24Bit);
+  result.setSize(h, w);
+  const std::uint8_t* sourceTop = display.row(0);
+  const std::ptrdiff_t sourceStride = display.stride();
+  for (int j0 = 0; j0 < w; j0 += kTile) {
+    const int j1 = std::min(j0 + kTile, w);
+    for (int i0 = 0; i0 < h; i0 += kTile) {
+      const int i1 = std::min(i0 + kTile, h);
+      for (int j = j0; j < j1; ++j) {
+        std::uint8_t* out = result.row(j);
+        const int px = clockwise ? j : w - 1 - j;
+        for (int i = i0; i < i1; ++i) {
+          const int py = clockwise ? h - 1 - i : i;
+          const std::uint8_t* p = sourceTop - py * sourceStride + 3 * static_cast<std::ptrdiff_t>(px);
+          std::uint8_t* q = out + 3 * static_cast<std::ptrdiff_t>(i);
+          q[0] = p[0];
+          q[1] = p[1];
+          q[2] = p[2];
+        }
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+Bitmap detail::turnImageByCanvas(const Bitmap& display, int angle, ColourValue fill) {
   Bitmap result;
   result.setSize(display.height(), display.width());
   Canvas canvas = result.canvas();
   drawRotated(canvas, 0, 0, angle, display, fill);
   result.setPixelFormat(PixelFormat::Format24Bit);
   return result;
+}
+
+Bitmap turnImage(const Bitmap& display, int angle, ColourValue fill) {
+  const int quarter = ((angle % 360) + 360) % 360;
+  if (display.pixelFormat() == PixelFormat::Format24Bit && !display.isEmpty() && (quarter == 90 || quarter == 270))
+    return turnTrueColourQuarter(display, quarter == 90);
+  return detail::turnImageByCanvas(display, angle, fill);
 }
 
 }  // namespace pixmend

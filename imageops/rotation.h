@@ -20,6 +20,9 @@ namespace detail {
 // The per-pixel sampling at every angle, without the quarter-turn shortcut;
 // the reference the shortcut is tested against.
 Bitmap rotatedBitmapSampled(const Bitmap& source, int angle, ColourValue fill);
+// The turn command as drawRotated onto a blank canvas, then set to 24 bits;
+// the reference of turnImage's direct 24-bit quarter turn.
+Bitmap turnImageByCanvas(const Bitmap& display, int angle, ColourValue fill);
 }  // namespace detail
 
 // The pixel work of the turn commands: the display image turned by angle

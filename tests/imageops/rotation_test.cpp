@@ -87,6 +87,26 @@ TEST(Rotation, QuarterTurnFastPathEqualsGeneralSampling) {
   }
 }
 
+// turnImage's direct 24-bit quarter turn is drawRotated onto a canvas, then
+// set to 24 bits, byte for byte.
+TEST(Rotation, TurnImageShortcutEqualsDrawingOnACanvas) {
+  const int sizes[][2] = {{1, 1}, {3, 2}, {1, 9}, {65, 63}, {131, 70}};
+  for (const auto& s : sizes) {
+    const Bitmap source = randomBitmap(s[0], s[1], static_cast<std::uint32_t>(s[0] * 7 + s[1]));
+    for (int angle : {90, -90, 270}) {
+      SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]) + " " + std::to_string(angle));
+      const Bitmap fast = turnImage(source, angle, kMagenta);
+      const Bitmap reference = detail::turnImageByCanvas(source, angle, kMagenta);
+      ASSERT_EQ(fast.pixelFormat(), PixelFormat::Format24Bit);
+      ASSERT_EQ(reference.pixelFormat(), PixelFormat::Format24Bit);
+      ASSERT_EQ(fast.width(), reference.width());
+      ASSERT_EQ(fast.height(), reference.height());
+      for (int y = 0; y < fast.height(); ++y)
+        ASSERT_EQ(std::memcmp(fast.row(y), reference.row(y), static_cast<std::size_t>(fast.width()) * 3), 0);
+    }
+  }
+}
+
 TEST(Rotation, GeneralAngleFillsTheCorners) {
   // A white 10 x 10 square turned by 45 degrees: size round(14.14) = 14, the
   // corners take the fill (red and blue exchanged in memory), the centre is white.
