@@ -2,6 +2,9 @@
 
 #include <string_view>
 
+#include "formats/gif/gif_image.h"
+#include "formats/mag/mag_image.h"
+
 namespace pixmend {
 
 ImageType imageTypeOf(const std::string& path) {
@@ -31,10 +34,20 @@ void readImage(const std::string& path, Bitmap& result) {
     case kImageBmp:
       result.readBmpFile(path);
       return;
+    case kImageMag: {
+      TMAGImage image;
+      image.readFile(path);
+      result.copyFrom(image.toBitmap());
+      return;
+    }
+    case kImageGif: {
+      TGIFImage image;
+      image.readFile(path);
+      result.copyFrom(image.toBitmap());
+      return;
+    }
     case kImageJpeg:
     case kImagePng:
-    case kImageMag:
-    case kImageGif:
       // These readers come with their codecs; until then the result stays
       // empty and the file is passed over like an unknown one.
       return;
