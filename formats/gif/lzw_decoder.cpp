@@ -57,7 +57,7 @@ bool TLZWDecoder::fetchSubBlock() {
 int TLZWDecoder::nextCode() {
   while (bitCount_ < width_) {
     if (blockLeft_ == 0 && !fetchSubBlock()) {
-      if (terminatorRead_ && bitCount_ == 0) image_.warn(kGifBitBufferUnderrun);
+      if (terminatorRead_) image_.warn(kGifBitBufferUnderrun);
       return kEnded;
     }
     if (blockLeft_ == 0) continue;
