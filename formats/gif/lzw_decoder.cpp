@@ -18,18 +18,16 @@ TLZWDecoder::TLZWDecoder(std::span<const std::uint8_t> file, std::size_t positio
       minCodeSize_(minCodeSize),
       clearCode_(1 << minCodeSize),
       endCode_((1 << minCodeSize) + 1) {
-  for (int code = 0; code < kTableSize; ++code) {
+  for (int code = 0; code < clearCode_; ++code) {
     prefix_[static_cast<std::size_t>(code)] = kNoPrefix;
-    suffix_[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code < clearCode_ ? code : 0);
+    suffix_[static_cast<std::size_t>(code)] = static_cast<std::uint8_t>(code);
   }
   reset();
 }
 
 void TLZWDecoder::reset() {
-  for (int code = clearCode_; code < kTableSize; ++code) {
-    prefix_[static_cast<std::size_t>(code)] = kNoPrefix;
-    suffix_[static_cast<std::size_t>(code)] = 0;
-  }
+  std::fill(prefix_.begin() + clearCode_, prefix_.end(), kNoPrefix);
+  std::fill(suffix_.begin() + clearCode_, suffix_.end(), std::uint8_t{0});
   width_ = minCodeSize_ + 1;
   nextFree_ = clearCode_ + 2;
   afterClear_ = true;
