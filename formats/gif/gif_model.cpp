@@ -133,8 +133,11 @@ const TGIFGraphicControlExtension* TGIFSubImage::graphicControl() const {
 }
 
 bool TGIFSubImage::transparent() const {
-  const TGIFGraphicControlExtension* control = graphicControl();
-  return control != nullptr && control->transparentFlag();
+  for (const auto& extension : extensions)
+    if (extension->label() == TGIFGraphicControlExtension::kLabel &&
+        static_cast<const TGIFGraphicControlExtension&>(*extension).transparentFlag())
+      return true;
+  return false;
 }
 
 }  // namespace pixmend

@@ -204,8 +204,10 @@ class TGIFSubImage {
   // The local table when it has entries, else the global one.
   const TGIFColorMap& activeColorMap(const TGIFHeader& header) const;
 
-  // The first graphic control extension, if any.
+  // The first graphic control extension, if any; it gives the transparent
+  // index.
   const TGIFGraphicControlExtension* graphicControl() const;
+  // True when any of the frame's graphic control extensions sets the flag.
   bool transparent() const;
   void addExtension(std::unique_ptr<TGIFExtension> extension) {
     extensions.push_back(std::move(extension));
