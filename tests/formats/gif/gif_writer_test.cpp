@@ -167,6 +167,15 @@ TEST(GifWriter, TrueColourBitmapGoesThroughTheCube) {
   EXPECT_EQ(test::indicesOf(*image.frames().front()), (std::vector<int>{41, 86}));
 }
 
+TEST(GifWriter, DeviceBitmapGoesThroughTheCube) {
+  Bitmap white;
+  white.setSize(3, 2);  // FormatDevice, filled white
+  TGIFImage image;
+  image.importBitmap(white);
+  EXPECT_EQ(test::indicesOf(*image.frames().front()), (std::vector<int>(6, 215)));
+  EXPECT_EQ(image.frames().front()->localColorMap.colourCount(), 256);
+}
+
 TEST(GifWriter, CubeLevelsChangeAt48_99_150_201_252) {
   const std::pair<int, int> cases[] = {{0, 0},   {47, 0},  {48, 1},  {98, 1},  {99, 2},  {149, 2},
                                        {150, 3}, {200, 3}, {201, 4}, {251, 4}, {252, 5}, {255, 5}};
