@@ -157,9 +157,8 @@ std::vector<std::uint8_t> TGIFImage::saveToBytes() const {
     version89a = version89a || frame->localColorMap.sorted() || !frame->extensions.empty();
     largestBits = std::max(largestBits, frame->localColorMap.bitsForColours());
   }
-  std::vector<std::uint8_t> out;
-  const char* signature = version89a ? "GIF89a" : "GIF87a";
-  out.insert(out.end(), signature, signature + 6);
+  const std::string_view signature = version89a ? "GIF89a" : "GIF87a";
+  std::vector<std::uint8_t> out(signature.begin(), signature.end());
 
   const TGIFGlobalColorMap& global = header_.globalColorMap;
   const int sizeBits = (largestBits - 1) & 7;
