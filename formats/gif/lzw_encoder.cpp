@@ -38,18 +38,6 @@ TLZWEncoder::TLZWEncoder(int minCodeSize, TGIFCodePacker& packer)
   maxCode_ = (1 << width_) - 1;
 }
 
-void TLZWEncoder::emit(int code) {
-  packer_.put(static_cast<unsigned>(code), width_);
-  if (clearPending_) {
-    width_ = minCodeSize_ + 1;
-    maxCode_ = (1 << width_) - 1;
-    clearPending_ = false;
-  } else if (nextFree_ > maxCode_) {
-    ++width_;
-    maxCode_ = width_ >= 12 ? 4096 : (1 << width_) - 1;
-  }
-}
-
 void TLZWEncoder::clear() {
   clearPending_ = true;
   emit(clearCode_);

@@ -52,7 +52,18 @@ class TLZWEncoder {
   void encode(const std::uint8_t* pixels, std::size_t count);
 
  private:
-  void emit(int code);
+  // Writes a code at the current width, then widens or resets the width.
+  void emit(int code) {
+    packer_.put(static_cast<unsigned>(code), width_);
+    if (clearPending_) {
+      width_ = minCodeSize_ + 1;
+      maxCode_ = (1 << width_) - 1;
+      clearPending_ = false;
+    } else if (nextFree_ > maxCode_) {
+      ++width_;
+      maxCode_ = width_ >= 12 ? 4096 : (1 << width_) - 1;
+    }
+  }
   void clear();
 
   TGIFCodePacker& packer_;
