@@ -1,11 +1,14 @@
 #include "formats/image_writer.h"
 
 #include "core/error.h"
+#include "formats/gif/gif_image.h"
 #include "formats/jpeg_writer.h"
 
 namespace pixmend {
 
-bool canWriteImageType(ImageType type) { return type == kImageBmp || type == kImageJpeg; }
+bool canWriteImageType(ImageType type) {
+  return type == kImageBmp || type == kImageJpeg || type == kImageGif;
+}
 
 void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
                 const WriteOptions& options) {
@@ -16,6 +19,12 @@ void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
     case kImageJpeg:
       writeJpegFile(bitmap, path, options.jpegQuality, options.progressiveEncoding);
       return;
+    case kImageGif: {
+      TGIFImage image;
+      image.importBitmap(bitmap);
+      image.writeFile(path);
+      return;
+    }
     default:
       throw Error("この形式では保存できません");
   }

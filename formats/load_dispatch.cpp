@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "formats/jpeg_reader.h"
+#include "formats/gif/gif_image.h"
+#include "formats/mag/mag_image.h"
 
 namespace pixmend {
 
@@ -33,12 +35,22 @@ void readImage(const std::string& path, Bitmap& result) {
     case kImageBmp:
       result.readBmpFile(path);
       return;
+    case kImageMag: {
+      TMAGImage image;
+      image.readFile(path);
+      result.copyFrom(image.toBitmap());
+      return;
+    }
+    case kImageGif: {
+      TGIFImage image;
+      image.readFile(path);
+      result.copyFrom(image.toBitmap());
+      return;
+    }
     case kImageJpeg:
       result.copyFrom(readJpegFile(path));
       return;
     case kImagePng:
-    case kImageMag:
-    case kImageGif:
       // These readers come with their codecs; until then the result stays
       // empty and the file is passed over like an unknown one.
       return;

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace pixmend {
+
+class TGIFImage;
+
+// Reads a whole GIF file into the empty image: screen, global colour table
+// and every frame with its extensions, decoding each frame's pixels. Damaged
+// image data and stray blocks are tolerated with warnings; structural damage
+// throws GIFException.
+void readGif(std::span<const std::uint8_t> file, TGIFImage& image);
+
+}  // namespace pixmend
