@@ -15,13 +15,13 @@ info      Prints one line per file, separated by tabs: the path, WIDTHxHEIGHT,
           the pixel layout ("(1bit)" ... "(32bit)", or "(不明)") and the number
           of palette entries.
 
-convert   Reads each INPUT (chosen by its extension: .bmp), applies the
+convert   Reads each INPUT (chosen by its extension: .bmp, .png), applies the
           operations in the order given and writes the result.
   -o OUTPUT   the file to write, for a single INPUT; its extension chooses
               the writer
   -d DIR      writes DIR/<name>.<ext> for each INPUT, where <name> is the
               input's file name without its extension
-  -f FORMAT   with -d: the format to write (bmp); by default the input's own
+  -f FORMAT   with -d: the format to write (bmp, png); by default the input's own
 
 Files are written through a temporary file in the target folder, so a
 failed write leaves an existing file untouched. A file that fails is

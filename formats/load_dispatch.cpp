@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "formats/png/png_decoder.h"
+
 namespace pixmend {
 
 ImageType imageTypeOf(const std::string& path) {
@@ -31,8 +33,10 @@ void readImage(const std::string& path, Bitmap& result) {
     case kImageBmp:
       result.readBmpFile(path);
       return;
-    case kImageJpeg:
     case kImagePng:
+      result.copyFrom(readPngFile(path));
+      return;
+    case kImageJpeg:
     case kImageMag:
     case kImageGif:
       // These readers come with their codecs; until then the result stays
