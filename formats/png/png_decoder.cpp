@@ -73,6 +73,8 @@ std::size_t rawRowBytesFor(std::uint32_t pixels, int colourType, int bitDepth) {
 }
 
 std::size_t pixelStrideFor(int colourType, int bitDepth) {
+  // Palette images look back one byte even at 16 bits (outside the standard).
+  if (colourType == kPalette) return 1;
   return static_cast<std::size_t>(std::max(1, channelsOf(colourType) * bitDepth / 8));
 }
 
