@@ -67,7 +67,8 @@ pixmend::Bitmap photoLike(int width, int height) {
   pixmend::Bitmap bitmap;
   bitmap.setPixelFormat(pixmend::PixelFormat::Format24Bit);
   bitmap.setSizeForOverwrite(width, height);
-  std::vector<float> wx(static_cast<std::size_t>(width) * 3), wy(static_cast<std::size_t>(height) * 3);
+  std::vector<float> wx(static_cast<std::size_t>(width) * 3),
+      wy(static_cast<std::size_t>(height) * 3);
   for (int x = 0; x < width; ++x)
     for (int c = 0; c < 3; ++c)
       wx[static_cast<std::size_t>(x * 3 + c)] =
@@ -86,8 +87,8 @@ pixmend::Bitmap photoLike(int width, int height) {
       const bool edge = ((x / 700) + (y / 500)) % 3 == 0;
       for (int c = 0; c < 3; ++c) {
         const float noise = static_cast<float>(static_cast<int>(state >> (8 * c) & 7) - 3);
-        const float v = 128.0f + wx[static_cast<std::size_t>(x * 3 + c)] + wy[static_cast<std::size_t>(y * 3 + c)] +
-                        (edge ? 30.0f : 0.0f) + noise;
+        const float v = 128.0f + wx[static_cast<std::size_t>(x * 3 + c)] +
+                        wy[static_cast<std::size_t>(y * 3 + c)] + (edge ? 30.0f : 0.0f) + noise;
         row[3 * x + (2 - c)] = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
       }
     }
@@ -169,7 +170,8 @@ bool libpngDecode(const Bytes& file, Bytes& pixels, std::vector<png_bytep>& rows
   return true;
 }
 
-bool libpngEncode(const Bytes& rgb, int width, int height, Bytes& out, std::vector<png_bytep>& rows) {
+bool libpngEncode(const Bytes& rgb, int width, int height, Bytes& out,
+                  std::vector<png_bytep>& rows) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
@@ -179,10 +181,12 @@ bool libpngEncode(const Bytes& rgb, int width, int height, Bytes& out, std::vect
   png_set_write_fn(png, &out, writeToMemory, flushNothing);
   png_set_compression_level(png, 7);
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   rows.resize(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y)
-    rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(rgb.data()) + static_cast<std::size_t>(y) * width * 3;
+    rows[static_cast<std::size_t>(y)] =
+        const_cast<png_bytep>(rgb.data()) + static_cast<std::size_t>(y) * width * 3;
   png_write_info(png, info);
   png_write_image(png, rows.data());
   png_write_end(png, nullptr);
@@ -224,16 +228,20 @@ int main(int argc, char** argv) {
   std::string pillow = std::string(PIXMEND_BENCH_DIR) + "/png_bench_pillow.py";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string option = argv[i];
-    if (option == "--repeats") repeats = std::atoi(argv[i + 1]);
-    else if (option == "--encode-repeats") encodeRepeats = std::atoi(argv[i + 1]);
-    else if (option == "--size") std::sscanf(argv[i + 1], "%dx%d", &width, &height);
-    else if (option == "--pillow") pillow = argv[i + 1];
+    if (option == "--repeats")
+      repeats = std::atoi(argv[i + 1]);
+    else if (option == "--encode-repeats")
+      encodeRepeats = std::atoi(argv[i + 1]);
+    else if (option == "--size")
+      std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+    else if (option == "--pillow")
+      pillow = argv[i + 1];
   }
   const std::string input = "/tmp/pixmend-png-bench-input.png";
   const std::string pillowOutput = "/tmp/pixmend-png-bench-pillow.png";
 
-  std::printf("PNG codec, %d x %d photo-like RGB; best of %d decodes and %d encodes\n", width, height,
-              repeats, encodeRepeats);
+  std::printf("PNG codec, %d x %d photo-like RGB; best of %d decodes and %d encodes\n", width,
+              height, repeats, encodeRepeats);
   const pixmend::Bitmap image = photoLike(width, height);
 
   Bytes ours;
@@ -242,7 +250,8 @@ int main(int argc, char** argv) {
   const Bytes filtered = subFiltered(image);
   Bytes deflated;
   std::size_t floorSize = 0;
-  const double floorEncode = bestMs(encodeRepeats, [&] { floorSize = deflateLevel7(filtered, deflated); });
+  const double floorEncode =
+      bestMs(encodeRepeats, [&] { floorSize = deflateLevel7(filtered, deflated); });
 
   pixmend::Bitmap decoded;
   const double ourDecode = bestMs(repeats, [&] { decoded = pixmend::readPngFile(input); });
@@ -269,18 +278,22 @@ int main(int argc, char** argv) {
 
   std::printf("Pixmend and libpng decode the same pixels: %s\n\n", same ? "yes" : "NO");
   std::printf("%-36s %10s %10s\n", "", "ms", "MB");
-  std::printf("%-36s %10.1f %10.2f\n", "Pixmend encode (Sub, level 7)", ourEncode, ours.size() / 1e6);
-  std::printf("%-36s %10.1f %10.2f\n", "zlib level-7 deflate of the rows", floorEncode, floorSize / 1e6);
-  std::printf("%-36s %10.1f %10.2f\n", "libpng encode (default filters, 7)", libpngEncodeMs, libpngFile.size() / 1e6);
+  std::printf("%-36s %10.1f %10.2f\n", "Pixmend encode (Sub, level 7)", ourEncode,
+              ours.size() / 1e6);
+  std::printf("%-36s %10.1f %10.2f\n", "zlib level-7 deflate of the rows", floorEncode,
+              floorSize / 1e6);
+  std::printf("%-36s %10.1f %10.2f\n", "libpng encode (default filters, 7)", libpngEncodeMs,
+              libpngFile.size() / 1e6);
   std::printf("%-36s %10.1f\n", "Pixmend decode", ourDecode);
   std::printf("%-36s %10.1f\n", "libpng decode", libpngDecodeMs);
 
   double pillowDecode = 0, pillowEncode = 0;
   long pillowRss = 0;
   const std::string pillowLine =
-      runAndRead("/usr/bin/python3 '" + pillow + "' '" + input + "' '" + pillowOutput + "' " + std::to_string(repeats) + " " +
-                 std::to_string(encodeRepeats) + " 2>/dev/null");
-  const bool havePillow = std::sscanf(pillowLine.c_str(), "%lf %lf %ld", &pillowDecode, &pillowEncode, &pillowRss) == 3;
+      runAndRead("/usr/bin/python3 '" + pillow + "' '" + input + "' '" + pillowOutput + "' " +
+                 std::to_string(repeats) + " " + std::to_string(encodeRepeats) + " 2>/dev/null");
+  const bool havePillow =
+      std::sscanf(pillowLine.c_str(), "%lf %lf %ld", &pillowDecode, &pillowEncode, &pillowRss) == 3;
   if (havePillow) {
     std::printf("%-36s %10.1f\n", "Pillow encode (compress_level=7)", pillowEncode);
     std::printf("%-36s %10.1f\n", "Pillow decode", pillowDecode);
@@ -300,9 +313,12 @@ int main(int argc, char** argv) {
   long before = 0, peak = 0;
   const std::string rss = runAndRead("'" + selfPath() + "' --decode-rss '" + input + "'");
   if (std::sscanf(rss.c_str(), "%ld %ld", &before, &peak) == 2) {
-    std::printf("\npeak RSS of a decode: %.1f MiB (process before: %.1f MiB; pixel block %.1f MiB)\n",
-                peak / 1024.0, before / 1024.0, pixmend::Bitmap::strideFor(width, 24) * height / 1048576.0);
-    if (havePillow) std::printf("peak RSS of Pillow's decode: %.1f MiB (whole Python process)\n", pillowRss / 1024.0);
+    std::printf(
+        "\npeak RSS of a decode: %.1f MiB (process before: %.1f MiB; pixel block %.1f MiB)\n",
+        peak / 1024.0, before / 1024.0, pixmend::Bitmap::strideFor(width, 24) * height / 1048576.0);
+    if (havePillow)
+      std::printf("peak RSS of Pillow's decode: %.1f MiB (whole Python process)\n",
+                  pillowRss / 1024.0);
   }
   return 0;
 }

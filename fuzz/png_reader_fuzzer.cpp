@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Pictures declared larger than 16 million pixels only test the allocator
   // (the header is refused or the block taken unfilled); they are passed
   // over to keep the runs fast.
-  if (size >= 24 && std::uint64_t{bigEndian(data + 16)} * bigEndian(data + 20) > (1u << 24)) return 0;
+  if (size >= 24 && std::uint64_t{bigEndian(data + 16)} * bigEndian(data + 20) > (1u << 24))
+    return 0;
   pixmend::Bitmap bitmap;
   try {
     bitmap = pixmend::readPngData(std::span(data, size));
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 20)) {
     const std::vector<std::uint8_t> file = pixmend::pngFileData(bitmap);
     const pixmend::Bitmap back = pixmend::readPngData(file);
-    if (colours(back) != colours(bitmap) || back.pixelFormat() != bitmap.pixelFormat()) std::abort();
+    if (colours(back) != colours(bitmap) || back.pixelFormat() != bitmap.pixelFormat())
+      std::abort();
     sink = sink + static_cast<std::uint32_t>(file.size());
   }
   return 0;

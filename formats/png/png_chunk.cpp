@@ -18,8 +18,7 @@ void TChunk::readPayload(PngInputStream& stream, std::uint32_t length) {
     throw OutOfMemoryError();
   }
   std::uint8_t crc[4] = {};
-  const bool complete =
-      stream.read(payload_.data(), length) == length && stream.read(crc, 4) == 4;
+  const bool complete = stream.read(payload_.data(), length) == length && stream.read(crc, 4) == 4;
   std::uint32_t computed = pngCrc(0, reinterpret_cast<const std::uint8_t*>(chunkType_.data()), 4);
   computed = pngCrc(computed, payload_.data(), payload_.size());
   if (!complete || computed != readBigEndian32(crc)) throw EPngInvalidCRC();

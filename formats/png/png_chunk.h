@@ -114,9 +114,7 @@ class TChunkgAMA : public TChunk {
 
 class TChunktRNS : public TChunk {
  public:
-  explicit TChunktRNS(TPNGObject& owner) : TChunk(owner, chunkTypeOf("tRNS")) {
-    alpha.fill(255);
-  }
+  explicit TChunktRNS(TPNGObject& owner) : TChunk(owner, chunkTypeOf("tRNS")) { alpha.fill(255); }
   bool readFromStream(PngInputStream& stream, const ChunkType& type, std::uint32_t length) override;
 
   std::array<std::uint8_t, 256> alpha{};

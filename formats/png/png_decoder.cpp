@@ -35,41 +35,59 @@ int bitCountFor(int colourType, int bitDepth) {
     case kGrey:
     case kPalette:
       switch (bitDepth) {
-        case 1: return 1;
-        case 2: return 4;
-        case 4: return 4;
-        case 8: return 8;
-        case 16: return 8;
-        default: return 0;
+        case 1:
+          return 1;
+        case 2:
+          return 4;
+        case 4:
+          return 4;
+        case 8:
+          return 8;
+        case 16:
+          return 8;
+        default:
+          return 0;
       }
-    case kGreyAlpha: return bitDepth == 8 || bitDepth == 16 ? 8 : 0;
+    case kGreyAlpha:
+      return bitDepth == 8 || bitDepth == 16 ? 8 : 0;
     case kRgb:
-    case kRgbAlpha: return bitDepth == 8 || bitDepth == 16 ? 24 : 0;
-    default: return 0;
+    case kRgbAlpha:
+      return bitDepth == 8 || bitDepth == 16 ? 24 : 0;
+    default:
+      return 0;
   }
 }
 
 int channelsOf(int colourType) {
   switch (colourType) {
-    case kRgb: return 3;
-    case kGreyAlpha: return 2;
-    case kRgbAlpha: return 4;
-    default: return 1;
+    case kRgb:
+      return 3;
+    case kGreyAlpha:
+      return 2;
+    case kRgbAlpha:
+      return 4;
+    default:
+      return 1;
   }
 }
 
 PixelFormat formatFor(int bitCount) {
   switch (bitCount) {
-    case 1: return PixelFormat::Format1Bit;
-    case 4: return PixelFormat::Format4Bit;
-    case 8: return PixelFormat::Format8Bit;
-    default: return PixelFormat::Format24Bit;
+    case 1:
+      return PixelFormat::Format1Bit;
+    case 4:
+      return PixelFormat::Format4Bit;
+    case 8:
+      return PixelFormat::Format8Bit;
+    default:
+      return PixelFormat::Format24Bit;
   }
 }
 
 std::size_t rawRowBytesFor(std::uint32_t pixels, int colourType, int bitDepth) {
   return static_cast<std::size_t>(
-      (std::uint64_t{pixels} * static_cast<std::uint64_t>(channelsOf(colourType) * bitDepth) + 7) / 8);
+      (std::uint64_t{pixels} * static_cast<std::uint64_t>(channelsOf(colourType) * bitDepth) + 7) /
+      8);
 }
 
 std::size_t pixelStrideFor(int colourType, int bitDepth) {
@@ -116,7 +134,8 @@ void TChunkIHDR::prepareImage() {
     const std::uint64_t size = std::uint64_t{width} * height;  // both at most 65535
     if (size > kMaxPixelBytes) throw OutOfMemoryError();
     try {
-      image.alphaPlane = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+      image.alphaPlane =
+          std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
     } catch (const std::bad_alloc&) {
       throw OutOfMemoryError();
     }
@@ -135,7 +154,8 @@ bool TChunkPLTE::readFromStream(PngInputStream& stream, const ChunkType&, std::u
   const auto& gamma = owner().gammaMap;
   for (int i = 0; i < entryCount; ++i) {
     const std::size_t at = static_cast<std::size_t>(i) * 3;
-    image.colourTable[static_cast<std::size_t>(i)] = {gamma[p[at]], gamma[p[at + 1]], gamma[p[at + 2]]};
+    image.colourTable[static_cast<std::size_t>(i)] = {gamma[p[at]], gamma[p[at + 1]],
+                                                      gamma[p[at + 2]]};
   }
   if (header->colourType == kPalette) image.colourCount = entryCount;
   return true;
@@ -182,13 +202,15 @@ bool TChunktRNS::readFromStream(PngInputStream& stream, const ChunkType&, std::u
       break;
     case kPalette: {
       const TChunkPLTE* palette = owner().findChunk<TChunkPLTE>();
-      const std::size_t entries = palette != nullptr ? static_cast<std::size_t>(palette->entryCount) : 0;
+      const std::size_t entries =
+          palette != nullptr ? static_cast<std::size_t>(palette->entryCount) : 0;
       // Alpha for entries the palette does not have (or a palette that
       // comes later) describes nothing: the file is refused.
       if (p.size() > entries) throw EPNGInvalidPalette();
       // A colour key is a single fully transparent entry; one entry of
       // partial alpha is alpha, not a key.
-      const auto notOpaque = std::count_if(p.begin(), p.end(), [](std::uint8_t a) { return a != 255; });
+      const auto notOpaque =
+          std::count_if(p.begin(), p.end(), [](std::uint8_t a) { return a != 255; });
       const auto firstClear = std::find(p.begin(), p.end(), std::uint8_t{0});
       singleKey = notOpaque == 1 && firstClear != p.end();
       if (firstClear != p.end()) {
@@ -216,7 +238,8 @@ void unfilterFixed(std::uint8_t* row, const std::uint8_t* previous, std::size_t 
   const std::size_t head = std::min(kStride, count);
   switch (row[0]) {
     case 1:
-      for (std::size_t i = kStride; i < count; ++i) r[i] = static_cast<std::uint8_t>(r[i] + r[i - kStride]);
+      for (std::size_t i = kStride; i < count; ++i)
+        r[i] = static_cast<std::uint8_t>(r[i] + r[i - kStride]);
       break;
     case 2:
       for (std::size_t i = 0; i < count; ++i) r[i] = static_cast<std::uint8_t>(r[i] + up[i]);
@@ -249,12 +272,18 @@ using UnfilterFunction = void (*)(std::uint8_t*, const std::uint8_t*, std::size_
 
 UnfilterFunction unfilterFor(std::size_t pixelStride) {
   switch (pixelStride) {
-    case 1: return unfilterFixed<1>;
-    case 2: return unfilterFixed<2>;
-    case 3: return unfilterFixed<3>;
-    case 4: return unfilterFixed<4>;
-    case 6: return unfilterFixed<6>;
-    default: return unfilterFixed<8>;
+    case 1:
+      return unfilterFixed<1>;
+    case 2:
+      return unfilterFixed<2>;
+    case 3:
+      return unfilterFixed<3>;
+    case 4:
+      return unfilterFixed<4>;
+    case 6:
+      return unfilterFixed<6>;
+    default:
+      return unfilterFixed<8>;
   }
 }
 
@@ -266,8 +295,8 @@ struct RowConverter {
   const std::uint8_t* gamma = nullptr;
   bool identityGamma = true;
 
-  void operator()(const std::uint8_t* src, std::size_t rawBytes, std::size_t count, std::uint8_t* dst,
-                  std::uint8_t* alpha) const {
+  void operator()(const std::uint8_t* src, std::size_t rawBytes, std::size_t count,
+                  std::uint8_t* dst, std::uint8_t* alpha) const {
     switch (colourType) {
       case kGrey:
       case kPalette:
@@ -322,11 +351,12 @@ struct RowConverter {
 
 // Places pixel k of a pass row (packed at bitCount) at column
 // start + k * step of an image row.
-void scatterPixels(const std::uint8_t* pass, std::size_t count, std::uint8_t* row, std::size_t start,
-                   std::size_t step, int bitCount) {
+void scatterPixels(const std::uint8_t* pass, std::size_t count, std::uint8_t* row,
+                   std::size_t start, std::size_t step, int bitCount) {
   switch (bitCount) {
     case 24:
-      for (std::size_t k = 0; k < count; ++k) std::memcpy(row + 3 * (start + k * step), pass + 3 * k, 3);
+      for (std::size_t k = 0; k < count; ++k)
+        std::memcpy(row + 3 * (start + k * step), pass + 3 * k, 3);
       return;
     case 8:
       for (std::size_t k = 0; k < count; ++k) row[start + k * step] = pass[k];
@@ -368,8 +398,9 @@ class ImageDataReader {
     while (z_.avail_out > 0) {
       if (z_.avail_in == 0 && chunkLeft_ == 0) nextChunk();
       if (z_.avail_in == 0 && chunkLeft_ > 0) {
-        const std::size_t got =
-            stream_.read(input_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(chunkLeft_, kInputBufferSize)));
+        const std::size_t got = stream_.read(
+            input_.data(),
+            static_cast<std::size_t>(std::min<std::uint64_t>(chunkLeft_, kInputBufferSize)));
         if (got == 0) break;
         crc_ = pngCrc(crc_, input_.data(), got);
         chunkLeft_ -= got;
@@ -391,8 +422,9 @@ class ImageDataReader {
   // needed for the rows (the end of the compressed stream) count as well.
   void finish() {
     while (chunkLeft_ > 0) {
-      const std::size_t got =
-          stream_.read(input_.data(), static_cast<std::size_t>(std::min<std::uint64_t>(chunkLeft_, kInputBufferSize)));
+      const std::size_t got = stream_.read(
+          input_.data(),
+          static_cast<std::size_t>(std::min<std::uint64_t>(chunkLeft_, kInputBufferSize)));
       if (got == 0) break;
       crc_ = pngCrc(crc_, input_.data(), got);
       chunkLeft_ -= got;
@@ -501,7 +533,8 @@ bool TChunkIDAT::readFromStream(PngInputStream& stream, const ChunkType&, std::u
         convert(current.data() + 1, rowBytes, passWidth, passRow.data(),
                 passAlpha.empty() ? nullptr : passAlpha.data());
         std::uint8_t* out = top - static_cast<std::ptrdiff_t>(y) * stride;
-        scatterPixels(passRow.data(), passWidth, out, pass.startColumn, pass.columnStep, image.bitCount);
+        scatterPixels(passRow.data(), passWidth, out, pass.startColumn, pass.columnStep,
+                      image.bitCount);
         // The bits and bytes past the last pixel are cleared once a pass
         // touches the row, so no row keeps undefined padding.
         if (const int tail = static_cast<int>(width * static_cast<std::size_t>(image.bitCount) % 8))
@@ -529,9 +562,9 @@ Bitmap TPNGObject::toBitmap() const {
                               image.colourTable.begin() + static_cast<std::ptrdiff_t>(count)));
   }
   const TChunktRNS* transparency = findChunk<TChunktRNS>();
-  const bool colourKey = transparency != nullptr &&
-                         (ihdr->colourType == kGrey || ihdr->colourType == kRgb ||
-                          (ihdr->colourType == kPalette && transparency->singleKey));
+  const bool colourKey =
+      transparency != nullptr && (ihdr->colourType == kGrey || ihdr->colourType == kRgb ||
+                                  (ihdr->colourType == kPalette && transparency->singleKey));
   if (colourKey) {
     result.setTransparentColour(transparency->colourKey);
     result.setTransparent(true);

@@ -210,7 +210,8 @@ void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
   image.bitCount = palette ? bits : 24;
   image.indexed = palette;
   image.pixels = bitmap;
-  if (bitmap.pixelFormat() == PixelFormat::FormatDevice) image.pixels.setPixelFormat(PixelFormat::Format32Bit);
+  if (bitmap.pixelFormat() == PixelFormat::FormatDevice)
+    image.pixels.setPixelFormat(PixelFormat::Format32Bit);
   if (palette) {
     const std::size_t entries = std::size_t{1} << bits;
     const Palette& own = bitmap.palette();

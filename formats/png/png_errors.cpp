@@ -64,22 +64,32 @@ EPngError::EPngError() : Error("There is no such palette entry.") {}
 
 std::string zlibResultText(int zlibResult) {
   switch (zlibResult) {
-    case Z_ERRNO: return "file error (-1)";
-    case Z_STREAM_ERROR: return "stream error (-2)";
-    case Z_DATA_ERROR: return "data error (-3)";
-    case Z_MEM_ERROR: return "insufficient memory (-4)";
-    case Z_BUF_ERROR: return "buffer error (-5)";
-    case Z_VERSION_ERROR: return "incompatible version (-6)";
+    case Z_ERRNO:
+      return "file error (-1)";
+    case Z_STREAM_ERROR:
+      return "stream error (-2)";
+    case Z_DATA_ERROR:
+      return "data error (-3)";
+    case Z_MEM_ERROR:
+      return "insufficient memory (-4)";
+    case Z_BUF_ERROR:
+      return "buffer error (-5)";
+    case Z_VERSION_ERROR:
+      return "incompatible version (-6)";
     // The two ends that leave rows undecoded; zlib itself does not call them errors.
-    case Z_STREAM_END: return "stream end (1)";
-    case Z_NEED_DICT: return "need dictionary (2)";
-    default: return "unknown error (" + std::to_string(zlibResult) + ")";
+    case Z_STREAM_END:
+      return "stream end (1)";
+    case Z_NEED_DICT:
+      return "need dictionary (2)";
+    default:
+      return "unknown error (" + std::to_string(zlibResult) + ")";
   }
 }
 
 EPNGZLIBError::EPNGZLIBError(int zlibResult)
-    : Error("Could not decompress the image because it contains invalid compressed data.\r\n"
-            " Description: " +
-            zlibResultText(zlibResult)) {}
+    : Error(
+          "Could not decompress the image because it contains invalid compressed data.\r\n"
+          " Description: " +
+          zlibResultText(zlibResult)) {}
 
 }  // namespace pixmend

@@ -33,7 +33,8 @@ TChunkIHDR* TPNGObject::header() const {
 void TPNGObject::readFromStream(PngInputStream& stream) {
   clear();
   std::uint8_t signature[8] = {};
-  if (stream.read(signature, 8) != 8 || !std::equal(kPngSignature.begin(), kPngSignature.end(), signature))
+  if (stream.read(signature, 8) != 8 ||
+      !std::equal(kPngSignature.begin(), kPngSignature.end(), signature))
     throw EPNGInvalidFileHeader();
   bool imageDataSeen = false;
   bool first = true;
@@ -46,7 +47,8 @@ void TPNGObject::readFromStream(PngInputStream& stream) {
     if (got < 4) throw EPngUnexpectedEnd();
     const std::uint32_t length = readBigEndian32(field);
     ChunkType type{};
-    if (stream.read(reinterpret_cast<std::uint8_t*>(type.data()), 4) != 4) throw EPngUnexpectedEnd();
+    if (stream.read(reinterpret_cast<std::uint8_t*>(type.data()), 4) != 4)
+      throw EPngUnexpectedEnd();
     if (length > kMaxChunkLength) throw EPngUnexpectedEnd();
     if (first && type != chunkTypeOf("IHDR")) throw EPNGIHDRNotFirst();
     first = false;

@@ -14,7 +14,8 @@ namespace pixmend {
 std::uint32_t pngCrc(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count) {
   // zlib's CRC-32 is the PNG one, with tables built once and a wide inner loop.
   while (count > 0) {
-    const auto step = static_cast<uInt>(std::min<std::size_t>(count, std::numeric_limits<uInt>::max()));
+    const auto step =
+        static_cast<uInt>(std::min<std::size_t>(count, std::numeric_limits<uInt>::max()));
     crc = static_cast<std::uint32_t>(crc32(crc, bytes, step));
     bytes += step;
     count -= step;
@@ -36,7 +37,9 @@ void PngMemoryInputStream::skip(std::uint64_t count) {
 namespace {
 
 std::string cannotOpen(const std::string& path) { return "ファイル " + path + " を開けません"; }
-std::string cannotWrite(const std::string& path) { return "ファイル " + path + " に書き込めません"; }
+std::string cannotWrite(const std::string& path) {
+  return "ファイル " + path + " に書き込めません";
+}
 
 }  // namespace
 

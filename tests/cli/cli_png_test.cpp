@@ -26,19 +26,28 @@ TEST(CliPng, ConvertsPngToPngAndBmpAndBack) {
   test::TemporaryFolder folder;
   const std::string source = suite("basn3p08.png");
   const Bitmap original = readPngFile(source);
-  ASSERT_EQ(cli("convert " + test::shellQuote(source) + " -o " + test::shellQuote(folder.file("a.png"))).status, 0);
+  ASSERT_EQ(
+      cli("convert " + test::shellQuote(source) + " -o " + test::shellQuote(folder.file("a.png")))
+          .status,
+      0);
   const Bitmap png = readPngFile(folder.file("a.png"));
   EXPECT_EQ(png.pixelFormat(), PixelFormat::Format8Bit);
   EXPECT_EQ(png.palette(), original.palette());
   EXPECT_EQ(test::rgbPixels(png), test::rgbPixels(original));
 
-  ASSERT_EQ(cli("convert " + test::shellQuote(folder.file("a.png")) + " -d " + test::shellQuote(folder.path().string()) + " -f bmp").status, 0);
+  ASSERT_EQ(cli("convert " + test::shellQuote(folder.file("a.png")) + " -d " +
+                test::shellQuote(folder.path().string()) + " -f bmp")
+                .status,
+            0);
   Bitmap bmp;
   bmp.readBmpFile(folder.file("a.bmp"));
   EXPECT_EQ(bmp.pixelFormat(), PixelFormat::Format8Bit);
   EXPECT_EQ(test::rgbPixels(bmp), test::rgbPixels(original));
 
-  ASSERT_EQ(cli("convert " + test::shellQuote(folder.file("a.bmp")) + " -o " + test::shellQuote(folder.file("b.png"))).status, 0);
+  ASSERT_EQ(cli("convert " + test::shellQuote(folder.file("a.bmp")) + " -o " +
+                test::shellQuote(folder.file("b.png")))
+                .status,
+            0);
   EXPECT_EQ(test::rgbPixels(readPngFile(folder.file("b.png"))), test::rgbPixels(original));
 }
 

@@ -1,14 +1,14 @@
 // Decoding: pixel conversions, filters, interlacing, gamma, transparency,
 // the image data spread over chunks, and the refusals of damaged headers.
-#include <gtest/gtest.h>
+#include "formats/png/png_decoder.h"
 
+#include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cmath>
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "formats/png/png_decoder.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_test_streams.h"
@@ -62,19 +62,44 @@ TEST(PngDecoder, GreyAndPaletteSamplesBecomeIndices) {
   const Bytes plte = pngChunk("PLTE", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
   const IndexedCase cases[] = {
       {"grey 2 bits 0xFF: white", 2, 0, 4, {0, 0xFF}, PixelFormat::Format4Bit, {15, 15, 15, 15}},
-      {"grey 2 bits 0x1B: bits repeated", 2, 0, 4, {0, 0x1B}, PixelFormat::Format4Bit, {0, 5, 10, 15}},
+      {"grey 2 bits 0x1B: bits repeated",
+       2,
+       0,
+       4,
+       {0, 0x1B},
+       PixelFormat::Format4Bit,
+       {0, 5, 10, 15}},
       {"palette 2 bits: index kept", 2, 3, 3, {0, 0x1B}, PixelFormat::Format4Bit, {0, 1, 2}},
-      {"grey 16 bits 0x8001: high byte", 16, 0, 2, {0, 0x80, 0x01, 0x12, 0xFF}, PixelFormat::Format8Bit, {0x80, 0x12}},
-      {"grey 1 bit", 1, 0, 10, {0, 0xA5, 0xC0}, PixelFormat::Format1Bit, {1, 0, 1, 0, 0, 1, 0, 1, 1, 1}},
+      {"grey 16 bits 0x8001: high byte",
+       16,
+       0,
+       2,
+       {0, 0x80, 0x01, 0x12, 0xFF},
+       PixelFormat::Format8Bit,
+       {0x80, 0x12}},
+      {"grey 1 bit",
+       1,
+       0,
+       10,
+       {0, 0xA5, 0xC0},
+       PixelFormat::Format1Bit,
+       {1, 0, 1, 0, 0, 1, 0, 1, 1, 1}},
       {"grey 4 bits", 4, 0, 3, {0, 0x1F, 0x80}, PixelFormat::Format4Bit, {1, 15, 8}},
       {"palette 8 bits", 8, 3, 3, {0, 3, 0, 2}, PixelFormat::Format8Bit, {3, 0, 2}},
       {"grey alpha 8 bits", 8, 4, 2, {0, 7, 0, 9, 255}, PixelFormat::Format8Bit, {7, 9}},
-      {"grey alpha 16 bits", 16, 4, 1, {0, 0xAB, 0xCD, 0x00, 0x01}, PixelFormat::Format8Bit, {0xAB}},
+      {"grey alpha 16 bits",
+       16,
+       4,
+       1,
+       {0, 0xAB, 0xCD, 0x00, 0x01},
+       PixelFormat::Format8Bit,
+       {0xAB}},
   };
   for (const IndexedCase& c : cases) {
     SCOPED_TRACE(c.name);
     const Bytes chunks = c.colourType == 3 ? plte : Bytes{};
-    const Bitmap bitmap = readPngData(pngStream(ihdrData(static_cast<std::uint32_t>(c.width), 1, c.bitDepth, c.colourType), c.row, chunks));
+    const Bitmap bitmap = readPngData(pngStream(
+        ihdrData(static_cast<std::uint32_t>(c.width), 1, c.bitDepth, c.colourType), c.row, chunks));
     EXPECT_EQ(bitmap.pixelFormat(), c.format);
     EXPECT_EQ(indices(bitmap), c.indices);
   }
@@ -128,16 +153,23 @@ Bytes filterRow(int type, const Bytes& row, const Bytes& above, std::size_t stri
     const int c = i >= stride ? above[i - stride] : 0;
     int predictor = 0;
     switch (type) {
-      case 1: predictor = a; break;
-      case 2: predictor = b; break;
-      case 3: predictor = (a + b) / 2; break;
+      case 1:
+        predictor = a;
+        break;
+      case 2:
+        predictor = b;
+        break;
+      case 3:
+        predictor = (a + b) / 2;
+        break;
       case 4: {
         const int p = a + b - c;
         const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
         predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
         break;
       }
-      default: break;
+      default:
+        break;
     }
     out.push_back(static_cast<std::uint8_t>(row[i] - predictor));
   }
@@ -149,13 +181,15 @@ TEST(PngDecoder, EveryFilterOnRandomRowsAtEveryPixelStride) {
   const struct {
     int colourType, bitDepth;
     std::size_t stride, bytesPerPixel;
-  } layouts[] = {{0, 8, 1, 1}, {0, 16, 2, 2}, {2, 8, 3, 3}, {6, 8, 4, 4}, {2, 16, 6, 6}, {6, 16, 8, 8}, {4, 8, 2, 2}};
+  } layouts[] = {{0, 8, 1, 1},  {0, 16, 2, 2}, {2, 8, 3, 3}, {6, 8, 4, 4},
+                 {2, 16, 6, 6}, {6, 16, 8, 8}, {4, 8, 2, 2}};
   for (const auto& layout : layouts) {
     SCOPED_TRACE(layout.colourType * 100 + layout.bitDepth);
     const int width = 7;
     const int height = 6;
     const std::size_t rowBytes = layout.bytesPerPixel * width;
-    const Bytes pixels = test::randomBytes(rowBytes * height, static_cast<std::uint32_t>(layout.stride));
+    const Bytes pixels =
+        test::randomBytes(rowBytes * height, static_cast<std::uint32_t>(layout.stride));
     Bytes raw;
     Bytes above(rowBytes, 0);
     for (int y = 0; y < height; ++y) {
@@ -195,7 +229,8 @@ Bytes adam7Grey(int width, int height, int filter, int (*v)(int, int)) {
     Bytes above;
     for (int y = start[pass][0]; y < height; y += step[pass][0]) {
       Bytes row;
-      for (int x = start[pass][1]; x < width; x += step[pass][1]) row.push_back(static_cast<std::uint8_t>(v(x, y)));
+      for (int x = start[pass][1]; x < width; x += step[pass][1])
+        row.push_back(static_cast<std::uint8_t>(v(x, y)));
       if (row.empty()) break;
       if (above.empty()) above.assign(row.size(), 0);
       const Bytes filtered = filterRow(filter, row, above, 1);
@@ -212,7 +247,9 @@ TEST(PngDecoder, Adam7PassesIncludingEmptyOnes) {
     for (int filter : {0, 2, 3, 4}) {
       SCOPED_TRACE(width * 10 + filter);
       const int height = 7;
-      const Bitmap bitmap = readPngData(pngStream(ihdrData(static_cast<std::uint32_t>(width), height, 8, 0, 1), adam7Grey(width, height, filter, value)));
+      const Bitmap bitmap =
+          readPngData(pngStream(ihdrData(static_cast<std::uint32_t>(width), height, 8, 0, 1),
+                                adam7Grey(width, height, filter, value)));
       std::vector<int> expected;
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) expected.push_back(value(x, y));
@@ -232,7 +269,8 @@ TEST(PngDecoder, ImageDataSplitIntoOneByteChunksDecodesTheSame) {
   const Bitmap whole = readPngData(pngStream(header, raw));
   for (std::size_t piece : {1u, 2u, 7u, 100u}) {
     SCOPED_TRACE(piece);
-    EXPECT_EQ(test::rgbPixels(readPngData(test::pngStreamSplit(header, raw, piece))), test::rgbPixels(whole));
+    EXPECT_EQ(test::rgbPixels(readPngData(test::pngStreamSplit(header, raw, piece))),
+              test::rgbPixels(whole));
   }
   // A wrong CRC in any one of the small chunks fails the read.
   Bytes split = test::pngStreamSplit(header, raw, 1);
@@ -241,11 +279,10 @@ TEST(PngDecoder, ImageDataSplitIntoOneByteChunksDecodesTheSame) {
   EXPECT_THROW(readPngData(split), EPngInvalidCRC);
   // Empty IDAT chunks in between are passed over.
   const Bytes compressed = test::zlibCompress(raw);
-  const Bytes withEmpty = concat({pngSignature(), pngChunk("IHDR", header), pngChunk("IDAT", {}),
-                                  pngChunk("IDAT", Bytes(compressed.begin(), compressed.begin() + 10)),
-                                  pngChunk("IDAT", {}),
-                                  pngChunk("IDAT", Bytes(compressed.begin() + 10, compressed.end())),
-                                  pngChunk("IEND", {})});
+  const Bytes withEmpty = concat(
+      {pngSignature(), pngChunk("IHDR", header), pngChunk("IDAT", {}),
+       pngChunk("IDAT", Bytes(compressed.begin(), compressed.begin() + 10)), pngChunk("IDAT", {}),
+       pngChunk("IDAT", Bytes(compressed.begin() + 10, compressed.end())), pngChunk("IEND", {})});
   EXPECT_EQ(test::rgbPixels(readPngData(withEmpty)), test::rgbPixels(whole));
 }
 
@@ -256,10 +293,13 @@ TEST(PngDecoder, ImageDataThatRunsOutOrEndsEarly) {
   const Bytes head = concat({pngSignature(), pngChunk("IHDR", ihdrData(4, 2, 8, 3)), plte});
   // The data continues past the last IDAT chunk into IEND.
   const Bytes cut(compressed.begin(), compressed.begin() + 6);
-  EXPECT_THROW(readPngData(concat({head, pngChunk("IDAT", cut), pngChunk("IEND", {})})), EPNGMissingMultipleIDAT);
+  EXPECT_THROW(readPngData(concat({head, pngChunk("IDAT", cut), pngChunk("IEND", {})})),
+               EPNGMissingMultipleIDAT);
   // The file ends inside the image data: the CRC read that follows fails.
   const Bytes whole = concat({head, pngChunk("IDAT", compressed), pngChunk("IEND", {})});
-  EXPECT_THROW(readPngData(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(head.size() + 12))), EPngInvalidCRC);
+  EXPECT_THROW(readPngData(Bytes(whole.begin(),
+                                 whole.begin() + static_cast<std::ptrdiff_t>(head.size() + 12))),
+               EPngInvalidCRC);
   // The zlib stream ends while rows remain, with bytes left in the chunk.
   Bytes shortData = test::zlibCompress(Bytes(raw.begin(), raw.begin() + 5));
   shortData.insert(shortData.end(), {1, 2, 3, 4});
@@ -271,10 +311,12 @@ TEST(PngDecoder, ImageDataThatRunsOutOrEndsEarly) {
   }
   // A stream that asks for a preset dictionary.
   const Bytes wantsDictionary = {0x78, 0xBB, 0, 0, 0, 1, 0x63, 0, 0};
-  EXPECT_THROW(readPngData(concat({head, pngChunk("IDAT", wantsDictionary), pngChunk("IEND", {})})), EPNGZLIBError);
+  EXPECT_THROW(readPngData(concat({head, pngChunk("IDAT", wantsDictionary), pngChunk("IEND", {})})),
+               EPNGZLIBError);
   // Damaged deflate data.
   try {
-    readPngData(concat({head, pngChunk("IDAT", {0x78, 0x9C, 0xFF, 0xFF, 0xFF}), pngChunk("IEND", {})}));
+    readPngData(
+        concat({head, pngChunk("IDAT", {0x78, 0x9C, 0xFF, 0xFF, 0xFF}), pngChunk("IEND", {})}));
     ADD_FAILURE() << "no error";
   } catch (const EPNGZLIBError& e) {
     EXPECT_NE(std::string(e.what()).find("data error (-3)"), std::string::npos);
@@ -318,8 +360,8 @@ TEST(PngDecoder, HeaderChecks) {
   EXPECT_THROW(read(ihdrData(0, 1, 8, 0)), EPngInvalidIHDR);
   EXPECT_THROW(read(ihdrData(1, 0, 8, 0)), EPngInvalidIHDR);
   // A palette image at 16 bits is read (index from the high byte).
-  EXPECT_EQ(indices(readPngData(pngStream(ihdrData(1, 1, 16, 3), {0, 1, 9},
-                                          pngChunk("PLTE", {0, 0, 0, 9, 9, 9})))),
+  EXPECT_EQ(indices(readPngData(
+                pngStream(ihdrData(1, 1, 16, 3), {0, 1, 9}, pngChunk("PLTE", {0, 0, 0, 9, 9, 9})))),
             std::vector<int>{1});
 }
 
@@ -332,18 +374,22 @@ TEST(PngDecoder, PictureTooLargeForMemoryIsAnError) {
 TEST(PngDecoder, PaletteChecks) {
   const auto header = ihdrData(2, 1, 8, 3);
   const Bytes row = {0, 0, 1};
-  EXPECT_THROW(readPngData(pngStream(header, row, pngChunk("PLTE", {1, 2, 3, 4}))), EPNGInvalidPalette);
-  EXPECT_THROW(readPngData(pngStream(header, row, pngChunk("PLTE", Bytes(3 * 257, 1)))), EPNGInvalidPalette);
+  EXPECT_THROW(readPngData(pngStream(header, row, pngChunk("PLTE", {1, 2, 3, 4}))),
+               EPNGInvalidPalette);
+  EXPECT_THROW(readPngData(pngStream(header, row, pngChunk("PLTE", Bytes(3 * 257, 1)))),
+               EPNGInvalidPalette);
   // A palette image without a palette is refused rather than shown black.
   EXPECT_THROW(readPngData(pngStream(header, row)), EPNGInvalidPalette);
   // tRNS longer than the palette, or longer than 256 bytes.
   const Bytes plte = pngChunk("PLTE", {1, 2, 3, 4, 5, 6});
   EXPECT_THROW(readPngData(pngStream(header, row, concat({plte, pngChunk("tRNS", {255, 255, 0})}))),
                EPNGInvalidPalette);
-  EXPECT_THROW(readPngData(pngStream(ihdrData(1, 1, 8, 2), {0, 1, 2, 3}, pngChunk("tRNS", Bytes(257, 0)))),
-               EPNGInvalidPalette);
+  EXPECT_THROW(
+      readPngData(pngStream(ihdrData(1, 1, 8, 2), {0, 1, 2, 3}, pngChunk("tRNS", Bytes(257, 0)))),
+      EPNGInvalidPalette);
   // tRNS before PLTE describes entries not yet there.
-  EXPECT_THROW(readPngData(pngStream(header, row, concat({pngChunk("tRNS", {0}), plte}))), EPNGInvalidPalette);
+  EXPECT_THROW(readPngData(pngStream(header, row, concat({pngChunk("tRNS", {0}), plte}))),
+               EPNGInvalidPalette);
 }
 
 struct TransparencyCase {
@@ -359,18 +405,54 @@ struct TransparencyCase {
 TEST(PngDecoder, TransparencyChunk) {
   const Bytes plte = pngChunk("PLTE", {10, 11, 12, 20, 21, 22, 30, 31, 32});
   const TransparencyCase cases[] = {
-      {"palette 255 0 255: key entry 1", ihdrData(1, 1, 8, 3), concat({plte, pngChunk("tRNS", {255, 0, 255})}),
-       {0, 0}, true, makeColour(20, 21, 22), true},
-      {"palette 0 0: alpha", ihdrData(1, 1, 8, 3), concat({plte, pngChunk("tRNS", {0, 0})}), {0, 0}, false, 0, false},
-      {"palette one partial entry: alpha", ihdrData(1, 1, 8, 3), concat({plte, pngChunk("tRNS", {255, 128})}),
-       {0, 0}, false, 0, false},
-      {"palette all opaque: no key", ihdrData(1, 1, 8, 3), concat({plte, pngChunk("tRNS", {255})}), {0, 0},
-       false, 0, false},
-      {"grey: low byte", ihdrData(1, 1, 8, 0), pngChunk("tRNS", {0x12, 0x34}), {0, 0}, true,
-       makeColour(0x34, 0x34, 0x34), true},
-      {"rgb: low bytes", ihdrData(1, 1, 8, 2), pngChunk("tRNS", {9, 1, 9, 2, 9, 3}), {0, 0, 0, 0}, true,
-       makeColour(1, 2, 3), true},
-      {"rgba: no key", ihdrData(1, 1, 8, 6), pngChunk("tRNS", {0, 1, 0, 2, 0, 3}), {0, 0, 0, 0, 0}, false, 0,
+      {"palette 255 0 255: key entry 1",
+       ihdrData(1, 1, 8, 3),
+       concat({plte, pngChunk("tRNS", {255, 0, 255})}),
+       {0, 0},
+       true,
+       makeColour(20, 21, 22),
+       true},
+      {"palette 0 0: alpha",
+       ihdrData(1, 1, 8, 3),
+       concat({plte, pngChunk("tRNS", {0, 0})}),
+       {0, 0},
+       false,
+       0,
+       false},
+      {"palette one partial entry: alpha",
+       ihdrData(1, 1, 8, 3),
+       concat({plte, pngChunk("tRNS", {255, 128})}),
+       {0, 0},
+       false,
+       0,
+       false},
+      {"palette all opaque: no key",
+       ihdrData(1, 1, 8, 3),
+       concat({plte, pngChunk("tRNS", {255})}),
+       {0, 0},
+       false,
+       0,
+       false},
+      {"grey: low byte",
+       ihdrData(1, 1, 8, 0),
+       pngChunk("tRNS", {0x12, 0x34}),
+       {0, 0},
+       true,
+       makeColour(0x34, 0x34, 0x34),
+       true},
+      {"rgb: low bytes",
+       ihdrData(1, 1, 8, 2),
+       pngChunk("tRNS", {9, 1, 9, 2, 9, 3}),
+       {0, 0, 0, 0},
+       true,
+       makeColour(1, 2, 3),
+       true},
+      {"rgba: no key",
+       ihdrData(1, 1, 8, 6),
+       pngChunk("tRNS", {0, 1, 0, 2, 0, 3}),
+       {0, 0, 0, 0, 0},
+       false,
+       0,
        false},
   };
   for (const TransparencyCase& c : cases) {
@@ -389,7 +471,8 @@ TEST(PngDecoder, TransparencyChunk) {
 
 // The gamma rule written out independently: level^(1 / (v / 100000 * 2.2)).
 int gammaLevel(int i, double value) {
-  return static_cast<int>(std::nearbyint(std::pow(i / 255.0, 1.0 / (value / 100000.0 * 2.2)) * 255.0));
+  return static_cast<int>(
+      std::nearbyint(std::pow(i / 255.0, 1.0 / (value / 100000.0 * 2.2)) * 255.0));
 }
 
 TEST(PngDecoder, GammaChunkMapsPaletteAndRgbButNotGreySamples) {
@@ -414,13 +497,15 @@ TEST(PngDecoder, GammaChunkMapsPaletteAndRgbButNotGreySamples) {
     EXPECT_EQ(rgb.gammaMap[rgb.ungammaMap[g]], g);
   }
   TPNGObject palette;
-  readInto(palette, pngStream(ihdrData(1, 1, 8, 3), {0, 0}, concat({strong, pngChunk("PLTE", {64, 0, 255})})));
+  readInto(palette, pngStream(ihdrData(1, 1, 8, 3), {0, 0},
+                              concat({strong, pngChunk("PLTE", {64, 0, 255})})));
   EXPECT_EQ(palette.toBitmap().palette()[0],
             (PaletteEntry{static_cast<std::uint8_t>(gammaLevel(64, 100000)), 0, 255}));
   // The grey ramp is mapped once; the samples index it unmapped.
   TPNGObject grey;
   readInto(grey, pngStream(ihdrData(1, 1, 8, 0), {0, 64}, strong));
-  EXPECT_EQ(grey.toBitmap().pixel(0, 0), makeColour(grey.gammaMap[64], grey.gammaMap[64], grey.gammaMap[64]));
+  EXPECT_EQ(grey.toBitmap().pixel(0, 0),
+            makeColour(grey.gammaMap[64], grey.gammaMap[64], grey.gammaMap[64]));
 
   // A gamma payload that is not 4 bytes acts as 1: every level below 255 goes to 0.
   TPNGObject odd;

@@ -1,5 +1,7 @@
 // Encoding: the chunks written for each layout, the Sub filter, the IDAT
 // framing, transparency, and write-then-read round trips.
+#include "formats/png/png_encoder.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -8,7 +10,6 @@
 
 #include "core/error.h"
 #include "formats/png/png_decoder.h"
-#include "formats/png/png_encoder.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_test_streams.h"
@@ -48,12 +49,15 @@ Bitmap randomBitmap(PixelFormat format, int width, int height, std::uint32_t see
   const int bits = bitsPerPixelOf(format);
   if (isIndexed(format)) {
     for (int i = 0; i < (1 << bits); ++i)
-      palette.push_back({static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 11)});
+      palette.push_back({static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i),
+                         static_cast<std::uint8_t>(i * 11)});
   }
   for (int i = 0; i < width * height; ++i) {
     const std::size_t at = static_cast<std::size_t>(i) * 4;
-    if (isIndexed(format)) pixels.push_back(noise[at] % (1u << bits));
-    else pixels.push_back(makeColour(noise[at], noise[at + 1], noise[at + 2]));
+    if (isIndexed(format))
+      pixels.push_back(noise[at] % (1u << bits));
+    else
+      pixels.push_back(makeColour(noise[at], noise[at + 1], noise[at + 2]));
   }
   if (format == PixelFormat::FormatDevice) {
     Bitmap b = makeBitmap(PixelFormat::Format32Bit, width, height, pixels);
@@ -64,15 +68,16 @@ Bitmap randomBitmap(PixelFormat format, int width, int height, std::uint32_t see
 }
 
 TEST(PngEncoder, Rgb3x2HeaderAndSubFilteredRows) {
-  const Bitmap bitmap = makeBitmap(PixelFormat::Format24Bit, 3, 2,
-                                   {makeColour(10, 20, 30), makeColour(11, 22, 33), makeColour(11, 22, 33),
-                                    makeColour(1, 2, 3), makeColour(1, 2, 3), makeColour(255, 0, 0)});
+  const Bitmap bitmap =
+      makeBitmap(PixelFormat::Format24Bit, 3, 2,
+                 {makeColour(10, 20, 30), makeColour(11, 22, 33), makeColour(11, 22, 33),
+                  makeColour(1, 2, 3), makeColour(1, 2, 3), makeColour(255, 0, 0)});
   const auto chunks = parseChunks(pngFileData(bitmap));
   EXPECT_EQ(typesOf(chunks), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
   for (const auto& c : chunks) EXPECT_TRUE(c.crcOk) << c.type;
   EXPECT_EQ(chunks[0].data, (Bytes{0, 0, 0, 3, 0, 0, 0, 2, 8, 2, 0, 0, 0}));
-  EXPECT_EQ(imageData(chunks), (Bytes{1, 10, 20, 30, 1, 2, 3, 0, 0, 0,  //
-                                      1, 1, 2, 3, 0, 0, 0, 254, 254, 253}));
+  EXPECT_EQ(imageData(chunks), (Bytes{1, 10, 20, 30, 1, 2, 3, 0,   0,   0,  //
+                                      1, 1,  2,  3,  0, 0, 0, 254, 254, 253}));
   EXPECT_EQ(pngFileData(bitmap).size(), 8 + 25 + 12 + chunks[1].data.size() + 12);
 }
 
@@ -85,10 +90,10 @@ struct LayoutCase {
 
 TEST(PngEncoder, ColourTypeAndPaletteByLayout) {
   const LayoutCase cases[] = {
-      {PixelFormat::Format1Bit, 3, 1, 6},     {PixelFormat::Format4Bit, 3, 4, 48},
-      {PixelFormat::Format8Bit, 3, 8, 768},   {PixelFormat::Format15Bit, 2, 8, 0},
-      {PixelFormat::Format16Bit, 2, 8, 0},    {PixelFormat::Format24Bit, 2, 8, 0},
-      {PixelFormat::Format32Bit, 2, 8, 0},    {PixelFormat::FormatDevice, 2, 8, 0},
+      {PixelFormat::Format1Bit, 3, 1, 6},   {PixelFormat::Format4Bit, 3, 4, 48},
+      {PixelFormat::Format8Bit, 3, 8, 768}, {PixelFormat::Format15Bit, 2, 8, 0},
+      {PixelFormat::Format16Bit, 2, 8, 0},  {PixelFormat::Format24Bit, 2, 8, 0},
+      {PixelFormat::Format32Bit, 2, 8, 0},  {PixelFormat::FormatDevice, 2, 8, 0},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.format));
@@ -101,14 +106,16 @@ TEST(PngEncoder, ColourTypeAndPaletteByLayout) {
     EXPECT_EQ(plte != nullptr ? plte->data.size() : 0u, c.plteBytes);
     if (plte != nullptr) {
       EXPECT_EQ(Bytes(plte->data.begin(), plte->data.begin() + 6), (Bytes{1, 2, 3, 4, 5, 6}));
-      if (plte->data.size() > 6) EXPECT_EQ(plte->data.back(), 0);  // entries past the palette are black
+      if (plte->data.size() > 6)
+        EXPECT_EQ(plte->data.back(), 0);  // entries past the palette are black
     }
     EXPECT_EQ(find(chunks, "tRNS"), nullptr);
   }
 }
 
 TEST(PngEncoder, IndexedRowsAreWrittenAsTheyStand) {
-  const Bitmap bitmap = makeBitmap(PixelFormat::Format4Bit, 3, 1, {1, 2, 15}, Palette(16, {9, 9, 9}));
+  const Bitmap bitmap =
+      makeBitmap(PixelFormat::Format4Bit, 3, 1, {1, 2, 15}, Palette(16, {9, 9, 9}));
   const auto chunks = parseChunks(pngFileData(bitmap));
   EXPECT_EQ(imageData(chunks), (Bytes{1, 0x12, 0xF0 - 0x12}));
 }
@@ -141,8 +148,8 @@ TEST(PngEncoder, TransparencyChunkFromTheTransparentColour) {
   EXPECT_EQ(find(parseChunks(pngFileData(mono)), "tRNS")->data, (Bytes{0}));
 
   // Automatic: the bottom-left pixel's colour; read back as the same key.
-  Bitmap automatic = makeBitmap(PixelFormat::Format24Bit, 2, 2,
-                                {0, 0, makeColour(9, 8, 7), makeColour(1, 1, 1)});
+  Bitmap automatic =
+      makeBitmap(PixelFormat::Format24Bit, 2, 2, {0, 0, makeColour(9, 8, 7), makeColour(1, 1, 1)});
   automatic.setTransparent(true);
   const Bitmap back = readPngData(pngFileData(automatic));
   EXPECT_TRUE(back.transparent());
@@ -180,8 +187,9 @@ TEST(PngEncoder, CompressesAtLevel7) {
 }
 
 TEST(PngEncoder, EveryLayoutRoundTrips) {
-  const PixelFormat formats[] = {PixelFormat::Format1Bit,  PixelFormat::Format4Bit,  PixelFormat::Format8Bit,
-                                 PixelFormat::Format15Bit, PixelFormat::Format16Bit, PixelFormat::Format24Bit,
+  const PixelFormat formats[] = {PixelFormat::Format1Bit,  PixelFormat::Format4Bit,
+                                 PixelFormat::Format8Bit,  PixelFormat::Format15Bit,
+                                 PixelFormat::Format16Bit, PixelFormat::Format24Bit,
                                  PixelFormat::Format32Bit, PixelFormat::FormatDevice};
   for (PixelFormat format : formats) {
     for (int width : {1, 7, 33}) {
@@ -192,7 +200,8 @@ TEST(PngEncoder, EveryLayoutRoundTrips) {
       if (isIndexed(format)) {
         EXPECT_EQ(back.pixelFormat(), format);
         EXPECT_EQ(back.palette(), bitmap.palette());
-        EXPECT_EQ(std::memcmp(back.row(4), bitmap.row(4), static_cast<std::size_t>(bitmap.stride())), 0);
+        EXPECT_EQ(
+            std::memcmp(back.row(4), bitmap.row(4), static_cast<std::size_t>(bitmap.stride())), 0);
       } else {
         EXPECT_EQ(back.pixelFormat(), PixelFormat::Format24Bit);
       }

@@ -55,7 +55,8 @@ void decodeWithLibpng(std::FILE* file, LibpngImage& out) {
   png_read_update_info(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
   out.rgb.assign(rowBytes * static_cast<std::size_t>(out.height), 0);
-  for (int y = 0; y < out.height; ++y) rows.push_back(out.rgb.data() + rowBytes * static_cast<std::size_t>(y));
+  for (int y = 0; y < out.height; ++y)
+    rows.push_back(out.rgb.data() + rowBytes * static_cast<std::size_t>(y));
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
@@ -86,7 +87,9 @@ std::vector<std::uint8_t> gammaTable(png_fixed_point gamma) {
   return table;
 }
 
-std::string fileName(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string fileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
 
 TEST(PngLibpngCrossCheck, EveryValidPngSuiteFileDecodesToLibpngsColours) {
   const auto files = test::testDataFiles("png/pngsuite", ".png");
@@ -119,12 +122,18 @@ TEST(PngLibpngCrossCheck, IndexedPngSuiteFilesKeepTheirLayoutAndPalette) {
     PixelFormat format;
     std::size_t paletteSize;
   } cases[] = {
-      {"basn0g01.png", PixelFormat::Format1Bit, 2},   {"basn0g02.png", PixelFormat::Format4Bit, 16},
-      {"basn0g04.png", PixelFormat::Format4Bit, 16},  {"basn0g08.png", PixelFormat::Format8Bit, 256},
-      {"basn0g16.png", PixelFormat::Format8Bit, 256}, {"basn3p01.png", PixelFormat::Format1Bit, 2},
-      {"basn3p02.png", PixelFormat::Format4Bit, 4},   {"basn3p04.png", PixelFormat::Format4Bit, 15},
-      {"basn3p08.png", PixelFormat::Format8Bit, 256}, {"basn4a08.png", PixelFormat::Format8Bit, 256},
-      {"basn2c08.png", PixelFormat::Format24Bit, 0},  {"basn6a16.png", PixelFormat::Format24Bit, 0},
+      {"basn0g01.png", PixelFormat::Format1Bit, 2},
+      {"basn0g02.png", PixelFormat::Format4Bit, 16},
+      {"basn0g04.png", PixelFormat::Format4Bit, 16},
+      {"basn0g08.png", PixelFormat::Format8Bit, 256},
+      {"basn0g16.png", PixelFormat::Format8Bit, 256},
+      {"basn3p01.png", PixelFormat::Format1Bit, 2},
+      {"basn3p02.png", PixelFormat::Format4Bit, 4},
+      {"basn3p04.png", PixelFormat::Format4Bit, 15},
+      {"basn3p08.png", PixelFormat::Format8Bit, 256},
+      {"basn4a08.png", PixelFormat::Format8Bit, 256},
+      {"basn2c08.png", PixelFormat::Format24Bit, 0},
+      {"basn6a16.png", PixelFormat::Format24Bit, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -136,13 +145,20 @@ TEST(PngLibpngCrossCheck, IndexedPngSuiteFilesKeepTheirLayoutAndPalette) {
 
 TEST(PngLibpngCrossCheck, EveryBrokenPngSuiteFileFailsWithItsError) {
   const std::map<std::string, std::type_index> expected = {
-      {"xc1n0g08.png", typeid(EPngInvalidIHDR)},       {"xc9n2c08.png", typeid(EPngInvalidIHDR)},
-      {"xcrn0g04.png", typeid(EPNGInvalidFileHeader)}, {"xcsn0g01.png", typeid(EPngInvalidCRC)},
-      {"xd0n2c08.png", typeid(EPngInvalidIHDR)},       {"xd3n2c08.png", typeid(EPngInvalidIHDR)},
-      {"xd9n2c08.png", typeid(EPngInvalidIHDR)},       {"xdtn0g01.png", typeid(EPNGNoImageData)},
-      {"xhdn0g08.png", typeid(EPngInvalidCRC)},        {"xlfn0g04.png", typeid(EPNGInvalidFileHeader)},
-      {"xs1n0g01.png", typeid(EPNGInvalidFileHeader)}, {"xs2n0g01.png", typeid(EPNGInvalidFileHeader)},
-      {"xs4n0g01.png", typeid(EPNGInvalidFileHeader)}, {"xs7n0g01.png", typeid(EPNGInvalidFileHeader)},
+      {"xc1n0g08.png", typeid(EPngInvalidIHDR)},
+      {"xc9n2c08.png", typeid(EPngInvalidIHDR)},
+      {"xcrn0g04.png", typeid(EPNGInvalidFileHeader)},
+      {"xcsn0g01.png", typeid(EPngInvalidCRC)},
+      {"xd0n2c08.png", typeid(EPngInvalidIHDR)},
+      {"xd3n2c08.png", typeid(EPngInvalidIHDR)},
+      {"xd9n2c08.png", typeid(EPngInvalidIHDR)},
+      {"xdtn0g01.png", typeid(EPNGNoImageData)},
+      {"xhdn0g08.png", typeid(EPngInvalidCRC)},
+      {"xlfn0g04.png", typeid(EPNGInvalidFileHeader)},
+      {"xs1n0g01.png", typeid(EPNGInvalidFileHeader)},
+      {"xs2n0g01.png", typeid(EPNGInvalidFileHeader)},
+      {"xs4n0g01.png", typeid(EPNGInvalidFileHeader)},
+      {"xs7n0g01.png", typeid(EPNGInvalidFileHeader)},
   };
   int broken = 0;
   for (const std::string& path : test::testDataFiles("png/pngsuite", ".png")) {
@@ -169,11 +185,14 @@ Bitmap randomLayoutBitmap(PixelFormat format, int width, int height, std::uint32
   Palette palette;
   if (isIndexed(format))
     for (int i = 0; i < (1 << bits) - 1; ++i)  // one entry short of full
-      palette.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 3 + 1), static_cast<std::uint8_t>(255 - i)});
+      palette.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 3 + 1),
+                         static_cast<std::uint8_t>(255 - i)});
   for (int i = 0; i < width * height; ++i) {
     const std::size_t at = static_cast<std::size_t>(i) * 3;
-    if (isIndexed(format)) pixels.push_back(noise[at] % palette.size());
-    else pixels.push_back(makeColour(noise[at], noise[at + 1], noise[at + 2]));
+    if (isIndexed(format))
+      pixels.push_back(noise[at] % palette.size());
+    else
+      pixels.push_back(makeColour(noise[at], noise[at + 1], noise[at + 2]));
   }
   const PixelFormat made = format == PixelFormat::FormatDevice ? PixelFormat::Format32Bit : format;
   Bitmap bitmap = test::makeBitmap(made, width, height, pixels, palette);
@@ -183,15 +202,17 @@ Bitmap randomLayoutBitmap(PixelFormat format, int width, int height, std::uint32
 
 TEST(PngLibpngCrossCheck, LibpngReadsEveryFileTheEncoderWrites) {
   test::TemporaryFolder folder;
-  const PixelFormat formats[] = {PixelFormat::Format1Bit,  PixelFormat::Format4Bit,  PixelFormat::Format8Bit,
-                                 PixelFormat::Format15Bit, PixelFormat::Format16Bit, PixelFormat::Format24Bit,
+  const PixelFormat formats[] = {PixelFormat::Format1Bit,  PixelFormat::Format4Bit,
+                                 PixelFormat::Format8Bit,  PixelFormat::Format15Bit,
+                                 PixelFormat::Format16Bit, PixelFormat::Format24Bit,
                                  PixelFormat::Format32Bit, PixelFormat::FormatDevice};
   for (PixelFormat format : formats) {
     for (const auto& [width, height] : {std::pair{1, 1}, std::pair{13, 9}, std::pair{700, 120}}) {
       for (bool transparent : {false, true}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " " + std::to_string(width) +
                      (transparent ? " transparent" : ""));
-        Bitmap bitmap = randomLayoutBitmap(format, width, height, static_cast<std::uint32_t>(width + height));
+        Bitmap bitmap =
+            randomLayoutBitmap(format, width, height, static_cast<std::uint32_t>(width + height));
         bitmap.setTransparent(transparent);
         const std::string path = folder.file("out.png");
         writePngFile(bitmap, path);

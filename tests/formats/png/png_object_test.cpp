@@ -1,9 +1,10 @@
 // The chunk model and the reading loop: framing, CRCs, the chunk classes and
 // the errors of the stream layer.
+#include "formats/png/png_object.h"
+
 #include <gtest/gtest.h>
 
 #include "formats/png/png_errors.h"
-#include "formats/png/png_object.h"
 #include "formats/png/png_test_streams.h"
 
 namespace pixmend {
@@ -43,7 +44,8 @@ TEST(PngObject, WritesIendInTheStreamFrame) {
   png.chunkList().push_back(createChunk(png, chunkTypeOf("IEND")));
   PngMemoryOutputStream out;
   png.writeToStream(out);
-  const Bytes expected = concat({pngSignature(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}});
+  const Bytes expected =
+      concat({pngSignature(), {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}});
   EXPECT_EQ(out.bytes(), expected);
 }
 
@@ -64,12 +66,16 @@ TEST(PngObject, SuccessfulReadKeepsChunksInFileOrderWithOneIdat) {
   const Bytes first(compressed.begin(), compressed.begin() + 3);
   const Bytes second(compressed.begin() + 3, compressed.begin() + 6);
   const Bytes third(compressed.begin() + 6, compressed.end());
-  const Bytes file = concat({pngSignature(), pngChunk("IHDR", ihdrData(2, 1, 8, 0)),
+  const Bytes file = concat({pngSignature(),
+                             pngChunk("IHDR", ihdrData(2, 1, 8, 0)),
                              pngChunk("pHYs", {0, 0, 1, 0, 0, 0, 1, 0, 1}),
                              pngChunk("cHRM", Bytes(32, 7), 0xDEAD),  // skipped unchecked
                              pngChunk("tEXt", {'K', 'e', 'y', 0, 'v', 'a', 'l'}),
-                             pngChunk("IDAT", first), pngChunk("IDAT", second), pngChunk("IDAT", third),
-                             pngChunk("IEND", {}), {'g', 'a', 'r', 'b', 'a', 'g', 'e'}});
+                             pngChunk("IDAT", first),
+                             pngChunk("IDAT", second),
+                             pngChunk("IDAT", third),
+                             pngChunk("IEND", {}),
+                             {'g', 'a', 'r', 'b', 'a', 'g', 'e'}});
   TPNGObject png;
   readInto(png, file);
   EXPECT_EQ(chunkTypes(png), (std::vector<std::string>{"IHDR", "pHYs", "tEXt", "IDAT", "IEND"}));
@@ -103,20 +109,30 @@ TEST(PngObject, StreamErrors) {
   expectError<EPngUnexpectedEnd>(concat({pngSignature(), header, data, {0, 0}}));
   expectError<EPngUnexpectedEnd>(concat({pngSignature(), header, data, {0, 0, 0, 0, 'I', 'E'}}));
   // Lengths above 2^31 - 1 or beyond the end of the stream.
-  expectError<EPngUnexpectedEnd>(concat({pngSignature(), header, {0x80, 0, 0, 0, 't', 'E', 'X', 't'}, end}));
-  expectError<EPngUnexpectedEnd>(concat({pngSignature(), header, {0x80, 0, 0, 0, 'I', 'D', 'A', 'T'}}));
+  expectError<EPngUnexpectedEnd>(
+      concat({pngSignature(), header, {0x80, 0, 0, 0, 't', 'E', 'X', 't'}, end}));
+  expectError<EPngUnexpectedEnd>(
+      concat({pngSignature(), header, {0x80, 0, 0, 0, 'I', 'D', 'A', 'T'}}));
   // Image data is read as it comes: a file that ends inside it fails on the CRC.
-  expectError<EPngInvalidCRC>(concat({pngSignature(), header, {0x7F, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T'}}));
-  expectError<EPngUnexpectedEnd>(concat({pngSignature(), header, {0, 0, 0x10, 0, 't', 'E', 'X', 't', 'a', 0}}));
+  expectError<EPngInvalidCRC>(
+      concat({pngSignature(), header, {0x7F, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T'}}));
+  expectError<EPngUnexpectedEnd>(
+      concat({pngSignature(), header, {0, 0, 0x10, 0, 't', 'E', 'X', 't', 'a', 0}}));
   // Chunk order and kinds.
-  expectError<EPNGIHDRNotFirst>(concat({pngSignature(), pngChunk("tEXt", {'a', 0, 'b'}), header, data, end}));
-  expectError<EPNGUnknownCriticalChunk>(concat({pngSignature(), header, pngChunk("ABCD", {1}), data, end}));
+  expectError<EPNGIHDRNotFirst>(
+      concat({pngSignature(), pngChunk("tEXt", {'a', 0, 'b'}), header, data, end}));
+  expectError<EPNGUnknownCriticalChunk>(
+      concat({pngSignature(), header, pngChunk("ABCD", {1}), data, end}));
   expectError<EPNGNoImageData>(concat({pngSignature(), header, end}));
   // CRCs of kept chunks, but not of cHRM.
-  expectError<EPngInvalidCRC>(concat({pngSignature(), header, pngChunk("tEXt", {'a', 0, 'b'}, 1), data, end}));
-  expectError<EPngInvalidCRC>(concat({pngSignature(), header, pngChunk("bKGD", {0, 1}, 1), data, end}));
-  expectError<EPngInvalidCRC>(concat({pngSignature(), pngChunk("IHDR", ihdrData(2, 1, 8, 0), 4), data, end}));
-  expectError<EPngInvalidCRC>(concat({pngSignature(), header, pngChunk("IDAT", test::zlibCompress(kGreyRow), 1), end}));
+  expectError<EPngInvalidCRC>(
+      concat({pngSignature(), header, pngChunk("tEXt", {'a', 0, 'b'}, 1), data, end}));
+  expectError<EPngInvalidCRC>(
+      concat({pngSignature(), header, pngChunk("bKGD", {0, 1}, 1), data, end}));
+  expectError<EPngInvalidCRC>(
+      concat({pngSignature(), pngChunk("IHDR", ihdrData(2, 1, 8, 0), 4), data, end}));
+  expectError<EPngInvalidCRC>(
+      concat({pngSignature(), header, pngChunk("IDAT", test::zlibCompress(kGreyRow), 1), end}));
 }
 
 TEST(PngObject, FailedReadKeepsTheChunksMadeSoFar) {
@@ -128,9 +144,10 @@ TEST(PngObject, FailedReadKeepsTheChunksMadeSoFar) {
 }
 
 TEST(PngObject, ErrorMessages) {
-  EXPECT_STREQ(EPNGIHDRNotFirst().what(),
-               "This \"Portable Network Graphics\" image is not supported or it might be invalid.\r\n"
-               "(IHDR chunk is not the first)");
+  EXPECT_STREQ(
+      EPNGIHDRNotFirst().what(),
+      "This \"Portable Network Graphics\" image is not supported or it might be invalid.\r\n"
+      "(IHDR chunk is not the first)");
   EXPECT_STREQ(EPNGZLIBError(-3).what(),
                "Could not decompress the image because it contains invalid compressed data.\r\n"
                " Description: data error (-3)");
@@ -139,7 +156,8 @@ TEST(PngObject, ErrorMessages) {
                "This \"Portable Network Graphics\" image is not valid because it contains invalid "
                "pieces of data (crc error)");
   // Every class is one of the program's errors.
-  EXPECT_NE(dynamic_cast<const Error*>(&static_cast<const std::exception&>(EPNGSizeExceeds())), nullptr);
+  EXPECT_NE(dynamic_cast<const Error*>(&static_cast<const std::exception&>(EPNGSizeExceeds())),
+            nullptr);
 }
 
 Bytes textChunks(const Bytes& ztxt, const Bytes& time) {
@@ -148,12 +166,14 @@ Bytes textChunks(const Bytes& ztxt, const Bytes& time) {
 
 TEST(PngObject, TextAndTimeChunks) {
   std::string longText(1000, 'x');
-  for (std::size_t i = 0; i < longText.size(); i += 7) longText[i] = static_cast<char>('a' + i % 26);
+  for (std::size_t i = 0; i < longText.size(); i += 7)
+    longText[i] = static_cast<char>('a' + i % 26);
   Bytes ztxt = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
   const Bytes packed = test::zlibCompress(Bytes(longText.begin(), longText.end()));
   ztxt.insert(ztxt.end(), packed.begin(), packed.end());
   TPNGObject png;
-  readInto(png, pngStream(ihdrData(2, 1, 8, 0), kGreyRow, textChunks(ztxt, {0x07, 0xE3, 12, 31, 23, 59, 58})));
+  readInto(png, pngStream(ihdrData(2, 1, 8, 0), kGreyRow,
+                          textChunks(ztxt, {0x07, 0xE3, 12, 31, 23, 59, 58})));
   const auto* z = png.findChunk<TChunkzTXt>();
   ASSERT_NE(z, nullptr);
   EXPECT_EQ(z->keyword, "Comment");

@@ -9,7 +9,8 @@ namespace pixmend::test {
 namespace {
 
 void putBigEndian(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 std::uint32_t getBigEndian(const std::uint8_t* p) {
@@ -31,12 +32,13 @@ Bytes pngChunk(const std::string& type, const Bytes& data, std::uint32_t crcErro
   return out;
 }
 
-Bytes ihdrData(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType, int interlace,
-               int compression) {
+Bytes ihdrData(std::uint32_t width, std::uint32_t height, int bitDepth, int colourType,
+               int interlace, int compression) {
   Bytes out;
   putBigEndian(out, width);
   putBigEndian(out, height);
-  for (int v : {bitDepth, colourType, compression, 0, interlace}) out.push_back(static_cast<std::uint8_t>(v));
+  for (int v : {bitDepth, colourType, compression, 0, interlace})
+    out.push_back(static_cast<std::uint8_t>(v));
   return out;
 }
 
@@ -78,7 +80,8 @@ Bytes pngStream(const Bytes& ihdr, const Bytes& raw, const Bytes& chunksBeforeDa
                  pngChunk("IDAT", zlibCompress(raw)), pngChunk("IEND", {})});
 }
 
-Bytes pngStreamSplit(const Bytes& ihdr, const Bytes& raw, std::size_t piece, const Bytes& chunksBeforeData) {
+Bytes pngStreamSplit(const Bytes& ihdr, const Bytes& raw, std::size_t piece,
+                     const Bytes& chunksBeforeData) {
   const Bytes compressed = zlibCompress(raw);
   Bytes out = concat({pngSignature(), pngChunk("IHDR", ihdr), chunksBeforeData});
   for (std::size_t at = 0; at < compressed.size(); at += piece) {
