@@ -6,8 +6,8 @@
 //
 //   png_bench [--repeats N] [--encode-repeats N] [--size WxH] [--pillow SCRIPT]
 //
-// Each figure is the best of its repeats (decodes 3, encodes 1 by default:
-// an encode at level 7 takes seconds and varies little).
+// Each figure is the best of its repeats (decodes 3, encodes 2 by default:
+// an encode at level 7 takes seconds), the contenders timed in turn.
 //
 // Peak memory of a decode is measured in a fresh process (the program runs
 // itself with --decode-rss FILE).
@@ -38,13 +38,17 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-double bestMs(int repeats, const std::function<void()>& work) {
-  double best = 1e300;
-  for (int i = 0; i < repeats; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-  }
+// The best time of each piece of work over the repeats, taken in turn so
+// that a busy spell on the shared machine hits all of them alike.
+std::vector<double> bestMsInTurn(int repeats, const std::vector<std::function<void()>>& works) {
+  std::vector<double> best(works.size(), 1e300);
+  for (int r = 0; r < repeats; ++r)
+    for (std::size_t i = 0; i < works.size(); ++i) {
+      const auto start = Clock::now();
+      works[i]();
+      best[i] = std::min(best[i],
+                         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
   return best;
 }
 
@@ -222,7 +226,7 @@ std::string runAndRead(const std::string& command) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--decode-rss") return decodeRss(argv[2]);
   int repeats = 3;
-  int encodeRepeats = 1;
+  int encodeRepeats = 2;
   int width = 6000;
   int height = 4000;
   std::string pillow = std::string(PIXMEND_BENCH_DIR) + "/png_bench_pillow.py";
@@ -244,30 +248,41 @@ int main(int argc, char** argv) {
               height, repeats, encodeRepeats);
   const pixmend::Bitmap image = photoLike(width, height);
 
-  Bytes ours;
-  const double ourEncode = bestMs(encodeRepeats, [&] { ours = pixmend::pngFileData(image); });
+  // The file everyone decodes; also warms up the encoder.
+  Bytes ours = pixmend::pngFileData(image);
   pixmend::writeFileBytes(input, ours);
   const Bytes filtered = subFiltered(image);
-  Bytes deflated;
-  std::size_t floorSize = 0;
-  const double floorEncode =
-      bestMs(encodeRepeats, [&] { floorSize = deflateLevel7(filtered, deflated); });
 
   pixmend::Bitmap decoded;
-  const double ourDecode = bestMs(repeats, [&] { decoded = pixmend::readPngFile(input); });
-
   Bytes libpngPixels;
   std::vector<png_bytep> rows;
-  const double libpngDecodeMs = bestMs(repeats, [&] {
-    Bytes fresh;  // a new block each time, as the Pixmend decode gets
-    libpngDecode(ours, fresh, rows);
-    libpngPixels = std::move(fresh);
-  });
+  const auto decodes =
+      bestMsInTurn(repeats, {
+                                [&] { decoded = pixmend::readPngFile(input); },
+                                [&] {
+                                  Bytes fresh;  // a new block each time, as the Pixmend decode gets
+                                  libpngDecode(ours, fresh, rows);
+                                  libpngPixels = std::move(fresh);
+                                },
+                            });
+  const double ourDecode = decodes[0];
+  const double libpngDecodeMs = decodes[1];
+
+  Bytes deflated;
+  std::size_t floorSize = 0;
   Bytes libpngFile;
-  const double libpngEncodeMs = bestMs(encodeRepeats, [&] {
-    libpngFile.clear();
-    libpngEncode(libpngPixels, width, height, libpngFile, rows);
-  });
+  const auto encodes =
+      bestMsInTurn(encodeRepeats, {
+                                      [&] { ours = pixmend::pngFileData(image); },
+                                      [&] { floorSize = deflateLevel7(filtered, deflated); },
+                                      [&] {
+                                        libpngFile.clear();
+                                        libpngEncode(libpngPixels, width, height, libpngFile, rows);
+                                      },
+                                  });
+  const double ourEncode = encodes[0];
+  const double floorEncode = encodes[1];
+  const double libpngEncodeMs = encodes[2];
   bool same = libpngPixels.size() == static_cast<std::size_t>(width) * height * 3;
   for (int y = 0; same && y < height; ++y) {
     const std::uint8_t* theirs = libpngPixels.data() + static_cast<std::size_t>(y) * width * 3;
