@@ -16,12 +16,12 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -36,7 +36,14 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using Clock = std::chrono::steady_clock;
+
+// CPU time of the process: on a machine shared with other jobs it varies far
+// less than the wall clock, and every contender here runs on one thread.
+double cpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 // The best time of each piece of work over the repeats, taken in turn so
 // that a busy spell on the shared machine hits all of them alike.
@@ -44,10 +51,9 @@ std::vector<double> bestMsInTurn(int repeats, const std::vector<std::function<vo
   std::vector<double> best(works.size(), 1e300);
   for (int r = 0; r < repeats; ++r)
     for (std::size_t i = 0; i < works.size(); ++i) {
-      const auto start = Clock::now();
+      const double start = cpuMs();
       works[i]();
-      best[i] = std::min(best[i],
-                         std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      best[i] = std::min(best[i], cpuMs() - start);
     }
   return best;
 }
@@ -292,7 +298,7 @@ int main(int argc, char** argv) {
   }
 
   std::printf("Pixmend and libpng decode the same pixels: %s\n\n", same ? "yes" : "NO");
-  std::printf("%-36s %10s %10s\n", "", "ms", "MB");
+  std::printf("%-36s %10s %10s\n", "", "CPU ms", "MB");
   std::printf("%-36s %10.1f %10.2f\n", "Pixmend encode (Sub, level 7)", ourEncode,
               ours.size() / 1e6);
   std::printf("%-36s %10.1f %10.2f\n", "zlib level-7 deflate of the rows", floorEncode,

@@ -2,7 +2,7 @@
 """Times Pillow's PNG decode and encode (compress level 7) of one file.
 
 Usage: png_bench_pillow.py INPUT.png OUTPUT.png DECODE_REPEATS ENCODE_REPEATS
-Prints: decode_ms encode_ms peak_rss_kib_after_decode (each the best of its repeats).
+Prints: decode_ms encode_ms (CPU time) peak_rss_kib_after_decode (each the best of its repeats).
 Run with /usr/bin/python3 (python3-pil); bench/install-bench-deps installs it.
 """
 import resource
@@ -18,16 +18,16 @@ def main():
     decode = []
     image = None
     for _ in range(repeats):
-        start = time.perf_counter()
+        start = time.process_time()
         image = Image.open(source)
         image.load()
-        decode.append(time.perf_counter() - start)
+        decode.append(time.process_time() - start)
     rss = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
     encode = []
     for _ in range(encode_repeats):
-        start = time.perf_counter()
+        start = time.process_time()
         image.save(target, compress_level=7)
-        encode.append(time.perf_counter() - start)
+        encode.append(time.process_time() - start)
     print(f"{min(decode) * 1000:.1f} {min(encode) * 1000:.1f} {rss}")
 
 
