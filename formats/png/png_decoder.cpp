@@ -490,8 +490,8 @@ bool TChunkIDAT::readFromStream(PngInputStream& stream, const ChunkType&, std::u
   convert.colourType = colourType;
   convert.bitDepth = bitDepth;
   convert.gamma = png.gammaMap.data();
-  convert.identityGamma = std::all_of(png.gammaMap.begin(), png.gammaMap.end(),
-                                      [&, i = 0](std::uint8_t g) mutable { return g == i++; });
+  for (std::size_t i = 0; i < png.gammaMap.size(); ++i)
+    convert.identityGamma = convert.identityGamma && png.gammaMap[i] == i;
 
   ImageDataReader reader(stream, length);
   std::vector<std::uint8_t> current(fullRowBytes + 1);
