@@ -16,9 +16,9 @@ info      Prints one line per file, separated by tabs: the path, WIDTHxHEIGHT,
           the pixel layout ("(1bit)" ... "(32bit)", or "(不明)") and the number
           of palette entries.
 
-convert   Reads each INPUT (chosen by its extension: .bmp, .jpg/.jpe/.jpeg,
-          .gif, .mag), applies the operations in the order given and writes
-          the result.
+convert   Reads each INPUT (chosen by its extension: .bmp, .png,
+          .jpg/.jpe/.jpeg, .gif, .mag), applies the operations in the order
+          given and writes the result.
   --rotate right|left  turns the image by 90 degrees clockwise or
               anticlockwise; the result has 24 bits a pixel
   --reduce 0|1|2  reduces the image to 256 colours: 0 through a JPEG round
@@ -32,8 +32,8 @@ convert   Reads each INPUT (chosen by its extension: .bmp, .jpg/.jpe/.jpeg,
               the writer
   -d DIR      writes DIR/<name>.<ext> for each INPUT, where <name> is the
               input's file name without its extension
-  -f FORMAT   with -d: the format to write (bmp, jpg, gif); by default the
-              input's own
+  -f FORMAT   with -d: the format to write (bmp, png, jpg, gif); by default
+              the input's own
 
 Files are written through a temporary file in the target folder, so a
 failed write leaves an existing file untouched. A file that fails is

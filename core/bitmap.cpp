@@ -161,6 +161,17 @@ void Bitmap::setWidth(int width) { resize(width, height_); }
 void Bitmap::setHeight(int height) { resize(width_, height); }
 void Bitmap::setSize(int width, int height) { resize(width, height); }
 
+void Bitmap::setSizeForOverwrite(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  std::shared_ptr<PixelBlock> block;
+  if (width > 0 && height > 0) block = allocate(width, height, bitsPerPixel_);
+  pixels_ = std::move(block);
+  width_ = width;
+  height_ = height;
+  stride_ = static_cast<int>(strideFor(width_, bitsPerPixel_));
+}
+
 namespace {
 
 Palette paletteFor(PixelFormat target, PixelFormat current, const Palette& palette) {

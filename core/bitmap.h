@@ -61,6 +61,9 @@ class Bitmap {
   void setHeight(int height);
   // The same as setWidth then setHeight, with one allocation.
   void setSize(int width, int height);
+  // A new size with layout and palette kept and the pixels left undefined,
+  // for readers that write every row (padding included) right after.
+  void setSizeForOverwrite(int width, int height);
 
   PixelFormat pixelFormat() const { return format_; }
   // Converts the pixels to another layout (see the conversion rules in the

@@ -3,11 +3,12 @@
 #include "core/error.h"
 #include "formats/gif/gif_image.h"
 #include "formats/jpeg_writer.h"
+#include "formats/png/png_encoder.h"
 
 namespace pixmend {
 
 bool canWriteImageType(ImageType type) {
-  return type == kImageBmp || type == kImageJpeg || type == kImageGif;
+  return type == kImageBmp || type == kImagePng || type == kImageJpeg || type == kImageGif;
 }
 
 void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
@@ -15,6 +16,9 @@ void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
   switch (type) {
     case kImageBmp:
       bitmap.writeBmpFile(path);
+      return;
+    case kImagePng:
+      writePngFile(bitmap, path);
       return;
     case kImageJpeg:
       writeJpegFile(bitmap, path, options.jpegQuality, options.progressiveEncoding);

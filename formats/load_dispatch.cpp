@@ -5,6 +5,7 @@
 #include "formats/jpeg_reader.h"
 #include "formats/gif/gif_image.h"
 #include "formats/mag/mag_image.h"
+#include "formats/png/png_decoder.h"
 
 namespace pixmend {
 
@@ -35,6 +36,9 @@ void readImage(const std::string& path, Bitmap& result) {
     case kImageBmp:
       result.readBmpFile(path);
       return;
+    case kImagePng:
+      result.copyFrom(readPngFile(path));
+      return;
     case kImageMag: {
       TMAGImage image;
       image.readFile(path);
@@ -49,10 +53,6 @@ void readImage(const std::string& path, Bitmap& result) {
     }
     case kImageJpeg:
       result.copyFrom(readJpegFile(path));
-      return;
-    case kImagePng:
-      // These readers come with their codecs; until then the result stays
-      // empty and the file is passed over like an unknown one.
       return;
     case kImageUnknown:
       return;

@@ -22,8 +22,8 @@ enum ImageType : int {
 ImageType imageTypeOf(const std::string& path);
 
 // Reads the file into the empty `result` with the reader of its type. An
-// unknown type, or a type whose reader this build does not have, leaves
-// `result` empty. A reader's failure propagates as its Error.
+// unknown type leaves `result` empty. A reader's failure propagates as its
+// Error.
 void readImage(const std::string& path, Bitmap& result);
 
 }  // namespace pixmend

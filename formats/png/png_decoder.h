@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/bitmap.h"
+
+namespace pixmend {
+
+// Reads a PNG file into a Bitmap: palette and grey images of 1, 4 or 8 bits
+// keep their own palette and indices, the others become Format24Bit. Raises
+// the PNG errors, or an Error when the file cannot be opened.
+Bitmap readPngFile(const std::string& path);
+
+// The same for PNG bytes in memory.
+Bitmap readPngData(std::span<const std::uint8_t> bytes);
+
+}  // namespace pixmend

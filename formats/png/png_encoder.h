@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/bitmap.h"
+
+namespace pixmend {
+
+// Writes a bitmap as a PNG file: indexed layouts as palette images with their
+// indices, every other layout as 8-bit RGB; a transparent bitmap gets a tRNS
+// chunk for its transparent colour. An empty bitmap is refused.
+void writePngFile(const Bitmap& bitmap, const std::string& path);
+
+// The same PNG stream, in memory.
+std::vector<std::uint8_t> pngFileData(const Bitmap& bitmap);
+
+}  // namespace pixmend

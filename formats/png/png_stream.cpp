@@ -1,0 +1,92 @@
+#include "formats/png/png_stream.h"
+
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "core/error.h"
+
+namespace pixmend {
+
+std::uint32_t pngCrc(std::uint32_t crc, const std::uint8_t* bytes, std::size_t count) {
+  // zlib's CRC-32 is the PNG one, with tables built once and a wide inner loop.
+  while (count > 0) {
+    const auto step =
+        static_cast<uInt>(std::min<std::size_t>(count, std::numeric_limits<uInt>::max()));
+    crc = static_cast<std::uint32_t>(crc32(crc, bytes, step));
+    bytes += step;
+    count -= step;
+  }
+  return crc;
+}
+
+std::size_t PngMemoryInputStream::read(std::uint8_t* buffer, std::size_t count) {
+  const std::size_t got = std::min(count, bytes_.size() - position_);
+  if (got > 0) std::memcpy(buffer, bytes_.data() + position_, got);
+  position_ += got;
+  return got;
+}
+
+void PngMemoryInputStream::skip(std::uint64_t count) {
+  position_ += static_cast<std::size_t>(std::min<std::uint64_t>(count, remaining()));
+}
+
+namespace {
+
+std::string cannotOpen(const std::string& path) { return "ファイル " + path + " を開けません"; }
+std::string cannotWrite(const std::string& path) {
+  return "ファイル " + path + " に書き込めません";
+}
+
+}  // namespace
+
+PngFileInputStream::PngFileInputStream(const std::string& path)
+    : file_(std::fopen(path.c_str(), "rb")), path_(path) {
+  struct stat info {};
+  if (!file_ || fstat(fileno(file_.get()), &info) != 0 || !S_ISREG(info.st_mode))
+    throw Error(cannotOpen(path));
+  size_ = static_cast<std::uint64_t>(info.st_size);
+}
+
+std::size_t PngFileInputStream::read(std::uint8_t* buffer, std::size_t count) {
+  const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, remaining()));
+  const std::size_t got = wanted > 0 ? std::fread(buffer, 1, wanted, file_.get()) : 0;
+  if (got < wanted && std::ferror(file_.get())) throw Error(cannotOpen(path_));
+  position_ += got;
+  // A file that shrank while being read simply ends here.
+  if (got < wanted) size_ = position_;
+  return got;
+}
+
+void PngFileInputStream::skip(std::uint64_t count) {
+  const std::uint64_t step = std::min(count, remaining());
+  if (step == 0) return;
+  if (fseeko(file_.get(), static_cast<off_t>(position_ + step), SEEK_SET) != 0)
+    throw Error(cannotOpen(path_));
+  position_ += step;
+}
+
+void PngMemoryOutputStream::write(const std::uint8_t* bytes, std::size_t count) {
+  bytes_.insert(bytes_.end(), bytes, bytes + count);
+}
+
+PngFileOutputStream::PngFileOutputStream(const std::string& path)
+    : file_(std::fopen(path.c_str(), "wb")), path_(path) {
+  if (!file_) throw Error(cannotOpen(path));
+}
+
+void PngFileOutputStream::write(const std::uint8_t* bytes, std::size_t count) {
+  if (count > 0 && std::fwrite(bytes, 1, count, file_.get()) != count)
+    throw Error(cannotWrite(path_));
+}
+
+void PngFileOutputStream::close() {
+  std::FILE* file = file_.release();
+  const bool flushed = std::fflush(file) == 0;
+  if (std::fclose(file) != 0 || !flushed) throw Error(cannotWrite(path_));
+}
+
+}  // namespace pixmend

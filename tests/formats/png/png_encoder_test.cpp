@@ -1,0 +1,236 @@
+// Encoding: the chunks written for each layout, the Sub filter, the IDAT
+// framing, transparency, and write-then-read round trips.
+#include "formats/png/png_encoder.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "core/error.h"
+#include "formats/png/png_decoder.h"
+#include "formats/png/png_errors.h"
+#include "formats/png/png_object.h"
+#include "formats/png/png_test_streams.h"
+#include "support/test_support.h"
+
+namespace pixmend {
+namespace {
+
+using test::Bytes;
+using test::makeBitmap;
+using test::parseChunks;
+using test::ParsedChunk;
+
+std::vector<std::string> typesOf(const std::vector<ParsedChunk>& chunks) {
+  std::vector<std::string> types;
+  for (const auto& c : chunks) types.push_back(c.type);
+  return types;
+}
+
+Bytes imageData(const std::vector<ParsedChunk>& chunks) {
+  Bytes compressed;
+  for (const auto& c : chunks)
+    if (c.type == "IDAT") compressed.insert(compressed.end(), c.data.begin(), c.data.end());
+  return test::zlibInflate(compressed);
+}
+
+const ParsedChunk* find(const std::vector<ParsedChunk>& chunks, const std::string& type) {
+  for (const auto& c : chunks)
+    if (c.type == type) return &c;
+  return nullptr;
+}
+
+Bitmap randomBitmap(PixelFormat format, int width, int height, std::uint32_t seed) {
+  const Bytes noise = test::randomBytes(static_cast<std::size_t>(width * height) * 4, seed);
+  std::vector<std::uint32_t> pixels;
+  Palette palette;
+  const int bits = bitsPerPixelOf(format);
+  if (isIndexed(format)) {
+    for (int i = 0; i < (1 << bits); ++i)
+      palette.push_back({static_cast<std::uint8_t>(i * 37), static_cast<std::uint8_t>(255 - i),
+                         static_cast<std::uint8_t>(i * 11)});
+  }
+  for (int i = 0; i < width * height; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i) * 4;
+    if (isIndexed(format))
+      pixels.push_back(noise[at] % (1u << bits));
+    else
+      pixels.push_back(makeColour(noise[at], noise[at + 1], noise[at + 2]));
+  }
+  if (format == PixelFormat::FormatDevice) {
+    Bitmap b = makeBitmap(PixelFormat::Format32Bit, width, height, pixels);
+    b.setPixelFormat(PixelFormat::FormatDevice);
+    return b;
+  }
+  return makeBitmap(format, width, height, pixels, palette);
+}
+
+TEST(PngEncoder, Rgb3x2HeaderAndSubFilteredRows) {
+  const Bitmap bitmap =
+      makeBitmap(PixelFormat::Format24Bit, 3, 2,
+                 {makeColour(10, 20, 30), makeColour(11, 22, 33), makeColour(11, 22, 33),
+                  makeColour(1, 2, 3), makeColour(1, 2, 3), makeColour(255, 0, 0)});
+  const auto chunks = parseChunks(pngFileData(bitmap));
+  EXPECT_EQ(typesOf(chunks), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  for (const auto& c : chunks) EXPECT_TRUE(c.crcOk) << c.type;
+  EXPECT_EQ(chunks[0].data, (Bytes{0, 0, 0, 3, 0, 0, 0, 2, 8, 2, 0, 0, 0}));
+  EXPECT_EQ(imageData(chunks), (Bytes{1, 10, 20, 30, 1, 2, 3, 0,   0,   0,  //
+                                      1, 1,  2,  3,  0, 0, 0, 254, 254, 253}));
+  EXPECT_EQ(pngFileData(bitmap).size(), 8 + 25 + 12 + chunks[1].data.size() + 12);
+}
+
+struct LayoutCase {
+  PixelFormat format;
+  int colourType;
+  int bitDepth;
+  std::size_t plteBytes;  // 0: no PLTE
+};
+
+TEST(PngEncoder, ColourTypeAndPaletteByLayout) {
+  const LayoutCase cases[] = {
+      {PixelFormat::Format1Bit, 3, 1, 6},   {PixelFormat::Format4Bit, 3, 4, 48},
+      {PixelFormat::Format8Bit, 3, 8, 768}, {PixelFormat::Format15Bit, 2, 8, 0},
+      {PixelFormat::Format16Bit, 2, 8, 0},  {PixelFormat::Format24Bit, 2, 8, 0},
+      {PixelFormat::Format32Bit, 2, 8, 0},  {PixelFormat::FormatDevice, 2, 8, 0},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.format));
+    Bitmap bitmap = randomBitmap(c.format, 5, 3, 1);
+    if (isIndexed(c.format)) bitmap.setPalette({{1, 2, 3}, {4, 5, 6}});  // fewer than 2^b entries
+    const auto chunks = parseChunks(pngFileData(bitmap));
+    EXPECT_EQ(chunks[0].data[8], c.bitDepth);
+    EXPECT_EQ(chunks[0].data[9], c.colourType);
+    const ParsedChunk* plte = find(chunks, "PLTE");
+    EXPECT_EQ(plte != nullptr ? plte->data.size() : 0u, c.plteBytes);
+    if (plte != nullptr) {
+      EXPECT_EQ(Bytes(plte->data.begin(), plte->data.begin() + 6), (Bytes{1, 2, 3, 4, 5, 6}));
+      if (plte->data.size() > 6)
+        EXPECT_EQ(plte->data.back(), 0);  // entries past the palette are black
+    }
+    EXPECT_EQ(find(chunks, "tRNS"), nullptr);
+  }
+}
+
+TEST(PngEncoder, IndexedRowsAreWrittenAsTheyStand) {
+  const Bitmap bitmap =
+      makeBitmap(PixelFormat::Format4Bit, 3, 1, {1, 2, 15}, Palette(16, {9, 9, 9}));
+  const auto chunks = parseChunks(pngFileData(bitmap));
+  EXPECT_EQ(imageData(chunks), (Bytes{1, 0x12, 0xF0 - 0x12}));
+}
+
+TEST(PngEncoder, TransparencyChunkFromTheTransparentColour) {
+  Bitmap rgb = makeBitmap(PixelFormat::Format24Bit, 2, 1, {makeColour(1, 2, 3), 0});
+  rgb.setTransparent(true);
+  rgb.setTransparentColour(makeColour(1, 2, 3));
+  auto chunks = parseChunks(pngFileData(rgb));
+  EXPECT_EQ(typesOf(chunks), (std::vector<std::string>{"IHDR", "tRNS", "IDAT", "IEND"}));
+  EXPECT_EQ(find(chunks, "tRNS")->data, (Bytes{0, 1, 0, 2, 0, 3}));
+
+  Palette palette(256, {7, 7, 7});
+  palette[5] = {50, 60, 70};
+  palette[9] = {50, 60, 70};
+  Bitmap indexed = makeBitmap(PixelFormat::Format8Bit, 2, 1, {5, 0}, palette);
+  indexed.setTransparent(true);
+  indexed.setTransparentColour(makeColour(50, 60, 70));
+  chunks = parseChunks(pngFileData(indexed));
+  EXPECT_EQ(typesOf(chunks), (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
+  EXPECT_EQ(find(chunks, "tRNS")->data, (Bytes{255, 255, 255, 255, 255, 0}));
+  indexed.setTransparentColour(makeColour(1, 1, 1));
+  EXPECT_EQ(find(parseChunks(pngFileData(indexed)), "tRNS")->data, (Bytes{0}));
+
+  // Only the written entries are searched: black past a two-entry palette
+  // is not an entry, so entry 0 is marked.
+  Bitmap mono = makeBitmap(PixelFormat::Format1Bit, 2, 1, {0, 1}, {{255, 255, 255}, {255, 0, 0}});
+  mono.setTransparent(true);
+  mono.setTransparentColour(kBlack);
+  EXPECT_EQ(find(parseChunks(pngFileData(mono)), "tRNS")->data, (Bytes{0}));
+
+  // Automatic: the bottom-left pixel's colour; read back as the same key.
+  Bitmap automatic =
+      makeBitmap(PixelFormat::Format24Bit, 2, 2, {0, 0, makeColour(9, 8, 7), makeColour(1, 1, 1)});
+  automatic.setTransparent(true);
+  const Bitmap back = readPngData(pngFileData(automatic));
+  EXPECT_TRUE(back.transparent());
+  EXPECT_EQ(back.transparentColour(), makeColour(9, 8, 7));
+}
+
+TEST(PngEncoder, IdatChunksHold65535BytesButTheLast) {
+  const Bitmap noise = randomBitmap(PixelFormat::Format24Bit, 300, 170, 7);  // incompressible
+  const Bytes file = pngFileData(noise);
+  const auto chunks = parseChunks(file);
+  std::vector<std::size_t> sizes;
+  for (const auto& c : chunks)
+    if (c.type == "IDAT") sizes.push_back(c.data.size());
+  ASSERT_GE(sizes.size(), 3u);
+  for (std::size_t i = 0; i + 1 < sizes.size(); ++i) EXPECT_EQ(sizes[i], 65535u);
+  EXPECT_GT(sizes.back(), 0u);
+  EXPECT_LE(sizes.back(), 65535u);
+  EXPECT_EQ(chunks.back().type, "IEND");
+  EXPECT_EQ(test::rgbPixels(readPngData(file)), test::rgbPixels(noise));
+}
+
+TEST(PngEncoder, CompressesAtLevel7) {
+  // The same rows through zlib's own level-7 deflate give the same bytes.
+  const Bitmap bitmap = randomBitmap(PixelFormat::Format8Bit, 64, 40, 3);
+  const auto chunks = parseChunks(pngFileData(bitmap));
+  Bytes compressed;
+  for (const auto& c : chunks)
+    if (c.type == "IDAT") compressed.insert(compressed.end(), c.data.begin(), c.data.end());
+  const Bytes raw = imageData(chunks);
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes expected(size);
+  ASSERT_EQ(compress2(expected.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 7), Z_OK);
+  expected.resize(size);
+  EXPECT_EQ(compressed, expected);
+}
+
+TEST(PngEncoder, EveryLayoutRoundTrips) {
+  const PixelFormat formats[] = {PixelFormat::Format1Bit,  PixelFormat::Format4Bit,
+                                 PixelFormat::Format8Bit,  PixelFormat::Format15Bit,
+                                 PixelFormat::Format16Bit, PixelFormat::Format24Bit,
+                                 PixelFormat::Format32Bit, PixelFormat::FormatDevice};
+  for (PixelFormat format : formats) {
+    for (int width : {1, 7, 33}) {
+      SCOPED_TRACE(static_cast<int>(format) * 100 + width);
+      const Bitmap bitmap = randomBitmap(format, width, 5, static_cast<std::uint32_t>(width));
+      const Bitmap back = readPngData(pngFileData(bitmap));
+      EXPECT_EQ(test::rgbPixels(back), test::rgbPixels(bitmap));
+      if (isIndexed(format)) {
+        EXPECT_EQ(back.pixelFormat(), format);
+        EXPECT_EQ(back.palette(), bitmap.palette());
+        EXPECT_EQ(
+            std::memcmp(back.row(4), bitmap.row(4), static_cast<std::size_t>(bitmap.stride())), 0);
+      } else {
+        EXPECT_EQ(back.pixelFormat(), PixelFormat::Format24Bit);
+      }
+    }
+  }
+  // A masked layout read from a BMP file is written through its masks.
+  Bitmap custom;
+  custom.readBmpFile(test::testDataPath("bmp/bmpsuite/q/rgb16-231.bmp"));
+  ASSERT_EQ(custom.pixelFormat(), PixelFormat::FormatCustom);
+  EXPECT_EQ(test::rgbPixels(readPngData(pngFileData(custom))), test::rgbPixels(custom));
+}
+
+TEST(PngEncoder, EmptyBitmapIsRefusedAndNothingIsWritten) {
+  test::TemporaryFolder folder;
+  Bitmap empty;
+  empty.setPixelFormat(PixelFormat::Format24Bit);
+  empty.setSize(4, 0);
+  EXPECT_THROW(pngFileData(empty), EPNGNoImageData);
+  EXPECT_THROW(writePngFile(empty, folder.file("e.png")), EPNGNoImageData);
+  EXPECT_FALSE(std::filesystem::exists(folder.file("e.png")));
+}
+
+TEST(PngEncoder, WritePngFileAndUnwritablePath) {
+  test::TemporaryFolder folder;
+  const Bitmap bitmap = randomBitmap(PixelFormat::Format8Bit, 9, 4, 2);
+  writePngFile(bitmap, folder.file("a.png"));
+  EXPECT_EQ(test::rgbPixels(readPngFile(folder.file("a.png"))), test::rgbPixels(bitmap));
+  EXPECT_THROW(writePngFile(bitmap, folder.file("no/such/folder.png")), Error);
+}
+
+}  // namespace
+}  // namespace pixmend

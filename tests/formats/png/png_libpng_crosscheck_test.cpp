@@ -1,0 +1,230 @@
+// Cross-checks against libpng, an independent decoder: every valid PngSuite
+// file decodes to the same colours (after the same reductions: 16-bit samples
+// cut to the high byte, alpha ignored, our gamma rule applied to libpng's
+// un-gamma'd output); every broken one fails with its PNG error; and libpng
+// reads every file our encoder writes with the same pixels.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cmath>
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <typeindex>
+
+#include "formats/png/png_decoder.h"
+#include "formats/png/png_encoder.h"
+#include "formats/png/png_errors.h"
+#include "support/test_support.h"
+
+namespace pixmend {
+namespace {
+
+struct LibpngImage {
+  bool ok = false;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+  bool hasGamma = false;
+  png_fixed_point gamma = 0;
+};
+
+// Decodes to 8-bit RGB with libpng: palettes and grey expanded, 16 bits
+// stripped to the high byte, alpha dropped without compositing, no gamma.
+void decodeWithLibpng(std::FILE* file, LibpngImage& out) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    out.ok = false;
+    return;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  out.width = static_cast<int>(png_get_image_width(png, info));
+  out.height = static_cast<int>(png_get_image_height(png, info));
+  out.hasGamma = png_get_gAMA_fixed(png, info, &out.gamma) != 0;
+  png_set_palette_to_rgb(png);
+  png_set_expand_gray_1_2_4_to_8(png);
+  png_set_strip_16(png);
+  png_set_strip_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  const std::size_t rowBytes = png_get_rowbytes(png, info);
+  out.rgb.assign(rowBytes * static_cast<std::size_t>(out.height), 0);
+  for (int y = 0; y < out.height; ++y)
+    rows.push_back(out.rgb.data() + rowBytes * static_cast<std::size_t>(y));
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  out.ok = rowBytes == static_cast<std::size_t>(out.width) * 3;
+}
+
+LibpngImage libpngRead(const std::string& path) {
+  LibpngImage image;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return image;
+  decodeWithLibpng(file, image);
+  std::fclose(file);
+  return image;
+}
+
+// The gamma rule: level^(1 / (gamma / 100000 * 2.2)), rounded half to even.
+std::vector<std::uint8_t> gammaTable(png_fixed_point gamma) {
+  std::vector<std::uint8_t> table(256);
+  for (int i = 0; i < 256; ++i) {
+    if (gamma == 0) {
+      table[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+      continue;
+    }
+    const long double e = 1.0L / (static_cast<long double>(gamma) / 100000.0L * 2.2L);
+    table[static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(std::nearbyintl(std::pow(i / 255.0L, e) * 255.0L));
+  }
+  return table;
+}
+
+std::string fileName(const std::string& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+TEST(PngLibpngCrossCheck, EveryValidPngSuiteFileDecodesToLibpngsColours) {
+  const auto files = test::testDataFiles("png/pngsuite", ".png");
+  int checked = 0;
+  for (const std::string& path : files) {
+    if (fileName(path)[0] == 'x') continue;
+    SCOPED_TRACE(fileName(path));
+    const LibpngImage expected = libpngRead(path);
+    ASSERT_TRUE(expected.ok);
+    Bitmap ours;
+    ASSERT_NO_THROW(ours = readPngFile(path));
+    ASSERT_EQ(ours.width(), expected.width);
+    ASSERT_EQ(ours.height(), expected.height);
+    const auto gamma = gammaTable(expected.hasGamma ? expected.gamma : 0);
+    std::vector<std::uint8_t> mapped(expected.rgb.size());
+    for (std::size_t i = 0; i < mapped.size(); ++i) mapped[i] = gamma[expected.rgb[i]];
+    const std::vector<std::uint8_t> got = test::rgbPixels(ours);
+    std::size_t first = 0;
+    while (first < got.size() && got[first] == mapped[first]) ++first;
+    EXPECT_EQ(first, got.size()) << "first difference at pixel " << first / 3 << ": ours "
+                                 << int(got[first]) << ", libpng " << int(mapped[first]);
+    ++checked;
+  }
+  EXPECT_EQ(checked, 162);
+}
+
+TEST(PngLibpngCrossCheck, IndexedPngSuiteFilesKeepTheirLayoutAndPalette) {
+  const struct {
+    const char* file;
+    PixelFormat format;
+    std::size_t paletteSize;
+  } cases[] = {
+      {"basn0g01.png", PixelFormat::Format1Bit, 2},
+      {"basn0g02.png", PixelFormat::Format4Bit, 16},
+      {"basn0g04.png", PixelFormat::Format4Bit, 16},
+      {"basn0g08.png", PixelFormat::Format8Bit, 256},
+      {"basn0g16.png", PixelFormat::Format8Bit, 256},
+      {"basn3p01.png", PixelFormat::Format1Bit, 2},
+      {"basn3p02.png", PixelFormat::Format4Bit, 4},
+      {"basn3p04.png", PixelFormat::Format4Bit, 15},
+      {"basn3p08.png", PixelFormat::Format8Bit, 256},
+      {"basn4a08.png", PixelFormat::Format8Bit, 256},
+      {"basn2c08.png", PixelFormat::Format24Bit, 0},
+      {"basn6a16.png", PixelFormat::Format24Bit, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Bitmap bitmap = readPngFile(test::testDataPath(std::string("png/pngsuite/") + c.file));
+    EXPECT_EQ(bitmap.pixelFormat(), c.format);
+    EXPECT_EQ(bitmap.palette().size(), c.paletteSize);
+  }
+}
+
+TEST(PngLibpngCrossCheck, EveryBrokenPngSuiteFileFailsWithItsError) {
+  const std::map<std::string, std::type_index> expected = {
+      {"xc1n0g08.png", typeid(EPngInvalidIHDR)},
+      {"xc9n2c08.png", typeid(EPngInvalidIHDR)},
+      {"xcrn0g04.png", typeid(EPNGInvalidFileHeader)},
+      {"xcsn0g01.png", typeid(EPngInvalidCRC)},
+      {"xd0n2c08.png", typeid(EPngInvalidIHDR)},
+      {"xd3n2c08.png", typeid(EPngInvalidIHDR)},
+      {"xd9n2c08.png", typeid(EPngInvalidIHDR)},
+      {"xdtn0g01.png", typeid(EPNGNoImageData)},
+      {"xhdn0g08.png", typeid(EPngInvalidCRC)},
+      {"xlfn0g04.png", typeid(EPNGInvalidFileHeader)},
+      {"xs1n0g01.png", typeid(EPNGInvalidFileHeader)},
+      {"xs2n0g01.png", typeid(EPNGInvalidFileHeader)},
+      {"xs4n0g01.png", typeid(EPNGInvalidFileHeader)},
+      {"xs7n0g01.png", typeid(EPNGInvalidFileHeader)},
+  };
+  int broken = 0;
+  for (const std::string& path : test::testDataFiles("png/pngsuite", ".png")) {
+    const std::string name = fileName(path);
+    if (name[0] != 'x') continue;
+    SCOPED_TRACE(name);
+    ++broken;
+    const auto it = expected.find(name);
+    ASSERT_NE(it, expected.end());
+    try {
+      readPngFile(path);
+      ADD_FAILURE() << "read without error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::type_index(typeid(e)), it->second) << e.what();
+    }
+  }
+  EXPECT_EQ(broken, 14);
+}
+
+Bitmap randomLayoutBitmap(PixelFormat format, int width, int height, std::uint32_t seed) {
+  const auto noise = test::randomBytes(static_cast<std::size_t>(width * height) * 3, seed);
+  const int bits = bitsPerPixelOf(format);
+  std::vector<std::uint32_t> pixels;
+  Palette palette;
+  if (isIndexed(format))
+    for (int i = 0; i < (1 << bits) - 1; ++i)  // one entry short of full
+      palette.push_back({static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i * 3 + 1),
+                         static_cast<std::uint8_t>(255 - i)});
+  for (int i = 0; i < width * height; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i) * 3;
+    if (isIndexed(format))
+      pixels.push_back(noise[at] % palette.size());
+    else
+      pixels.push_back(makeColour(noise[at], noise[at + 1], noise[at + 2]));
+  }
+  const PixelFormat made = format == PixelFormat::FormatDevice ? PixelFormat::Format32Bit : format;
+  Bitmap bitmap = test::makeBitmap(made, width, height, pixels, palette);
+  bitmap.setPixelFormat(format);
+  return bitmap;
+}
+
+TEST(PngLibpngCrossCheck, LibpngReadsEveryFileTheEncoderWrites) {
+  test::TemporaryFolder folder;
+  const PixelFormat formats[] = {PixelFormat::Format1Bit,  PixelFormat::Format4Bit,
+                                 PixelFormat::Format8Bit,  PixelFormat::Format15Bit,
+                                 PixelFormat::Format16Bit, PixelFormat::Format24Bit,
+                                 PixelFormat::Format32Bit, PixelFormat::FormatDevice};
+  for (PixelFormat format : formats) {
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{13, 9}, std::pair{700, 120}}) {
+      for (bool transparent : {false, true}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " " + std::to_string(width) +
+                     (transparent ? " transparent" : ""));
+        Bitmap bitmap =
+            randomLayoutBitmap(format, width, height, static_cast<std::uint32_t>(width + height));
+        bitmap.setTransparent(transparent);
+        const std::string path = folder.file("out.png");
+        writePngFile(bitmap, path);
+        const LibpngImage decoded = libpngRead(path);
+        ASSERT_TRUE(decoded.ok);
+        EXPECT_EQ(decoded.width, width);
+        EXPECT_EQ(decoded.height, height);
+        EXPECT_EQ(decoded.rgb, test::rgbPixels(bitmap));
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pixmend
