@@ -1,6 +1,7 @@
 #include "resample/filtered_resample.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -18,6 +19,34 @@ namespace {
 // Rows of the vertical pass handed out as one task: enough to keep the
 // hand-out cheap, few enough to balance two threads on a small image.
 constexpr int kVerticalRowsPerTask = 8;
+
+// Source columns a chunk of the horizontal pass should stay within: with 16
+// rows of floats that is 48 KiB, about what the first cache levels hold.
+constexpr int kChunkSourceColumns = 256;
+
+std::vector<resample_kernels::ColumnChunk> columnChunks(const AxisTaps& taps) {
+  std::vector<resample_kernels::ColumnChunk> chunks;
+  for (int x = 0; x < taps.size(); ++x) {
+    int low = std::numeric_limits<int>::max();
+    int high = std::numeric_limits<int>::min();
+    for (const Tap& tap : taps.list(x)) {
+      low = std::min(low, tap.index);
+      high = std::max(high, tap.index);
+    }
+    if (high < low) low = high = 0;  // no taps: the column comes out 0
+    if (!chunks.empty()) {
+      auto& last = chunks.back();
+      const int mergedLow = std::min(last.low, low);
+      const int mergedHigh = std::max(last.high, high);
+      if (mergedHigh - mergedLow < kChunkSourceColumns) {
+        last = {last.begin, x + 1, mergedLow, mergedHigh};
+        continue;
+      }
+    }
+    chunks.push_back({x, x + 1, low, high});
+  }
+  return chunks;
+}
 
 std::unique_ptr<std::uint8_t[]> allocateBytes(std::uint64_t size) {
   if (size > kMaxPixelBytes) throw OutOfMemoryError();
@@ -53,7 +82,15 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
   ThreadPool& pool = ThreadPool::shared();
   const Bitmap& input = source;
   const std::size_t block = resample_kernels::blockRows();
-  const std::size_t scratchFloats = 3 * static_cast<std::size_t>(sourceWidth) * block;
+  std::vector<resample_kernels::ColumnChunk> chunks;
+  try {
+    chunks = columnChunks(xTaps);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
+  int widestChunk = 0;
+  for (const auto& chunk : chunks) widestChunk = std::max(widestChunk, chunk.high - chunk.low + 1);
+  const std::size_t scratchFloats = 3 * static_cast<std::size_t>(widestChunk) * block;
   std::vector<hwy::AlignedFreeUniquePtr<float[]>> scratch;
   try {
     for (int t = 0; t < pool.threadCount(); ++t) {
@@ -75,8 +112,8 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
       in[r] = input.row(y);
       out[r] = middle.get() + static_cast<std::ptrdiff_t>(y) * middleStride;
     }
-    resample_kernels::horizontalBlock(in.data(), rows, sourceWidth, xTaps, out.data(),
-                                      scratch[static_cast<std::size_t>(thread)].get());
+    resample_kernels::horizontalBlock(in.data(), rows, chunks.data(), static_cast<int>(chunks.size()), xTaps,
+                                      out.data(), scratch[static_cast<std::size_t>(thread)].get());
   });
 
   std::uint8_t* const top = destination.row(0);

@@ -38,25 +38,28 @@ HWY_INLINE std::uint8_t toByte(float sum) {
 
 std::size_t BlockRows() { return hn::Lanes(FloatTag()); }
 
-// The rows of the block lie in the lanes: the source is turned into one
-// vector per byte position (transposed through gathers), and every
-// destination byte of all rows is then one chain of vector multiplies and adds.
-void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, int sourceWidth,
+// The rows of the block lie in the lanes: the source columns of a chunk are
+// turned into one vector per byte position (transposed through gathers), and
+// every destination byte of all rows is then one chain of vector multiplies
+// and adds.
+void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk& chunk,
                      const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
   const FloatTag df;
   const hn::RebindToSigned<FloatTag> di;
   const std::size_t lanes = hn::Lanes(df);
-  const std::size_t bytes = 3 * static_cast<std::size_t>(sourceWidth);
+  const std::size_t first = 3 * static_cast<std::size_t>(chunk.low);
+  const std::size_t bytes = 3 * static_cast<std::size_t>(chunk.high - chunk.low + 1);
 
   const std::uint8_t* base = sourceRows[0];
   for (std::size_t r = 1; r < lanes; ++r) base = std::min(base, sourceRows[r]);
-  HWY_ALIGN std::int32_t offsets[kMaxLanes];
+  HWY_ALIGN std::int32_t offsets[kMaxLanes] = {};
   for (std::size_t r = 0; r < lanes; ++r) offsets[r] = static_cast<std::int32_t>(sourceRows[r] - base);
   const auto offset = hn::Load(di, offsets);
   const auto low = hn::Set(di, 0xFF);
+  base += first;
   std::size_t i = 0;
   for (; i + 4 <= bytes; i += 4) {
-    // Four bytes of every row in one gather; all four lie inside the row.
+    // Four bytes of every row in one gather; all four lie inside the chunk.
     const auto v = hn::GatherOffset(di, reinterpret_cast<const std::int32_t*>(base + i), offset);
     float* out = scratch + i * lanes;
     hn::Store(hn::ConvertTo(df, hn::And(v, low)), df, out);
@@ -65,20 +68,20 @@ void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, int so
     hn::Store(hn::ConvertTo(df, hn::And(hn::ShiftRight<24>(v), low)), df, out + 3 * lanes);
   }
   for (; i < bytes; ++i) {
-    for (std::size_t r = 0; r < lanes; ++r) scratch[i * lanes + r] = sourceRows[r][i];
+    for (std::size_t r = 0; r < lanes; ++r) scratch[i * lanes + r] = sourceRows[r][first + i];
   }
 
-  HWY_ALIGN std::int32_t result[3 * kMaxLanes];
+  HWY_ALIGN std::int32_t result[3 * kMaxLanes] = {};
   const std::size_t pixelFloats = 3 * lanes;
   const Tap* const allTaps = taps.taps().data();
-  for (int x = 0; x < taps.size(); ++x) {
+  for (int x = chunk.begin; x < chunk.end; ++x) {
     auto blue = hn::Zero(df);
     auto green = hn::Zero(df);
     auto red = hn::Zero(df);
     const Tap* tap = allTaps + taps.first(x);
     const Tap* const end = allTaps + taps.first(x + 1);
     for (; tap != end; ++tap) {
-      const float* in = scratch + static_cast<std::size_t>(tap->index) * pixelFloats;
+      const float* in = scratch + static_cast<std::size_t>(tap->index - chunk.low) * pixelFloats;
       const auto weight = hn::Set(df, tap->weight);
       blue = hn::Add(blue, hn::Mul(weight, hn::Load(df, in)));
       green = hn::Add(green, hn::Mul(weight, hn::Load(df, in + lanes)));
@@ -95,6 +98,11 @@ void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, int so
       out[2] = static_cast<std::uint8_t>(result[2 * lanes + static_cast<std::size_t>(r)]);
     }
   }
+}
+
+void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
+                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
+  for (int c = 0; c < chunkCount; ++c) HorizontalChunk(sourceRows, rowCount, chunks[c], taps, outRows, scratch);
 }
 
 // The row's bytes lie in the lanes: each tap adds one weighted source row.
@@ -165,9 +173,9 @@ HWY_EXPORT(MultiplyThenAdd);
 
 std::size_t blockRows() { return HWY_DYNAMIC_DISPATCH(BlockRows)(); }
 
-void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, int sourceWidth,
-                     const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
-  HWY_DYNAMIC_DISPATCH(HorizontalBlock)(sourceRows, rowCount, sourceWidth, taps, outRows, scratch);
+void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
+                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
+  HWY_DYNAMIC_DISPATCH(HorizontalBlock)(sourceRows, rowCount, chunks, chunkCount, taps, outRows, scratch);
 }
 
 void verticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,

@@ -13,11 +13,22 @@ namespace pixmend::resample_kernels {
 // Rows the horizontal pass takes at once (one per float lane).
 std::size_t blockRows();
 
-// Resamples blockRows() source rows horizontally. Lanes past rowCount repeat
-// a valid row and are not written. scratch holds 3 * sourceWidth *
-// blockRows() floats, aligned for the widest vector.
-void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, int sourceWidth,
-                     const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch);
+// Destination columns [begin, end) whose taps read only the source columns
+// [low, high]: the horizontal pass takes them together, so that the part of
+// the source rows it works on stays in the cache.
+struct ColumnChunk {
+  int begin;
+  int end;
+  int low;
+  int high;
+};
+
+// Resamples blockRows() source rows horizontally, chunk by chunk. Lanes past
+// rowCount repeat a valid row and are not written. scratch holds 3 *
+// blockRows() floats for every source column of the widest chunk, aligned
+// for the widest vector.
+void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
+                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch);
 
 // One destination row of the vertical pass: tap k reads the row at
 // base + taps[k].index * stride; bytes is 3 * destination width.

@@ -19,10 +19,25 @@ float sinc(float x) {
   // The product is rounded to float before the sine: that is why sinc at a
   // non-zero integer is tiny rather than 0.
   const float v = static_cast<float>(kPi * x);
-  return static_cast<float>(std::sin(static_cast<long double>(v)) / v);
+  return sineOverArgument(v);
 }
 
 }  // namespace
+
+float sineOverArgumentExtended(float v) { return static_cast<float>(std::sin(static_cast<long double>(v)) / v); }
+
+float sineOverArgument(float v) {
+  // The double quotient lies within 2^-50 of the extended one. Unless it is
+  // nearer than 2^-46 (relative) to a point halfway between two floats, both
+  // round to the same float; only then is the slow extended sine needed.
+  const double quotient = std::sin(static_cast<double>(v)) / v;
+  const auto rounded = static_cast<float>(quotient);
+  const double below = (static_cast<double>(std::nextafter(rounded, -1.0f)) + rounded) / 2;
+  const double above = (static_cast<double>(std::nextafter(rounded, 2.0f)) + rounded) / 2;
+  const double margin = std::fabs(quotient) * 0x1p-46;
+  if (std::fabs(quotient - below) > margin && std::fabs(quotient - above) > margin) return rounded;
+  return sineOverArgumentExtended(v);
+}
 
 float mitchellFilter(float x) {
   const float t = std::fabs(x);

@@ -21,6 +21,12 @@ float hermiteFilter(float x);
 float triangleFilter(float x);
 float boxFilter(float x);
 
+// sin(v) / v taken at extended precision and rounded to float, as Lanczos3
+// uses it; the second form evaluates the extended sine every time and serves
+// to check the first, which mostly gets by with a double one.
+float sineOverArgument(float v);
+float sineOverArgumentExtended(float v);
+
 inline constexpr int kFilterCount = 7;
 
 // Entries 1-7 in order: Mitchell, Lanczos3, B-Spline, Bell, Hermite,

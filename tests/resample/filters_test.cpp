@@ -51,6 +51,27 @@ TEST(FiltersTest, LanczosSincIsTinyButNotZeroAtIntegers) {
   EXPECT_NE(lanczos3Filter(-2.0f), 0.0f);
 }
 
+TEST(FiltersTest, QuickSineMatchesTheExtendedOne) {
+  // Every float argument Lanczos3 can see near the integers, and a dense
+  // sweep of the rest of its range.
+  int checked = 0;
+  for (float x = -3.0f; x <= 3.0f; x += 1.0f) {
+    float v = static_cast<float>(3.141592653589793238L * x);
+    for (int k = 0; k < 2000; ++k) {
+      if (v != 0.0f) {
+        ASSERT_EQ(sineOverArgument(v), sineOverArgumentExtended(v)) << v;
+        ++checked;
+      }
+      v = std::nextafter(v, 100.0f);
+    }
+  }
+  for (float v = -9.43f; v < 9.43f; v += 0.0001f) {
+    if (v == 0.0f) continue;
+    ASSERT_EQ(sineOverArgument(v), sineOverArgumentExtended(v)) << v;
+  }
+  EXPECT_GT(checked, 10000);
+}
+
 TEST(FiltersTest, SymmetricExceptBox) {
   for (int entry = 1; entry <= 6; ++entry) {
     const FilterEntry& e = filterEntry(entry);
