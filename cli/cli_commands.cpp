@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
+#include "core/view_fitting.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 
@@ -43,6 +44,19 @@ std::string outputPathFor(const Options& options, const std::string& input) {
   std::string directory = *options.directory;
   if (!directory.empty() && directory.back() != '/') directory.push_back('/');
   return directory + baseNameOf(input) + "." + extension;
+}
+
+void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap) {
+  for (const Operation& operation : operations) {
+    switch (operation.kind) {
+      case Operation::Kind::Resize:
+        resampleBitmap(bitmap, operation.mode, operation.width, operation.height);
+        break;
+      case Operation::Kind::Fit:
+        fitToView(bitmap, operation.mode, {operation.width, operation.height, operation.zoom, false});
+        break;
+    }
+  }
 }
 
 void writeOutput(const Bitmap& bitmap, const std::string& path) {
@@ -97,7 +111,8 @@ int runConvert(const Options& options, std::ostream& err, bool showProgress) {
     const std::string& input = options.inputs[i];
     progress.show(i, input);
     try {
-      const Bitmap bitmap = readInput(input);
+      Bitmap bitmap = readInput(input);
+      applyOperations(options.operations, bitmap);
       writeOutput(bitmap, outputPathFor(options, input));
     } catch (const Error& e) {
       progress.message() << input << ": " << e.what() << '\n';

@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <array>
+#include <utility>
 #include <string_view>
 
 namespace pixmend::cli {
@@ -23,6 +24,16 @@ convert   Reads each INPUT (chosen by its extension: .bmp), applies the
               input's file name without its extension
   -f FORMAT   with -d: the format to write (bmp); by default the input's own
 
+Operations, applied in the order given:
+  --resize WxH  resamples to exactly W x H pixels
+  --fit WxH     fits into a W x H area keeping the proportions, as the
+                window fits a picture; a smaller picture is left as it is
+                unless --zoom came before
+  --zoom        lets the --fit operations after it enlarge
+  --mode 0-4    the resample mode of the --resize and --fit after it:
+                0 bilinear area average (the default), 1 Mitchell,
+                2 Lanczos3, 3 B-Spline, 4 Bell
+
 Files are written through a temporary file in the target folder, so a
 failed write leaves an existing file untouched. A file that fails is
 reported on standard error and the others go on.
@@ -34,6 +45,24 @@ mistake in the command line.
 namespace {
 
 constexpr std::array<std::string_view, 4> kFormats = {"png", "jpg", "bmp", "gif"};
+
+// "WxH", each a whole number from 1 to 65535.
+std::pair<int, int> sizeOf(const std::string& option, const std::string& text) {
+  const auto bad = [&] { return UsageError{option + " needs WIDTHxHEIGHT, each 1-65535: " + text}; };
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) throw bad();
+  int extents[2] = {0, 0};
+  const std::string parts[2] = {text.substr(0, x), text.substr(x + 1)};
+  for (int i = 0; i < 2; ++i) {
+    if (parts[i].empty() || parts[i].size() > 5) throw bad();
+    for (char c : parts[i]) {
+      if (c < '0' || c > '9') throw bad();
+      extents[i] = extents[i] * 10 + (c - '0');
+    }
+    if (extents[i] < 1 || extents[i] > 65535) throw bad();
+  }
+  return {extents[0], extents[1]};
+}
 
 const std::string& valueOf(const std::vector<std::string>& arguments, std::size_t& i) {
   if (i + 1 >= arguments.size()) throw UsageError{arguments[i] + " needs a value"};
@@ -63,6 +92,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
   }
 
   bool onlyInputs = false;
+  int mode = 0;
+  bool zoom = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (onlyInputs || a.empty() || a[0] != '-' || a == "-") {
@@ -82,6 +113,16 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       for (std::string_view k : kFormats) known = known || f == k;
       if (!known) throw UsageError{"unknown format: " + f + " (png, jpg, bmp or gif)"};
       options.format = f;
+    } else if (options.command == Command::Convert && (a == "--resize" || a == "--fit")) {
+      const auto [width, height] = sizeOf(a, valueOf(arguments, i));
+      const auto kind = a == "--resize" ? Operation::Kind::Resize : Operation::Kind::Fit;
+      options.operations.push_back({kind, width, height, mode, zoom});
+    } else if (options.command == Command::Convert && a == "--zoom") {
+      zoom = true;
+    } else if (options.command == Command::Convert && a == "--mode") {
+      const std::string& m = valueOf(arguments, i);
+      if (m.size() != 1 || m[0] < '0' || m[0] > '4') throw UsageError{"--mode takes 0-4: " + m};
+      mode = m[0] - '0';
     } else {
       throw UsageError{"unknown option: " + a};
     }

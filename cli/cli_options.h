@@ -13,12 +13,23 @@ struct UsageError {
 
 enum class Command { Help, Version, Info, Convert };
 
+// One step of convert, applied in the order given on the command line.
+struct Operation {
+  enum class Kind { Resize, Fit };
+  Kind kind = Kind::Resize;
+  int width = 0;
+  int height = 0;
+  int mode = 0;       // the --mode in force when the step was given
+  bool zoom = false;  // --fit may enlarge: --zoom came before it
+};
+
 struct Options {
   Command command = Command::Help;
   std::vector<std::string> inputs;
   std::optional<std::string> output;     // -o FILE
   std::optional<std::string> directory;  // -d DIR
   std::optional<std::string> format;     // -f png|jpg|bmp|gif
+  std::vector<Operation> operations;
 };
 
 // Parses argv; throws UsageError.
