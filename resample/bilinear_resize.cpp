@@ -7,27 +7,16 @@
 #include <vector>
 
 #include "core/error.h"
+#include "resample/bilinear_resize_kernels.h"
 #include "resample/thread_pool.h"
 
 namespace pixmend {
 
 namespace {
 
-// The part of one cell [i, i + 1] that the covered interval [low, high]
-// takes: its width and the mean position inside the cell (0 at i, 1 at i + 1).
-struct CellSpan {
-  int upperOrLeft;   // pixel index at i, the edge repeated
-  int lowerOrRight;  // pixel index at i + 1, the edge repeated
-  double width;
-  double mean;
-};
-
-// The cells that the covered interval of each destination index meets, in
-// order, as list d = cells[first[d] .. first[d + 1]).
-struct AxisCells {
-  std::vector<int> first;
-  std::vector<CellSpan> cells;
-};
+using bilinear_kernels::AxisCells;
+using bilinear_kernels::CellSpan;
+using bilinear_kernels::ColumnGroups;
 
 AxisCells axisCells(int sourceExtent, int destinationExtent, double scale) {
   AxisCells axis;
@@ -62,6 +51,48 @@ AxisCells axisCells(int sourceExtent, int destinationExtent, double scale) {
   return axis;
 }
 
+ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes) {
+  ColumnGroups groups;
+  groups.lanes = lanes;
+  const std::size_t width = columns.first.size() - 1;
+  const std::size_t count = (width + lanes - 1) / lanes;
+  groups.firstStep.push_back(0);
+  for (std::size_t g = 0; g < count; ++g) {
+    const std::size_t x0 = g * lanes;
+    const std::size_t x1 = std::min(width, x0 + lanes);
+    bool inside = true;
+    int steps = 0;
+    for (std::size_t x = x0; x < x1; ++x) {
+      steps = std::max(steps, columns.first[x + 1] - columns.first[x]);
+      for (int c = columns.first[x]; c < columns.first[x + 1]; ++c) {
+        const CellSpan& cell = columns.cells[static_cast<std::size_t>(c)];
+        inside = inside && cell.upperOrLeft >= 1 && cell.lowerOrRight == cell.upperOrLeft + 1;
+      }
+    }
+    groups.vectorised.push_back(inside ? 1 : 0);
+    if (!inside) {
+      groups.firstStep.push_back(groups.firstStep.back());
+      continue;
+    }
+    for (int step = 0; step < steps; ++step) {
+      for (std::size_t lane = 0; lane < lanes; ++lane) {
+        // Lanes past the last column and steps past a column's last cell
+        // repeat a real cell with width 0.
+        const std::size_t x = std::min(x0 + lane, x1 - 1);
+        const int last = columns.first[x + 1] - 1;
+        const int c = std::min(columns.first[x] + step, last);
+        const CellSpan& cell = columns.cells[static_cast<std::size_t>(c)];
+        const bool real = x0 + lane < x1 && columns.first[x] + step <= last;
+        groups.offset.push_back(3 * static_cast<std::int64_t>(cell.upperOrLeft) - 2);
+        groups.width.push_back(real ? cell.width : 0.0);
+        groups.mean.push_back(real ? cell.mean : 0.0);
+      }
+    }
+    groups.firstStep.push_back(groups.firstStep.back() + steps);
+  }
+  return groups;
+}
+
 }  // namespace
 
 Bitmap bilinearResize(const Bitmap& source, int width, int height) {
@@ -88,44 +119,16 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   } catch (const std::bad_alloc&) {
     throw OutOfMemoryError();
   }
+  ColumnGroups groups;
+  try {
+    groups = columnGroups(columns, bilinear_kernels::lanes());
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
   const Bitmap& in = copy;
-  const std::uint8_t* const sourceTop = in.row(0);
-  const std::ptrdiff_t sourceStride = in.stride();
-  std::uint8_t* const top = result.row(0);
-  const std::ptrdiff_t stride = result.stride();
-
-  ThreadPool::shared().run(height, [&](int y, int) {
-    std::uint8_t* out = top - static_cast<std::ptrdiff_t>(y) * stride;
-    const CellSpan* const rowBegin = rows.cells.data() + rows.first[static_cast<std::size_t>(y)];
-    const CellSpan* const rowEnd = rows.cells.data() + rows.first[static_cast<std::size_t>(y) + 1];
-    for (int x = 0; x < width; ++x) {
-      const CellSpan* const columnBegin = columns.cells.data() + columns.first[static_cast<std::size_t>(x)];
-      const CellSpan* const columnEnd = columns.cells.data() + columns.first[static_cast<std::size_t>(x) + 1];
-      double sums[3] = {0.0, 0.0, 0.0};
-      for (const CellSpan* cy = rowBegin; cy != rowEnd; ++cy) {
-        const std::uint8_t* upper = sourceTop - cy->upperOrLeft * sourceStride;
-        const std::uint8_t* lower = sourceTop - cy->lowerOrRight * sourceStride;
-        for (const CellSpan* cx = columnBegin; cx != columnEnd; ++cx) {
-          const double weight = cx->width * cy->width;
-          const double ux = cx->mean;
-          const double uy = cy->mean;
-          const std::ptrdiff_t left = 3 * static_cast<std::ptrdiff_t>(cx->upperOrLeft);
-          const std::ptrdiff_t right = 3 * static_cast<std::ptrdiff_t>(cx->lowerOrRight);
-          for (int k = 0; k < 3; ++k) {
-            const int a = upper[left + k];
-            const int b = upper[right + k];
-            const int c = lower[left + k];
-            const int d = lower[right + k];
-            sums[k] += weight * (a + (b - a) * ux + (c - a) * uy + (d + a - b - c) * ux * uy);
-          }
-        }
-      }
-      for (int k = 0; k < 3; ++k) {
-        const double value = std::nearbyint(sums[k] / area);
-        out[3 * x + k] = static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0));
-      }
-    }
-  });
+  const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width, area,
+                                  &columns, &rows, &groups};
+  ThreadPool::shared().run(height, [&](int y, int) { bilinear_kernels::resizeRow(job, y); });
   return result;
 }
 
