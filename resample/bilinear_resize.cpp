@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "hwy/aligned_allocator.h"
 #include "resample/bilinear_resize_kernels.h"
 #include "resample/thread_pool.h"
 
@@ -89,6 +90,7 @@ ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes) {
       }
     }
     groups.firstStep.push_back(groups.firstStep.back() + steps);
+    groups.maxSteps = std::max(groups.maxSteps, steps);
   }
   return groups;
 }
@@ -128,7 +130,19 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   const Bitmap& in = copy;
   const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width, area,
                                   &columns, &rows, &groups};
-  ThreadPool::shared().run(height, [&](int y, int) { bilinear_kernels::resizeRow(job, y); });
+  ThreadPool& pool = ThreadPool::shared();
+  std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;
+  try {
+    for (int t = 0; t < pool.threadCount(); ++t) {
+      kept.push_back(hwy::AllocateAligned<std::int64_t>(std::max<std::size_t>(1, groups.lanes * static_cast<std::size_t>(groups.maxSteps))));
+      if (!kept.back()) throw OutOfMemoryError();
+    }
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
+  pool.run(height, [&](int y, int thread) {
+    bilinear_kernels::resizeRow(job, y, kept[static_cast<std::size_t>(thread)].get());
+  });
   return result;
 }
 

@@ -70,7 +70,7 @@ HWY_INLINE hn::Vec<DoubleTag> surfaceMean(hn::Vec<DoubleTag> a, hn::Vec<DoubleTa
   return hn::Add(t, hn::Mul(hn::Mul(hn::Sub(hn::Sub(hn::Add(d, a), b), c), ux), uy));
 }
 
-void ResizeRow(const Job& job, int y) {
+void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
   const DoubleTag dd;
   const hn::RebindToSigned<DoubleTag> di;
   const std::size_t lanes = hn::Lanes(dd);
@@ -98,14 +98,19 @@ void ResizeRow(const Job& job, int y) {
       const auto* lower = reinterpret_cast<const std::int64_t*>(job.sourceTop - cy->lowerOrRight * job.sourceStride);
       const auto wy = hn::Set(dd, cy->width);
       const auto uy = hn::Set(dd, cy->mean);
-      for (std::size_t step = firstStep; step < endStep; ++step) {
+      // The lower row of a cell row is the upper row of the next one: its
+      // reads are kept rather than gathered again.
+      const bool reuse = cy != rowBegin && (cy - 1)->lowerOrRight == cy->upperOrLeft;
+      std::int64_t* kept = keptRows;
+      for (std::size_t step = firstStep; step < endStep; ++step, kept += lanes) {
         const std::size_t at = step * lanes;
         const auto offset = hn::LoadU(di, groups.offset.data() + at);
         const auto weight = hn::Mul(hn::LoadU(dd, groups.width.data() + at), wy);
         const auto ux = hn::LoadU(dd, groups.mean.data() + at);
         // Bytes 2-4 of each read are the left pixel, 5-7 the right one.
-        const auto top = hn::GatherOffset(di, upper, offset);
+        const auto top = reuse ? hn::Load(di, kept) : hn::GatherOffset(di, upper, offset);
         const auto bottom = hn::GatherOffset(di, lower, offset);
+        hn::Store(bottom, di, kept);
         blue = hn::Add(blue, hn::Mul(weight, surfaceMean(byteAt<16>(top), byteAt<40>(top), byteAt<16>(bottom),
                                                          byteAt<40>(bottom), ux, uy)));
         green = hn::Add(green, hn::Mul(weight, surfaceMean(byteAt<24>(top), byteAt<48>(top), byteAt<24>(bottom),
@@ -138,7 +143,7 @@ HWY_EXPORT(ResizeRow);
 
 std::size_t lanes() { return HWY_DYNAMIC_DISPATCH(Lanes)(); }
 
-void resizeRow(const Job& job, int y) { HWY_DYNAMIC_DISPATCH(ResizeRow)(job, y); }
+void resizeRow(const Job& job, int y, std::int64_t* keptRows) { HWY_DYNAMIC_DISPATCH(ResizeRow)(job, y, keptRows); }
 
 }  // namespace pixmend::bilinear_kernels
 #endif

@@ -39,6 +39,7 @@ struct ColumnGroups {
   std::vector<std::int64_t> offset;
   std::vector<double> width;
   std::vector<double> mean;
+  int maxSteps = 0;
 };
 
 struct Job {
@@ -56,7 +57,9 @@ struct Job {
 // Lanes of a double vector on the chosen target.
 std::size_t lanes();
 
-// Destination row y.
-void resizeRow(const Job& job, int y);
+// Destination row y. keptRows has room for lanes() values per step of the
+// longest group, aligned for the widest vector; it is the caller's per
+// thread.
+void resizeRow(const Job& job, int y, std::int64_t* keptRows);
 
 }  // namespace pixmend::bilinear_kernels
