@@ -131,6 +131,16 @@ void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
   }
 }
 
+void MultiplyThenAdd(const double* a, const double* b, const double* c, double* out, std::size_t count) {
+  const DoubleTag dd;
+  const std::size_t lanes = hn::Lanes(dd);
+  std::size_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    hn::StoreU(hn::Add(hn::LoadU(dd, c + i), hn::Mul(hn::LoadU(dd, a + i), hn::LoadU(dd, b + i))), dd, out + i);
+  }
+  for (; i < count; ++i) out[i] = c[i] + a[i] * b[i];
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace pixmend::bilinear_kernels
 HWY_AFTER_NAMESPACE();
@@ -140,6 +150,11 @@ namespace pixmend::bilinear_kernels {
 
 HWY_EXPORT(Lanes);
 HWY_EXPORT(ResizeRow);
+HWY_EXPORT(MultiplyThenAdd);
+
+void multiplyThenAdd(const double* a, const double* b, const double* c, double* out, std::size_t count) {
+  HWY_DYNAMIC_DISPATCH(MultiplyThenAdd)(a, b, c, out, count);
+}
 
 std::size_t lanes() { return HWY_DYNAMIC_DISPATCH(Lanes)(); }
 

@@ -9,6 +9,7 @@
 #include "hwy/targets.h"
 #include "reference_resample.h"
 #include "resample/bilinear_resize.h"
+#include "resample/bilinear_resize_kernels.h"
 #include "resample/filtered_resample.h"
 #include "resample/filtered_resample_kernels.h"
 #include "resample/filters.h"
@@ -125,6 +126,16 @@ TEST(ResampleExactnessTest, ProductsAndSumsAreRoundedSeparately) {
   forEachTarget([&](const char* target) {
     resample_kernels::multiplyThenAdd(as.data(), as.data(), cs.data(), out.data(), out.size());
     for (float v : out) ASSERT_EQ(v, 0.0f) << target;
+  });
+  // The same in double precision for the area average: 2^-53 is lost.
+  const double ad = 1.0 + 0x1p-27;
+  const double cd = -(1.0 + 0x1p-26);
+  std::vector<double> asd(37, ad);
+  std::vector<double> csd(37, cd);
+  std::vector<double> outd(37, 1.0);
+  forEachTarget([&](const char* target) {
+    bilinear_kernels::multiplyThenAdd(asd.data(), asd.data(), csd.data(), outd.data(), outd.size());
+    for (double v : outd) ASSERT_EQ(v, 0.0) << target;
   });
 }
 
