@@ -38,6 +38,55 @@ HWY_INLINE std::uint8_t toByte(float sum) {
 
 std::size_t BlockRows() { return hn::Lanes(FloatTag()); }
 
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+// Bytes [at, at + 16) of sixteen rows, stored as sixteen vectors of floats,
+// one per byte position, row r in lane r.
+HWY_INLINE void transposeSquare(const std::uint8_t* const* rows, std::size_t at, float* out) {
+  const hn::Full128<std::uint8_t> d8;
+  const hn::Full128<std::uint16_t> d16;
+  const hn::Full128<std::uint32_t> d32;
+  const hn::Full128<std::uint64_t> d64;
+  const FloatTag df;
+  const hn::RebindToSigned<FloatTag> di;
+  using V8 = hn::Vec<decltype(d8)>;
+  // Each step pairs neighbouring row groups and doubles the element: pairs
+  // of rows in 16-bit elements, then 4 rows in 32 bits, 8 in 64, 16 in 128.
+  V8 pairs[8][2];
+  for (int k = 0; k < 8; ++k) {
+    const V8 even = hn::LoadU(d8, rows[2 * k] + at);
+    const V8 odd = hn::LoadU(d8, rows[2 * k + 1] + at);
+    pairs[k][0] = hn::InterleaveLower(d8, even, odd);  // positions 0-7
+    pairs[k][1] = hn::InterleaveUpper(d8, even, odd);  // positions 8-15
+  }
+  V8 quads[4][4];  // [group][q]: positions 4q .. 4q + 3
+  for (int m = 0; m < 4; ++m) {
+    for (int h = 0; h < 2; ++h) {
+      const auto a = hn::BitCast(d16, pairs[2 * m][h]);
+      const auto b = hn::BitCast(d16, pairs[2 * m + 1][h]);
+      quads[m][2 * h] = hn::BitCast(d8, hn::InterleaveLower(d16, a, b));
+      quads[m][2 * h + 1] = hn::BitCast(d8, hn::InterleaveUpper(d16, a, b));
+    }
+  }
+  V8 octets[2][8];  // [group][t]: positions 2t, 2t + 1
+  for (int n = 0; n < 2; ++n) {
+    for (int q = 0; q < 4; ++q) {
+      const auto a = hn::BitCast(d32, quads[2 * n][q]);
+      const auto b = hn::BitCast(d32, quads[2 * n + 1][q]);
+      octets[n][2 * q] = hn::BitCast(d8, hn::InterleaveLower(d32, a, b));
+      octets[n][2 * q + 1] = hn::BitCast(d8, hn::InterleaveUpper(d32, a, b));
+    }
+  }
+  for (int t = 0; t < 8; ++t) {
+    const auto a = hn::BitCast(d64, octets[0][t]);
+    const auto b = hn::BitCast(d64, octets[1][t]);
+    const V8 low = hn::BitCast(d8, hn::InterleaveLower(d64, a, b));
+    const V8 high = hn::BitCast(d8, hn::InterleaveUpper(d64, a, b));
+    hn::Store(hn::ConvertTo(df, hn::PromoteTo(di, low)), df, out + 2 * t * 16);
+    hn::Store(hn::ConvertTo(df, hn::PromoteTo(di, high)), df, out + (2 * t + 1) * 16);
+  }
+}
+#endif
+
 // The rows of the block lie in the lanes: the source columns of a chunk are
 // turned into one vector per byte position (transposed through gathers), and
 // every destination byte of all rows is then one chain of vector multiplies
@@ -58,6 +107,11 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
   const auto low = hn::Set(di, 0xFF);
   base += first;
   std::size_t i = 0;
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  // Sixteen rows in sixteen lanes: whole 16 x 16 byte squares are turned
+  // with interleaves, which costs far less than gathers.
+  for (; i + 16 <= bytes; i += 16) transposeSquare(sourceRows, first + i, scratch + i * lanes);
+#endif
   for (; i + 4 <= bytes; i += 4) {
     // Four bytes of every row in one gather; all four lie inside the chunk.
     const auto v = hn::GatherOffset(di, reinterpret_cast<const std::int32_t*>(base + i), offset);
