@@ -39,26 +39,22 @@ HWY_INLINE std::uint8_t toByte(float sum) {
 std::size_t BlockRows() { return hn::Lanes(FloatTag()); }
 
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-// Bytes [at, at + 16) of sixteen rows, stored as sixteen vectors of floats,
-// one per byte position, row r in lane r.
-HWY_INLINE void transposeSquare(const std::uint8_t* const* rows, std::size_t at, float* out) {
+using Bytes16 = hn::Vec<hn::Full128<std::uint8_t>>;
+
+// Turns a 16 x 16 square of bytes: byte j of out[i] is byte i of in[j].
+// Each step pairs neighbouring groups and doubles the element: pairs in
+// 16-bit elements, then 4 in 32 bits, 8 in 64, 16 in 128.
+HWY_INLINE void transpose16(const Bytes16* in, Bytes16* out) {
   const hn::Full128<std::uint8_t> d8;
   const hn::Full128<std::uint16_t> d16;
   const hn::Full128<std::uint32_t> d32;
   const hn::Full128<std::uint64_t> d64;
-  const FloatTag df;
-  const hn::RebindToSigned<FloatTag> di;
-  using V8 = hn::Vec<decltype(d8)>;
-  // Each step pairs neighbouring row groups and doubles the element: pairs
-  // of rows in 16-bit elements, then 4 rows in 32 bits, 8 in 64, 16 in 128.
-  V8 pairs[8][2];
+  Bytes16 pairs[8][2];  // [group][h]: positions 8h .. 8h + 7
   for (int k = 0; k < 8; ++k) {
-    const V8 even = hn::LoadU(d8, rows[2 * k] + at);
-    const V8 odd = hn::LoadU(d8, rows[2 * k + 1] + at);
-    pairs[k][0] = hn::InterleaveLower(d8, even, odd);  // positions 0-7
-    pairs[k][1] = hn::InterleaveUpper(d8, even, odd);  // positions 8-15
+    pairs[k][0] = hn::InterleaveLower(d8, in[2 * k], in[2 * k + 1]);
+    pairs[k][1] = hn::InterleaveUpper(d8, in[2 * k], in[2 * k + 1]);
   }
-  V8 quads[4][4];  // [group][q]: positions 4q .. 4q + 3
+  Bytes16 quads[4][4];  // [group][q]: positions 4q .. 4q + 3
   for (int m = 0; m < 4; ++m) {
     for (int h = 0; h < 2; ++h) {
       const auto a = hn::BitCast(d16, pairs[2 * m][h]);
@@ -67,7 +63,7 @@ HWY_INLINE void transposeSquare(const std::uint8_t* const* rows, std::size_t at,
       quads[m][2 * h + 1] = hn::BitCast(d8, hn::InterleaveUpper(d16, a, b));
     }
   }
-  V8 octets[2][8];  // [group][t]: positions 2t, 2t + 1
+  Bytes16 octets[2][8];  // [group][t]: positions 2t, 2t + 1
   for (int n = 0; n < 2; ++n) {
     for (int q = 0; q < 4; ++q) {
       const auto a = hn::BitCast(d32, quads[2 * n][q]);
@@ -79,12 +75,57 @@ HWY_INLINE void transposeSquare(const std::uint8_t* const* rows, std::size_t at,
   for (int t = 0; t < 8; ++t) {
     const auto a = hn::BitCast(d64, octets[0][t]);
     const auto b = hn::BitCast(d64, octets[1][t]);
-    const V8 low = hn::BitCast(d8, hn::InterleaveLower(d64, a, b));
-    const V8 high = hn::BitCast(d8, hn::InterleaveUpper(d64, a, b));
-    hn::Store(hn::ConvertTo(df, hn::PromoteTo(di, low)), df, out + 2 * t * 16);
-    hn::Store(hn::ConvertTo(df, hn::PromoteTo(di, high)), df, out + (2 * t + 1) * 16);
+    out[2 * t] = hn::BitCast(d8, hn::InterleaveLower(d64, a, b));
+    out[2 * t + 1] = hn::BitCast(d8, hn::InterleaveUpper(d64, a, b));
   }
 }
+
+// Bytes [at, at + 16) of sixteen rows, stored as sixteen vectors of floats,
+// one per byte position, row r in lane r.
+HWY_INLINE void transposeSquare(const std::uint8_t* const* rows, std::size_t at, float* out) {
+  const hn::Full128<std::uint8_t> d8;
+  const FloatTag df;
+  const hn::RebindToSigned<FloatTag> di;
+  Bytes16 in[16];
+  Bytes16 columns[16];
+  for (int r = 0; r < 16; ++r) in[r] = hn::LoadU(d8, rows[r] + at);
+  transpose16(in, columns);
+  for (int p = 0; p < 16; ++p) hn::Store(hn::ConvertTo(df, hn::PromoteTo(di, columns[p])), df, out + p * 16);
+}
+
+// Collects the result bytes of the chunk, one vector of 16 rows per byte
+// position, and writes them to the rows 16 positions at a time.
+class RowWriter {
+ public:
+  RowWriter(std::uint8_t* const* rows, int rowCount, std::size_t at) : rows_(rows), rowCount_(rowCount), at_(at) {}
+
+  void add(hn::Vec<hn::RebindToSigned<FloatTag>> levels) {
+    pending_[count_++] = hn::DemoteTo(hn::Full128<std::uint8_t>(), levels);
+    if (count_ == 16) {
+      Bytes16 out[16];
+      transpose16(pending_, out);
+      for (int r = 0; r < rowCount_; ++r) hn::StoreU(out[r], hn::Full128<std::uint8_t>(), rows_[r] + at_);
+      at_ += 16;
+      count_ = 0;
+    }
+  }
+
+  void finish() {
+    HWY_ALIGN std::uint8_t bytes[16 * 16];
+    for (int p = 0; p < count_; ++p) hn::Store(pending_[p], hn::Full128<std::uint8_t>(), bytes + 16 * p);
+    for (int r = 0; r < rowCount_; ++r) {
+      for (int p = 0; p < count_; ++p) rows_[r][at_ + static_cast<std::size_t>(p)] = bytes[16 * p + r];
+    }
+    count_ = 0;
+  }
+
+ private:
+  std::uint8_t* const* rows_;
+  int rowCount_;
+  std::size_t at_;
+  Bytes16 pending_[16];
+  int count_ = 0;
+};
 #endif
 
 // The rows of the block lie in the lanes: the source columns of a chunk are
@@ -125,9 +166,14 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
     for (std::size_t r = 0; r < lanes; ++r) scratch[i * lanes + r] = sourceRows[r][first + i];
   }
 
+#if !(HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL)
   HWY_ALIGN std::int32_t result[3 * kMaxLanes] = {};
+#endif
   const std::size_t pixelFloats = 3 * lanes;
   const Tap* const allTaps = taps.taps().data();
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  RowWriter writer(outRows, rowCount, 3 * static_cast<std::size_t>(chunk.begin));
+#endif
   for (int x = chunk.begin; x < chunk.end; ++x) {
     auto blue = hn::Zero(df);
     auto green = hn::Zero(df);
@@ -141,6 +187,11 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
       green = hn::Add(green, hn::Mul(weight, hn::Load(df, in + lanes)));
       red = hn::Add(red, hn::Mul(weight, hn::Load(df, in + 2 * lanes)));
     }
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    writer.add(toBytes(df, blue));
+    writer.add(toBytes(df, green));
+    writer.add(toBytes(df, red));
+#else
     hn::Store(toBytes(df, blue), di, result);
     hn::Store(toBytes(df, green), di, result + lanes);
     hn::Store(toBytes(df, red), di, result + 2 * lanes);
@@ -151,7 +202,11 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
       out[1] = static_cast<std::uint8_t>(result[lanes + static_cast<std::size_t>(r)]);
       out[2] = static_cast<std::uint8_t>(result[2 * lanes + static_cast<std::size_t>(r)]);
     }
+#endif
   }
+#if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+  writer.finish();
+#endif
 }
 
 void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
