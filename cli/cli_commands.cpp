@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
+#include "core/view_fitting.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
@@ -48,9 +49,15 @@ std::string outputPathFor(const Options& options, const std::string& input) {
   return directory + baseNameOf(input) + "." + extension;
 }
 
-void applyOperations(const Options& options, Bitmap& bitmap) {
-  for (const Operation& operation : options.operations) {
+void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap) {
+  for (const Operation& operation : operations) {
     switch (operation.kind) {
+      case Operation::Kind::Resize:
+        resampleBitmap(bitmap, operation.mode, operation.width, operation.height);
+        break;
+      case Operation::Kind::Fit:
+        fitToView(bitmap, operation.mode, {operation.width, operation.height, operation.zoom, false});
+        break;
       case Operation::Kind::Rotate:
         // No fill pixel occurs at +-90 degrees; white stands for the
         // window's background colour.
@@ -124,7 +131,7 @@ int runConvert(const Options& options, std::ostream& err, bool showProgress) {
     progress.show(i, input);
     try {
       Bitmap bitmap = readInput(input);
-      applyOperations(options, bitmap);
+      applyOperations(options.operations, bitmap);
       writeOutput(options, bitmap, outputPathFor(options, input));
     } catch (const Error& e) {
       progress.message() << input << ": " << e.what() << '\n';

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pixmend::cli {
 
@@ -19,21 +20,32 @@ info      Prints one line per file, separated by tabs: the path, WIDTHxHEIGHT,
 convert   Reads each INPUT (chosen by its extension: .bmp, .png,
           .jpg/.jpe/.jpeg, .gif, .mag), applies the operations in the order
           given and writes the result.
-  --rotate right|left  turns the image by 90 degrees clockwise or
-              anticlockwise; the result has 24 bits a pixel
-  --reduce 0|1|2  reduces the image to 256 colours: 0 through a JPEG round
-              trip (libjpeg's quantizer, at most 236 colours; 8-bit images
-              are left as they are), 1 the fixed 215-colour palette with
-              error diffusion, 2 an adaptive palette without dithering
-  --mono      converts the image to black and white (1 bit, error diffusion)
-  --quality N JPEG quality 1-100 for JPEG output (default 75)
-  --progressive  writes progressive JPEG files
   -o OUTPUT   the file to write, for a single INPUT; its extension chooses
               the writer
   -d DIR      writes DIR/<name>.<ext> for each INPUT, where <name> is the
               input's file name without its extension
   -f FORMAT   with -d: the format to write (bmp, png, jpg, gif); by default
               the input's own
+  --quality N JPEG quality 1-100 for JPEG output (default 75)
+  --progressive  writes progressive JPEG files
+
+Operations, applied in the order given:
+  --resize WxH  resamples to exactly W x H pixels
+  --fit WxH     fits into a W x H area keeping the proportions, as the
+                window fits a picture; a smaller picture is left as it is
+                unless --zoom came before
+  --zoom        lets the --fit operations after it enlarge
+  --mode 0-4    the resample mode of the --resize and --fit after it:
+                0 bilinear area average (the default), 1 Mitchell,
+                2 Lanczos3, 3 B-Spline, 4 Bell
+  --rotate right|left  turns the image by 90 degrees clockwise or
+                anticlockwise; the result has 24 bits a pixel
+  --reduce 0|1|2  reduces the image to 256 colours: 0 through a JPEG round
+                trip (libjpeg's quantizer, at most 236 colours; 8-bit images
+                are left as they are), 1 the fixed 215-colour palette with
+                error diffusion, 2 an adaptive palette without dithering
+  --mono        converts the image to black and white (1 bit, error
+                diffusion)
 
 Files are written through a temporary file in the target folder, so a
 failed write leaves an existing file untouched. A file that fails is
@@ -46,6 +58,24 @@ mistake in the command line.
 namespace {
 
 constexpr std::array<std::string_view, 4> kFormats = {"png", "jpg", "bmp", "gif"};
+
+// "WxH", each a whole number from 1 to 65535.
+std::pair<int, int> sizeOf(const std::string& option, const std::string& text) {
+  const auto bad = [&] { return UsageError{option + " needs WIDTHxHEIGHT, each 1-65535: " + text}; };
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) throw bad();
+  int extents[2] = {0, 0};
+  const std::string parts[2] = {text.substr(0, x), text.substr(x + 1)};
+  for (int i = 0; i < 2; ++i) {
+    if (parts[i].empty() || parts[i].size() > 5) throw bad();
+    for (char c : parts[i]) {
+      if (c < '0' || c > '9') throw bad();
+      extents[i] = extents[i] * 10 + (c - '0');
+    }
+    if (extents[i] < 1 || extents[i] > 65535) throw bad();
+  }
+  return {extents[0], extents[1]};
+}
 
 const std::string& valueOf(const std::vector<std::string>& arguments, std::size_t& i) {
   if (i + 1 >= arguments.size()) throw UsageError{arguments[i] + " needs a value"};
@@ -88,6 +118,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
   }
 
   bool onlyInputs = false;
+  int mode = 0;
+  bool zoom = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (onlyInputs || a.empty() || a[0] != '-' || a == "-") {
@@ -107,15 +139,26 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       for (std::string_view k : kFormats) known = known || f == k;
       if (!known) throw UsageError{"unknown format: " + f + " (png, jpg, bmp or gif)"};
       options.format = f;
+    } else if (options.command == Command::Convert && (a == "--resize" || a == "--fit")) {
+      const auto [width, height] = sizeOf(a, valueOf(arguments, i));
+      const auto kind = a == "--resize" ? Operation::Kind::Resize : Operation::Kind::Fit;
+      options.operations.push_back({kind, width, height, mode, zoom});
+    } else if (options.command == Command::Convert && a == "--zoom") {
+      zoom = true;
+    } else if (options.command == Command::Convert && a == "--mode") {
+      const std::string& m = valueOf(arguments, i);
+      if (m.size() != 1 || m[0] < '0' || m[0] > '4') throw UsageError{"--mode takes 0-4: " + m};
+      mode = m[0] - '0';
     } else if (options.command == Command::Convert && a == "--rotate") {
       const std::string& direction = valueOf(arguments, i);
       if (direction != "right" && direction != "left")
         throw UsageError{"--rotate takes right or left: " + direction};
-      options.operations.push_back({Operation::Kind::Rotate, direction == "right" ? 90 : -90});
+      options.operations.push_back({.kind = Operation::Kind::Rotate, .value = direction == "right" ? 90 : -90});
     } else if (options.command == Command::Convert && a == "--reduce") {
-      options.operations.push_back({Operation::Kind::Reduce, integerOf(a, valueOf(arguments, i), 0, 2)});
+      options.operations.push_back(
+          {.kind = Operation::Kind::Reduce, .value = integerOf(a, valueOf(arguments, i), 0, 2)});
     } else if (options.command == Command::Convert && a == "--mono") {
-      options.operations.push_back({Operation::Kind::Mono, 0});
+      options.operations.push_back({.kind = Operation::Kind::Mono});
     } else if (options.command == Command::Convert && a == "--quality") {
       options.quality = integerOf(a, valueOf(arguments, i), 1, 100);
     } else if (options.command == Command::Convert && a == "--progressive") {

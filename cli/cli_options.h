@@ -13,11 +13,15 @@ struct UsageError {
 
 enum class Command { Help, Version, Info, Convert };
 
-// One image operation of convert, applied in the order given.
+// One step of convert, applied in the order given on the command line.
 struct Operation {
-  enum class Kind { Rotate, Reduce, Mono };
-  Kind kind = Kind::Rotate;
-  int value = 0;  // Rotate: +90 or -90 degrees; Reduce: the method 0-2
+  enum class Kind { Resize, Fit, Rotate, Reduce, Mono };
+  Kind kind = Kind::Resize;
+  int width = 0;      // Resize, Fit
+  int height = 0;
+  int mode = 0;       // the --mode in force when the step was given
+  bool zoom = false;  // --fit may enlarge: --zoom came before it
+  int value = 0;      // Rotate: +90 or -90 degrees; Reduce: the method 0-2
 };
 
 struct Options {

@@ -1,0 +1,149 @@
+#include "resample/bilinear_resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "core/error.h"
+#include "hwy/aligned_allocator.h"
+#include "resample/bilinear_resize_kernels.h"
+#include "resample/thread_pool.h"
+
+namespace pixmend {
+
+namespace {
+
+using bilinear_kernels::AxisCells;
+using bilinear_kernels::CellSpan;
+using bilinear_kernels::ColumnGroups;
+
+AxisCells axisCells(int sourceExtent, int destinationExtent, double scale) {
+  AxisCells axis;
+  axis.first.reserve(static_cast<std::size_t>(destinationExtent) + 1);
+  axis.first.push_back(0);
+  for (int d = 0; d < destinationExtent; ++d) {
+    // The far end stops 0.000001 short of the pixel edge, so an end on a
+    // pixel centre takes in no further cell.
+    const double low = d * scale - 0.5;
+    const double high = (d + 1) * scale - 0.500001;
+    const int firstCell = static_cast<int>(std::floor(low));
+    const int lastCell = static_cast<int>(std::floor(high));
+    for (int i = firstCell; i <= lastCell; ++i) {
+      CellSpan span{std::max(i, 0), std::min(i + 1, sourceExtent - 1), 0.0, 0.0};
+      if (i > low && i + 1 < high) {
+        span.width = 1;
+        span.mean = 0.5;
+      } else if (i <= low && i + 1 < high) {
+        span.width = 1 - (low - i);
+        span.mean = ((low - i) + 1) / 2;
+      } else if (i > low && i + 1 >= high) {
+        span.width = high - i;
+        span.mean = (high - i) / 2;
+      } else {
+        span.width = high - low;
+        span.mean = ((high - i) + (low - i)) / 2;
+      }
+      axis.cells.push_back(span);
+    }
+    axis.first.push_back(static_cast<int>(axis.cells.size()));
+  }
+  return axis;
+}
+
+ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes) {
+  ColumnGroups groups;
+  groups.lanes = lanes;
+  const std::size_t width = columns.first.size() - 1;
+  const std::size_t count = (width + lanes - 1) / lanes;
+  groups.firstStep.push_back(0);
+  for (std::size_t g = 0; g < count; ++g) {
+    const std::size_t x0 = g * lanes;
+    const std::size_t x1 = std::min(width, x0 + lanes);
+    bool inside = true;
+    int steps = 0;
+    for (std::size_t x = x0; x < x1; ++x) {
+      steps = std::max(steps, columns.first[x + 1] - columns.first[x]);
+      for (int c = columns.first[x]; c < columns.first[x + 1]; ++c) {
+        const CellSpan& cell = columns.cells[static_cast<std::size_t>(c)];
+        inside = inside && cell.upperOrLeft >= 1 && cell.lowerOrRight == cell.upperOrLeft + 1;
+      }
+    }
+    groups.vectorised.push_back(inside ? 1 : 0);
+    if (!inside) {
+      groups.firstStep.push_back(groups.firstStep.back());
+      continue;
+    }
+    for (int step = 0; step < steps; ++step) {
+      for (std::size_t lane = 0; lane < lanes; ++lane) {
+        // Lanes past the last column and steps past a column's last cell
+        // repeat a real cell with width 0.
+        const std::size_t x = std::min(x0 + lane, x1 - 1);
+        const int last = columns.first[x + 1] - 1;
+        const int c = std::min(columns.first[x] + step, last);
+        const CellSpan& cell = columns.cells[static_cast<std::size_t>(c)];
+        const bool real = x0 + lane < x1 && columns.first[x] + step <= last;
+        groups.offset.push_back(3 * static_cast<std::int64_t>(cell.upperOrLeft) - 2);
+        groups.width.push_back(real ? cell.width : 0.0);
+        groups.mean.push_back(real ? cell.mean : 0.0);
+      }
+    }
+    groups.firstStep.push_back(groups.firstStep.back() + steps);
+    groups.maxSteps = std::max(groups.maxSteps, steps);
+  }
+  return groups;
+}
+
+}  // namespace
+
+Bitmap bilinearResize(const Bitmap& source, int width, int height) {
+  if (source.width() < 1 || source.height() < 1) throw Error(kAssertionFailedMessage);
+  if (width == 0 || height == 0) throw Error(kDivisionByZeroMessage);
+  if (width < 0 || height < 0) throw Error(kInvalidBitmapMessage);
+  const int sourceWidth = source.width();
+  const int sourceHeight = source.height();
+  const double area = static_cast<double>(sourceWidth) * sourceHeight / width / height;
+  const double scaleX = static_cast<double>(sourceWidth) / width;
+  const double scaleY = static_cast<double>(sourceHeight) / height;
+
+  Bitmap result;
+  result.setPixelFormat(PixelFormat::Format24Bit);
+  result.setSize(width, height);
+  Bitmap copy = source;
+  copy.setPixelFormat(PixelFormat::Format24Bit);
+
+  AxisCells columns;
+  AxisCells rows;
+  try {
+    columns = axisCells(sourceWidth, width, scaleX);
+    rows = axisCells(sourceHeight, height, scaleY);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
+  ColumnGroups groups;
+  try {
+    groups = columnGroups(columns, bilinear_kernels::lanes());
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
+  const Bitmap& in = copy;
+  const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width, area,
+                                  &columns, &rows, &groups};
+  ThreadPool& pool = ThreadPool::shared();
+  std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;
+  try {
+    for (int t = 0; t < pool.threadCount(); ++t) {
+      kept.push_back(hwy::AllocateAligned<std::int64_t>(std::max<std::size_t>(1, groups.lanes * static_cast<std::size_t>(groups.maxSteps))));
+      if (!kept.back()) throw OutOfMemoryError();
+    }
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
+  pool.run(height, [&](int y, int thread) {
+    bilinear_kernels::resizeRow(job, y, kept[static_cast<std::size_t>(thread)].get());
+  });
+  return result;
+}
+
+}  // namespace pixmend
