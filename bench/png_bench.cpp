@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
     std::printf("%-36s %10.1f\n", "Pillow encode (compress_level=7)", pillowEncode);
     std::printf("%-36s %10.1f\n", "Pillow decode", pillowDecode);
   } else {
-    std::printf("Pillow: not available (run bench/install-bench-deps)\n");
+    std::printf("Pillow: not available (run bench/install-peers)\n");
   }
 
   std::printf("\nratios (below 1: Pixmend faster)\n");

@@ -3,7 +3,7 @@
 
 Usage: png_bench_pillow.py INPUT.png OUTPUT.png DECODE_REPEATS ENCODE_REPEATS
 Prints: decode_ms encode_ms (CPU time) peak_rss_kib_after_decode (each the best of its repeats).
-Run with /usr/bin/python3 (python3-pil); bench/install-bench-deps installs it.
+Run with /usr/bin/python3 (python3-pil); bench/install-peers installs it.
 """
 import resource
 import sys

@@ -5,8 +5,8 @@ each on one thread where it allows.
 
     bench/resample_peers.py [--install] [--runs N] [--bench PATH]
 
---install installs the peers from Debian (python3-pil, python3-opencv,
-libvips-tools, imagemagick) with apt-get. PATH is the resample_bench program
+--install runs bench/install-peers (Pillow, OpenCV, libvips, ImageMagick from
+Debian). PATH is the resample_bench program
 of a release build (default build/bench/bench/resample_bench; build it with
 -DCMAKE_BUILD_TYPE=Release -DPIXMEND_BUILD_BENCH=ON). Run with /usr/bin/python3,
 the interpreter Debian's python3-pil and python3-opencv belong to.
@@ -23,7 +23,6 @@ import sys
 import tempfile
 import time
 
-PEER_PACKAGES = ["python3-pil", "python3-opencv", "libvips-tools", "imagemagick"]
 
 # name, source size, target size, kind; the order of resample_bench's lines.
 CASES = [
@@ -36,16 +35,8 @@ CASES = [
 
 
 def install():
-    missing = [p for p in PEER_PACKAGES
-               if subprocess.run(["dpkg-query", "-W", "-f=${Status}", p], capture_output=True,
-                                 text=True).stdout.find("install ok installed") < 0]
-    if not missing:
-        return
-    sudo = [] if os.geteuid() == 0 else ["sudo"]
-    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    subprocess.run(sudo + ["apt-get", "-o", "DPkg::Lock::Timeout=300", "update", "-q"], check=True, env=env)
-    subprocess.run(sudo + ["apt-get", "-o", "DPkg::Lock::Timeout=300", "install", "-y", "-q",
-                           "--no-install-recommends"] + missing, check=True, env=env)
+    subprocess.run([os.path.join(os.path.dirname(os.path.abspath(__file__)), "install-peers")],
+                   check=True)
 
 
 def median_ms(runs, body):
