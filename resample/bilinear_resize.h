@@ -1,0 +1,16 @@
+#pragma once
+
+#include "core/bitmap.h"
+
+namespace pixmend {
+
+inline constexpr const char* kAssertionFailedMessage = "Assertion failed";
+inline constexpr const char* kDivisionByZeroMessage = "Floating point division by zero";
+
+// A new Format24Bit bitmap of width x height whose every pixel is the exact
+// average, over the rectangle it covers, of the surface that is bilinear
+// between the source's pixel centres (edge pixels repeated outward). Serves
+// reduction and enlargement alike; the source is not changed.
+Bitmap bilinearResize(const Bitmap& source, int width, int height);
+
+}  // namespace pixmend

@@ -1,0 +1,132 @@
+#include "resample/filtered_resample.h"
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "core/error.h"
+#include "hwy/aligned_allocator.h"
+#include "resample/filtered_resample_kernels.h"
+#include "resample/tap_list.h"
+#include "resample/thread_pool.h"
+
+namespace pixmend {
+
+namespace {
+
+// Rows of the vertical pass handed out as one task: enough to keep the
+// hand-out cheap, few enough to balance two threads on a small image.
+constexpr int kVerticalRowsPerTask = 8;
+
+// Source columns a chunk of the horizontal pass should stay within: with 16
+// rows of floats that is 48 KiB, about what the first cache levels hold.
+constexpr int kChunkSourceColumns = 256;
+
+std::vector<resample_kernels::ColumnChunk> columnChunks(const AxisTaps& taps) {
+  std::vector<resample_kernels::ColumnChunk> chunks;
+  for (int x = 0; x < taps.size(); ++x) {
+    int low = std::numeric_limits<int>::max();
+    int high = std::numeric_limits<int>::min();
+    for (const Tap& tap : taps.list(x)) {
+      low = std::min(low, tap.index);
+      high = std::max(high, tap.index);
+    }
+    if (high < low) low = high = 0;  // no taps: the column comes out 0
+    if (!chunks.empty()) {
+      auto& last = chunks.back();
+      const int mergedLow = std::min(last.low, low);
+      const int mergedHigh = std::max(last.high, high);
+      if (mergedHigh - mergedLow < kChunkSourceColumns) {
+        last = {last.begin, x + 1, mergedLow, mergedHigh};
+        continue;
+      }
+    }
+    chunks.push_back({x, x + 1, low, high});
+  }
+  return chunks;
+}
+
+std::unique_ptr<std::uint8_t[]> allocateBytes(std::uint64_t size) {
+  if (size > kMaxPixelBytes) throw OutOfMemoryError();
+  try {
+    return std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
+}
+
+}  // namespace
+
+void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter, float support) {
+  if (source.width() < 1 || source.height() < 1) throw Error(kSourceTooSmallMessage);
+  if (destination.width() < 1 || destination.height() < 1) throw Error(kDestinationTooSmallMessage);
+  source.setPixelFormat(PixelFormat::Format24Bit);
+  destination.setPixelFormat(PixelFormat::Format24Bit);
+
+  const int sourceWidth = source.width();
+  const int sourceHeight = source.height();
+  const int width = destination.width();
+  const int height = destination.height();
+  const FilterEntry entry{filter, support};
+  const AxisTaps xTaps(sourceWidth, width, entry);
+  const AxisTaps yTaps(sourceHeight, height, entry);
+
+  // The intermediate image: destination width, source height, rows top-down.
+  const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+  const std::ptrdiff_t middleStride = static_cast<std::ptrdiff_t>((rowBytes + 3) / 4 * 4);
+  const auto middle = allocateBytes(static_cast<std::uint64_t>(middleStride) *
+                                    static_cast<std::uint64_t>(sourceHeight));  // both below 2^31
+
+  ThreadPool& pool = ThreadPool::shared();
+  const Bitmap& input = source;
+  const std::size_t block = resample_kernels::blockRows();
+  std::vector<resample_kernels::ColumnChunk> chunks;
+  try {
+    chunks = columnChunks(xTaps);
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
+  int widestChunk = 0;
+  for (const auto& chunk : chunks) widestChunk = std::max(widestChunk, chunk.high - chunk.low + 1);
+  const std::size_t scratchFloats = 3 * static_cast<std::size_t>(widestChunk) * block;
+  std::vector<hwy::AlignedFreeUniquePtr<float[]>> scratch;
+  try {
+    for (int t = 0; t < pool.threadCount(); ++t) {
+      scratch.push_back(hwy::AllocateAligned<float>(scratchFloats));
+      if (!scratch.back()) throw OutOfMemoryError();
+    }
+  } catch (const std::bad_alloc&) {
+    throw OutOfMemoryError();
+  }
+
+  const int blocks = static_cast<int>((static_cast<std::size_t>(sourceHeight) + block - 1) / block);
+  pool.run(blocks, [&](int task, int thread) {
+    const int top = task * static_cast<int>(block);
+    const int rows = std::min(static_cast<int>(block), sourceHeight - top);
+    std::vector<const std::uint8_t*> in(block);
+    std::vector<std::uint8_t*> out(block);
+    for (std::size_t r = 0; r < block; ++r) {
+      const int y = top + std::min(static_cast<int>(r), rows - 1);
+      in[r] = input.row(y);
+      out[r] = middle.get() + static_cast<std::ptrdiff_t>(y) * middleStride;
+    }
+    resample_kernels::horizontalBlock(in.data(), rows, chunks.data(), static_cast<int>(chunks.size()), xTaps,
+                                      out.data(), scratch[static_cast<std::size_t>(thread)].get());
+  });
+
+  std::uint8_t* const top = destination.row(0);
+  const std::ptrdiff_t stride = destination.stride();
+  const int tasks = (height + kVerticalRowsPerTask - 1) / kVerticalRowsPerTask;
+  pool.run(tasks, [&](int task, int) {
+    const int end = std::min(height, (task + 1) * kVerticalRowsPerTask);
+    for (int y = task * kVerticalRowsPerTask; y < end; ++y) {
+      const std::span<const Tap> taps = yTaps.list(y);
+      resample_kernels::verticalRow(middle.get(), middleStride, taps.data(), static_cast<int>(taps.size()),
+                                    top - static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
+    }
+  });
+}
+
+}  // namespace pixmend

@@ -1,0 +1,191 @@
+// Compiled once per SIMD target through Highway's foreach_target; the build
+// turns off contraction for this file, since a fused multiply-add would round
+// once where the resampler rounds twice.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "resample/filtered_resample_kernels.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "hwy/highway.h"
+#include "resample/filtered_resample_kernels.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace pixmend::resample_kernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+static_assert(std::endian::native == std::endian::little, "the gathers take bytes from the low end");
+
+using FloatTag = hn::ScalableTag<float>;
+constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(float);
+
+// Clamps to 0..255 and rounds halves to even, like toByte below.
+template <class DF>
+HWY_INLINE hn::Vec<hn::RebindToSigned<DF>> toBytes(DF df, hn::Vec<DF> sum) {
+  const hn::RebindToSigned<DF> di;
+  const auto clamped = hn::Min(hn::Max(sum, hn::Zero(df)), hn::Set(df, 255.0f));
+  return hn::ConvertTo(di, hn::Round(clamped));
+}
+
+HWY_INLINE std::uint8_t toByte(float sum) {
+  if (sum > 255.0f) return 255;
+  if (sum < 0.0f) return 0;
+  return static_cast<std::uint8_t>(std::nearbyint(sum));
+}
+
+std::size_t BlockRows() { return hn::Lanes(FloatTag()); }
+
+// The rows of the block lie in the lanes: the source columns of a chunk are
+// turned into one vector per byte position (transposed through gathers), and
+// every destination byte of all rows is then one chain of vector multiplies
+// and adds.
+void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk& chunk,
+                     const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
+  const FloatTag df;
+  const hn::RebindToSigned<FloatTag> di;
+  const std::size_t lanes = hn::Lanes(df);
+  const std::size_t first = 3 * static_cast<std::size_t>(chunk.low);
+  const std::size_t bytes = 3 * static_cast<std::size_t>(chunk.high - chunk.low + 1);
+
+  const std::uint8_t* base = sourceRows[0];
+  for (std::size_t r = 1; r < lanes; ++r) base = std::min(base, sourceRows[r]);
+  HWY_ALIGN std::int32_t offsets[kMaxLanes] = {};
+  for (std::size_t r = 0; r < lanes; ++r) offsets[r] = static_cast<std::int32_t>(sourceRows[r] - base);
+  const auto offset = hn::Load(di, offsets);
+  const auto low = hn::Set(di, 0xFF);
+  base += first;
+  std::size_t i = 0;
+  for (; i + 4 <= bytes; i += 4) {
+    // Four bytes of every row in one gather; all four lie inside the chunk.
+    const auto v = hn::GatherOffset(di, reinterpret_cast<const std::int32_t*>(base + i), offset);
+    float* out = scratch + i * lanes;
+    hn::Store(hn::ConvertTo(df, hn::And(v, low)), df, out);
+    hn::Store(hn::ConvertTo(df, hn::And(hn::ShiftRight<8>(v), low)), df, out + lanes);
+    hn::Store(hn::ConvertTo(df, hn::And(hn::ShiftRight<16>(v), low)), df, out + 2 * lanes);
+    hn::Store(hn::ConvertTo(df, hn::And(hn::ShiftRight<24>(v), low)), df, out + 3 * lanes);
+  }
+  for (; i < bytes; ++i) {
+    for (std::size_t r = 0; r < lanes; ++r) scratch[i * lanes + r] = sourceRows[r][first + i];
+  }
+
+  HWY_ALIGN std::int32_t result[3 * kMaxLanes] = {};
+  const std::size_t pixelFloats = 3 * lanes;
+  const Tap* const allTaps = taps.taps().data();
+  for (int x = chunk.begin; x < chunk.end; ++x) {
+    auto blue = hn::Zero(df);
+    auto green = hn::Zero(df);
+    auto red = hn::Zero(df);
+    const Tap* tap = allTaps + taps.first(x);
+    const Tap* const end = allTaps + taps.first(x + 1);
+    for (; tap != end; ++tap) {
+      const float* in = scratch + static_cast<std::size_t>(tap->index - chunk.low) * pixelFloats;
+      const auto weight = hn::Set(df, tap->weight);
+      blue = hn::Add(blue, hn::Mul(weight, hn::Load(df, in)));
+      green = hn::Add(green, hn::Mul(weight, hn::Load(df, in + lanes)));
+      red = hn::Add(red, hn::Mul(weight, hn::Load(df, in + 2 * lanes)));
+    }
+    hn::Store(toBytes(df, blue), di, result);
+    hn::Store(toBytes(df, green), di, result + lanes);
+    hn::Store(toBytes(df, red), di, result + 2 * lanes);
+    const std::size_t column = 3 * static_cast<std::size_t>(x);
+    for (int r = 0; r < rowCount; ++r) {
+      std::uint8_t* out = outRows[r] + column;
+      out[0] = static_cast<std::uint8_t>(result[r]);
+      out[1] = static_cast<std::uint8_t>(result[lanes + static_cast<std::size_t>(r)]);
+      out[2] = static_cast<std::uint8_t>(result[2 * lanes + static_cast<std::size_t>(r)]);
+    }
+  }
+}
+
+void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
+                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
+  for (int c = 0; c < chunkCount; ++c) HorizontalChunk(sourceRows, rowCount, chunks[c], taps, outRows, scratch);
+}
+
+// The row's bytes lie in the lanes: each tap adds one weighted source row.
+void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,
+                 std::uint8_t* out, std::size_t bytes) {
+  const FloatTag df;
+  const hn::RebindToSigned<FloatTag> di;
+  const hn::Rebind<std::uint8_t, FloatTag> d8;
+  const std::size_t lanes = hn::Lanes(df);
+  std::size_t i = 0;
+  for (; i + 4 * lanes <= bytes; i += 4 * lanes) {
+    auto s0 = hn::Zero(df);
+    auto s1 = hn::Zero(df);
+    auto s2 = hn::Zero(df);
+    auto s3 = hn::Zero(df);
+    for (int k = 0; k < count; ++k) {
+      const std::uint8_t* in = base + taps[k].index * stride + i;
+      const auto weight = hn::Set(df, taps[k].weight);
+      s0 = hn::Add(s0, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in)))));
+      s1 = hn::Add(s1, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + lanes)))));
+      s2 = hn::Add(s2,
+                   hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 2 * lanes)))));
+      s3 = hn::Add(s3,
+                   hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 3 * lanes)))));
+    }
+    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s0)), d8, out + i);
+    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s1)), d8, out + i + lanes);
+    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s2)), d8, out + i + 2 * lanes);
+    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s3)), d8, out + i + 3 * lanes);
+  }
+  for (; i + lanes <= bytes; i += lanes) {
+    auto sum = hn::Zero(df);
+    for (int k = 0; k < count; ++k) {
+      const std::uint8_t* in = base + taps[k].index * stride + i;
+      sum = hn::Add(sum, hn::Mul(hn::Set(df, taps[k].weight), hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in)))));
+    }
+    hn::StoreU(hn::DemoteTo(d8, toBytes(df, sum)), d8, out + i);
+  }
+  for (; i < bytes; ++i) {
+    float sum = 0.0f;
+    for (int k = 0; k < count; ++k) sum = sum + taps[k].weight * static_cast<float>(base[taps[k].index * stride + static_cast<std::ptrdiff_t>(i)]);
+    out[i] = toByte(sum);
+  }
+}
+
+void MultiplyThenAdd(const float* a, const float* b, const float* c, float* out, std::size_t count) {
+  const FloatTag df;
+  const std::size_t lanes = hn::Lanes(df);
+  std::size_t i = 0;
+  for (; i + lanes <= count; i += lanes) {
+    hn::StoreU(hn::Add(hn::LoadU(df, c + i), hn::Mul(hn::LoadU(df, a + i), hn::LoadU(df, b + i))), df,
+               out + i);
+  }
+  for (; i < count; ++i) out[i] = c[i] + a[i] * b[i];
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace pixmend::resample_kernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace pixmend::resample_kernels {
+
+HWY_EXPORT(BlockRows);
+HWY_EXPORT(HorizontalBlock);
+HWY_EXPORT(VerticalRow);
+HWY_EXPORT(MultiplyThenAdd);
+
+std::size_t blockRows() { return HWY_DYNAMIC_DISPATCH(BlockRows)(); }
+
+void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
+                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
+  HWY_DYNAMIC_DISPATCH(HorizontalBlock)(sourceRows, rowCount, chunks, chunkCount, taps, outRows, scratch);
+}
+
+void verticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,
+                 std::uint8_t* out, std::size_t bytes) {
+  HWY_DYNAMIC_DISPATCH(VerticalRow)(base, stride, taps, count, out, bytes);
+}
+
+void multiplyThenAdd(const float* a, const float* b, const float* c, float* out, std::size_t count) {
+  HWY_DYNAMIC_DISPATCH(MultiplyThenAdd)(a, b, c, out, count);
+}
+
+}  // namespace pixmend::resample_kernels
+#endif

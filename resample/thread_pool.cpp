@@ -1,0 +1,103 @@
+#include "resample/thread_pool.h"
+
+#include <algorithm>
+
+namespace pixmend {
+
+ThreadPool& ThreadPool::shared() {
+  static ThreadPool pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+  return pool;
+}
+
+ThreadPool::ThreadPool(int threadCount) { startWorkers(std::max(threadCount, 1) - 1); }
+
+ThreadPool::~ThreadPool() { stopWorkers(); }
+
+void ThreadPool::setThreadCount(int threadCount) {
+  const std::lock_guard runLock(runMutex_);
+  threadCount = std::max(threadCount, 1);
+  if (threadCount == this->threadCount()) return;
+  stopWorkers();
+  startWorkers(threadCount - 1);
+}
+
+void ThreadPool::startWorkers(int count) {
+  stopping_ = false;
+  for (int i = 0; i < count; ++i) workers_.emplace_back([this, i] { workerLoop(i + 1); });
+}
+
+void ThreadPool::stopWorkers() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
+}
+
+void ThreadPool::work(int thread) {
+  for (;;) {
+    int task = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      if (nextTask_ >= taskCount_ || failure_) return;
+      task = nextTask_++;
+    }
+    try {
+      (*body_)(task, thread);
+    } catch (...) {
+      const std::lock_guard lock(mutex_);
+      if (!failure_) failure_ = std::current_exception();
+    }
+  }
+}
+
+void ThreadPool::workerLoop(int thread) {
+  std::size_t seen = 0;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+    }
+    work(thread);
+    {
+      const std::lock_guard lock(mutex_);
+      --busyWorkers_;
+    }
+    done_.notify_one();
+  }
+}
+
+void ThreadPool::run(int taskCount, const std::function<void(int task, int thread)>& body) {
+  if (taskCount <= 0) return;
+  const std::lock_guard runLock(runMutex_);
+  if (workers_.empty() || taskCount == 1) {
+    for (int task = 0; task < taskCount; ++task) body(task, 0);
+    return;
+  }
+  {
+    const std::lock_guard lock(mutex_);
+    body_ = &body;
+    taskCount_ = taskCount;
+    nextTask_ = 0;
+    failure_ = nullptr;
+    busyWorkers_ = static_cast<int>(workers_.size());
+    ++generation_;
+  }
+  wake_.notify_all();
+  work(0);
+  std::exception_ptr failure;
+  {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return busyWorkers_ == 0; });
+    body_ = nullptr;
+    failure = failure_;
+    failure_ = nullptr;
+  }
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace pixmend

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace pixmend {
+
+// A few worker threads that run the rows of a resample together with the
+// calling thread. Work is handed out as numbered tasks; each task writes its
+// own part of the output, so how the tasks fall on the threads never changes
+// a result.
+class ThreadPool {
+ public:
+  // The pool the engines use, with one thread per processor at first.
+  static ThreadPool& shared();
+
+  explicit ThreadPool(int threadCount);
+  ~ThreadPool();
+  ThreadPool(const ThreadPool&) = delete;
+  ThreadPool& operator=(const ThreadPool&) = delete;
+
+  // Threads taking part in run(), the caller included; at least 1.
+  int threadCount() const { return static_cast<int>(workers_.size()) + 1; }
+  void setThreadCount(int threadCount);
+
+  // Calls body(task, thread) for every task in [0, taskCount) and returns when
+  // all are done; thread is in [0, threadCount()) and no two calls running at
+  // the same time share it. The first exception a task throws is rethrown
+  // here once every thread has stopped.
+  void run(int taskCount, const std::function<void(int task, int thread)>& body);
+
+ private:
+  void startWorkers(int count);
+  void stopWorkers();
+  void workerLoop(int thread);
+  void work(int thread);
+
+  std::mutex runMutex_;  // one run() at a time
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  std::vector<std::thread> workers_;
+  const std::function<void(int, int)>* body_ = nullptr;
+  int taskCount_ = 0;
+  int nextTask_ = 0;
+  int busyWorkers_ = 0;
+  std::size_t generation_ = 0;
+  bool stopping_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace pixmend

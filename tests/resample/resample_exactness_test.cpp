@@ -1,0 +1,132 @@
+// The fast engines against the plain reference loops, byte for byte, on
+// random images of odd sizes, for every SIMD target and thread count.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "hwy/targets.h"
+#include "reference_resample.h"
+#include "resample/bilinear_resize.h"
+#include "resample/filtered_resample.h"
+#include "resample/filtered_resample_kernels.h"
+#include "resample/filters.h"
+#include "resample/resample_test_support.h"
+#include "resample/thread_pool.h"
+
+namespace pixmend {
+namespace {
+
+using test::pixelBytes;
+using test::randomBitmap;
+
+struct SizeCase {
+  const char* name;
+  int sourceWidth;
+  int sourceHeight;
+  int width;
+  int height;
+};
+
+const SizeCase kSizes[] = {
+    {"Reduction", 97, 61, 31, 23},
+    {"StrongReduction", 211, 67, 9, 5},
+    {"Enlargement", 13, 9, 53, 35},
+    {"SameSize", 41, 27, 41, 27},
+    {"WiderAndShorter", 23, 59, 71, 19},
+    {"NarrowerAndTaller", 67, 11, 17, 45},
+    {"OneColumnSource", 1, 17, 7, 5},
+    {"OnePixelSource", 1, 1, 5, 3},
+    {"TwoPixelsToNine", 2, 2, 9, 9},
+    {"ToOneColumn", 37, 21, 1, 21},
+    {"ToOneRow", 37, 21, 37, 1},
+    {"ToTwoAndThree", 45, 39, 2, 3},
+    {"WideRowVectorTails", 301, 19, 157, 23},
+};
+
+// Runs body once per compiled SIMD target the processor has.
+template <class Body>
+void forEachTarget(Body body) {
+  for (const std::int64_t target : hwy::SupportedAndGeneratedTargets()) {
+    hwy::SetSupportedTargetsForTest(target);
+    body(hwy::TargetName(target));
+  }
+  hwy::SetSupportedTargetsForTest(0);
+}
+
+class ThreadCount {
+ public:
+  explicit ThreadCount(int count) : previous_(ThreadPool::shared().threadCount()) {
+    ThreadPool::shared().setThreadCount(count);
+  }
+  ~ThreadCount() { ThreadPool::shared().setThreadCount(previous_); }
+
+ private:
+  int previous_;
+};
+
+TEST(ResampleExactnessTest, FilteredMatchesReferenceForEveryFilterSizeAndTarget) {
+  std::uint32_t seed = 1;
+  for (const SizeCase& size : kSizes) {
+    for (int entry = 1; entry <= kFilterCount; ++entry) {
+      const FilterEntry& e = filterEntry(entry);
+      Bitmap source = randomBitmap(size.sourceWidth, size.sourceHeight, seed++);
+      Bitmap expected = randomBitmap(size.width, size.height, 0);
+      Bitmap referenceSource = source;
+      test::referenceFilteredResample(referenceSource, expected, e.filter, e.support);
+      forEachTarget([&](const char* target) {
+        for (int threads : {1, 3}) {
+          const ThreadCount use(threads);
+          Bitmap fastSource = source;
+          Bitmap actual = randomBitmap(size.width, size.height, 99);
+          filteredResample(fastSource, actual, e.filter, e.support);
+          ASSERT_EQ(pixelBytes(actual), pixelBytes(expected))
+              << size.name << ", filter entry " << entry << ", " << target << ", " << threads << " threads";
+        }
+      });
+    }
+  }
+}
+
+TEST(ResampleExactnessTest, BilinearMatchesReference) {
+  std::uint32_t seed = 500;
+  for (const SizeCase& size : kSizes) {
+    const Bitmap source = randomBitmap(size.sourceWidth, size.sourceHeight, seed++);
+    const Bitmap expected = test::referenceBilinearResize(source, size.width, size.height);
+    forEachTarget([&](const char* target) {
+      for (int threads : {1, 2}) {
+        const ThreadCount use(threads);
+        const Bitmap actual = bilinearResize(source, size.width, size.height);
+        ASSERT_EQ(pixelBytes(actual), pixelBytes(expected)) << size.name << ", " << target << ", " << threads
+                                                            << " threads";
+      }
+    });
+  }
+}
+
+TEST(ResampleExactnessTest, TargetsReallyChange) {
+  // The comparisons above only mean something if each target runs its own lanes.
+  std::vector<std::size_t> rows;
+  forEachTarget([&](const char*) { rows.push_back(resample_kernels::blockRows()); });
+  if (hwy::SupportedAndGeneratedTargets().size() > 1) {
+    EXPECT_NE(rows.front(), rows.back());
+  }
+}
+
+TEST(ResampleExactnessTest, ProductsAndSumsAreRoundedSeparately) {
+  // a * b = 1 + 2^-11 + 2^-24 exactly: rounded to float it loses 2^-24, so
+  // the separate sum is 0 while a fused one would give 2^-24.
+  const float a = 1.0f + 0x1p-12f;
+  const float c = -(1.0f + 0x1p-11f);
+  std::vector<float> as(37, a);
+  std::vector<float> cs(37, c);
+  std::vector<float> out(37, 1.0f);
+  forEachTarget([&](const char* target) {
+    resample_kernels::multiplyThenAdd(as.data(), as.data(), cs.data(), out.data(), out.size());
+    for (float v : out) ASSERT_EQ(v, 0.0f) << target;
+  });
+}
+
+}  // namespace
+}  // namespace pixmend
