@@ -8,6 +8,9 @@
 #include "core/file_utilities.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "imageops/colour_reduction.h"
+#include "imageops/monochrome.h"
+#include "imageops/rotation.h"
 
 namespace pixmend::cli {
 
@@ -45,10 +48,33 @@ std::string outputPathFor(const Options& options, const std::string& input) {
   return directory + baseNameOf(input) + "." + extension;
 }
 
-void writeOutput(const Bitmap& bitmap, const std::string& path) {
+void applyOperations(const Options& options, Bitmap& bitmap) {
+  for (const Operation& operation : options.operations) {
+    switch (operation.kind) {
+      case Operation::Kind::Rotate:
+        // No fill pixel occurs at +-90 degrees; white stands for the
+        // window's background colour.
+        bitmap = turnImage(bitmap, operation.value, kWhite);
+        break;
+      case Operation::Kind::Reduce:
+        reduceColours(bitmap, operation.value);
+        break;
+      case Operation::Kind::Mono:
+        convertToMonochrome(bitmap);
+        break;
+    }
+  }
+}
+
+void writeOutput(const Options& options, const Bitmap& bitmap, const std::string& path) {
   const ImageType type = imageTypeOf(path);
   if (!canWriteImageType(type)) throw Error("no writer for the file type of " + path);
-  writeFileAtomically(path, [&](const std::string& temporary) { writeImage(bitmap, temporary, type); });
+  WriteOptions writeOptions;
+  writeOptions.jpegQuality = options.quality;
+  writeOptions.progressiveEncoding = options.progressive;
+  writeFileAtomically(path, [&](const std::string& temporary) {
+    writeImage(bitmap, temporary, type, writeOptions);
+  });
 }
 
 class Progress {
@@ -97,8 +123,9 @@ int runConvert(const Options& options, std::ostream& err, bool showProgress) {
     const std::string& input = options.inputs[i];
     progress.show(i, input);
     try {
-      const Bitmap bitmap = readInput(input);
-      writeOutput(bitmap, outputPathFor(options, input));
+      Bitmap bitmap = readInput(input);
+      applyOperations(options, bitmap);
+      writeOutput(options, bitmap, outputPathFor(options, input));
     } catch (const Error& e) {
       progress.message() << input << ": " << e.what() << '\n';
       status = 1;

@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace pixmend::cli {
@@ -15,13 +16,23 @@ info      Prints one line per file, separated by tabs: the path, WIDTHxHEIGHT,
           the pixel layout ("(1bit)" ... "(32bit)", or "(不明)") and the number
           of palette entries.
 
-convert   Reads each INPUT (chosen by its extension: .bmp), applies the
-          operations in the order given and writes the result.
+convert   Reads each INPUT (chosen by its extension: .bmp, .jpg/.jpe/.jpeg),
+          applies the operations in the order given and writes the result.
+  --rotate right|left  turns the image by 90 degrees clockwise or
+              anticlockwise; the result has 24 bits a pixel
+  --reduce 0|1|2  reduces the image to 256 colours: 0 through a JPEG round
+              trip (libjpeg's quantizer, at most 236 colours; 8-bit images
+              are left as they are), 1 the fixed 215-colour palette with
+              error diffusion, 2 an adaptive palette without dithering
+  --mono      converts the image to black and white (1 bit, error diffusion)
+  --quality N JPEG quality 1-100 for JPEG output (default 75)
+  --progressive  writes progressive JPEG files
   -o OUTPUT   the file to write, for a single INPUT; its extension chooses
               the writer
   -d DIR      writes DIR/<name>.<ext> for each INPUT, where <name> is the
               input's file name without its extension
-  -f FORMAT   with -d: the format to write (bmp); by default the input's own
+  -f FORMAT   with -d: the format to write (bmp, jpg); by default the
+              input's own
 
 Files are written through a temporary file in the target folder, so a
 failed write leaves an existing file untouched. A file that fails is
@@ -38,6 +49,19 @@ constexpr std::array<std::string_view, 4> kFormats = {"png", "jpg", "bmp", "gif"
 const std::string& valueOf(const std::vector<std::string>& arguments, std::size_t& i) {
   if (i + 1 >= arguments.size()) throw UsageError{arguments[i] + " needs a value"};
   return arguments[++i];
+}
+
+int integerOf(const std::string& option, const std::string& text, int low, int high) {
+  int value = 0;
+  bool digits = !text.empty() && text.size() <= 3;
+  for (char c : text) {
+    digits = digits && c >= '0' && c <= '9';
+    if (digits) value = value * 10 + (c - '0');
+  }
+  if (!digits || value < low || value > high)
+    throw UsageError{option + " takes a number from " + std::to_string(low) + " to " +
+                     std::to_string(high) + ": " + text};
+  return value;
 }
 
 }  // namespace
@@ -82,6 +106,19 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       for (std::string_view k : kFormats) known = known || f == k;
       if (!known) throw UsageError{"unknown format: " + f + " (png, jpg, bmp or gif)"};
       options.format = f;
+    } else if (options.command == Command::Convert && a == "--rotate") {
+      const std::string& direction = valueOf(arguments, i);
+      if (direction != "right" && direction != "left")
+        throw UsageError{"--rotate takes right or left: " + direction};
+      options.operations.push_back({Operation::Kind::Rotate, direction == "right" ? 90 : -90});
+    } else if (options.command == Command::Convert && a == "--reduce") {
+      options.operations.push_back({Operation::Kind::Reduce, integerOf(a, valueOf(arguments, i), 0, 2)});
+    } else if (options.command == Command::Convert && a == "--mono") {
+      options.operations.push_back({Operation::Kind::Mono, 0});
+    } else if (options.command == Command::Convert && a == "--quality") {
+      options.quality = integerOf(a, valueOf(arguments, i), 1, 100);
+    } else if (options.command == Command::Convert && a == "--progressive") {
+      options.progressive = true;
     } else {
       throw UsageError{"unknown option: " + a};
     }

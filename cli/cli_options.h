@@ -13,12 +13,22 @@ struct UsageError {
 
 enum class Command { Help, Version, Info, Convert };
 
+// One image operation of convert, applied in the order given.
+struct Operation {
+  enum class Kind { Rotate, Reduce, Mono };
+  Kind kind = Kind::Rotate;
+  int value = 0;  // Rotate: +90 or -90 degrees; Reduce: the method 0-2
+};
+
 struct Options {
   Command command = Command::Help;
   std::vector<std::string> inputs;
   std::optional<std::string> output;     // -o FILE
   std::optional<std::string> directory;  // -d DIR
   std::optional<std::string> format;     // -f png|jpg|bmp|gif
+  std::vector<Operation> operations;
+  int quality = 75;                      // --quality, for JPEG output
+  bool progressive = false;              // --progressive, for JPEG output
 };
 
 // Parses argv; throws UsageError.

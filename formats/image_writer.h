@@ -7,12 +7,19 @@
 
 namespace pixmend {
 
+// The settings a writer takes besides the picture.
+struct WriteOptions {
+  int jpegQuality = 75;  // 1 to 100
+  bool progressiveEncoding = false;
+};
+
 // True when this build has a writer for the type.
 bool canWriteImageType(ImageType type);
 
 // Writes bitmap to path in the given type. Types without a writer fail with
 // an Error. The file is written directly; callers that must not destroy an
 // existing file on failure wrap this in writeFileAtomically.
-void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type);
+void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
+                const WriteOptions& options = {});
 
 }  // namespace pixmend

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "formats/jpeg_reader.h"
+
 namespace pixmend {
 
 ImageType imageTypeOf(const std::string& path) {
@@ -32,6 +34,8 @@ void readImage(const std::string& path, Bitmap& result) {
       result.readBmpFile(path);
       return;
     case kImageJpeg:
+      result.copyFrom(readJpegFile(path));
+      return;
     case kImagePng:
     case kImageMag:
     case kImageGif:

@@ -1,0 +1,147 @@
+#include "formats/jpeg_reader.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "core/error.h"
+#include "core/file_io.h"
+#include "formats/jpeg_error.h"
+#include "formats/jpeg_memory_source.h"
+
+namespace pixmend {
+
+namespace {
+
+// A libjpeg decompressor that is destroyed on every path.
+class Decompressor {
+ public:
+  explicit Decompressor(std::span<const std::uint8_t> data) : source_(data) {
+    info_.err = errors_.get();
+    errors_.run([&] { jpeg_create_decompress(&info_); });
+    source_.attach(&info_);
+  }
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+  ~Decompressor() { jpeg_destroy_decompress(&info_); }
+
+  jpeg_decompress_struct& info() { return info_; }
+  template <typename F>
+  void run(F&& f) {
+    errors_.run(f);
+  }
+
+ private:
+  JpegErrorManager errors_;
+  JpegMemorySource source_;
+  jpeg_decompress_struct info_{};
+};
+
+// Adobe writes CMYK inverted (0 is full ink); other writers do not.
+std::uint8_t inkToLight(unsigned ink, unsigned black, bool inverted) {
+  if (!inverted) {
+    ink = 255 - ink;
+    black = 255 - black;
+  }
+  return static_cast<std::uint8_t>((ink * black + 127) / 255);
+}
+
+}  // namespace
+
+JpegHeader readJpegHeader(std::span<const std::uint8_t> data) {
+  Decompressor decompressor(data);
+  jpeg_decompress_struct& info = decompressor.info();
+  decompressor.run([&] { jpeg_read_header(&info, TRUE); });
+  JpegHeader header;
+  header.width = static_cast<int>(info.image_width);
+  header.height = static_cast<int>(info.image_height);
+  header.greyscale = info.jpeg_color_space == JCS_GRAYSCALE;
+  header.multipleScans = jpeg_has_multiple_scans(&info) != FALSE;
+  return header;
+}
+
+Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput) {
+  readJpegHeader(data);
+
+  Decompressor decompressor(data);
+  jpeg_decompress_struct& info = decompressor.info();
+  decompressor.run([&] { jpeg_read_header(&info, TRUE); });
+  info.scale_num = 1;
+  info.scale_denom = 1;
+  info.do_block_smoothing = TRUE;
+
+  // Streams of 2 or more than 4 components have no colour interpretation:
+  // asking for colour makes libjpeg refuse them.
+  if (info.out_color_space == JCS_UNKNOWN) info.out_color_space = JCS_RGB;
+  const bool cmyk = info.out_color_space == JCS_CMYK;
+  // libjpeg gives four components for CMYK and YCCK and cannot make them
+  // colour itself; they are converted row by row below, unquantized.
+  const bool quantize = !cmyk && (quantizedOutput || info.out_color_space == JCS_GRAYSCALE);
+  if (quantize) {
+    info.quantize_colors = TRUE;
+    info.desired_number_of_colors = kJpegQuantizedColours;
+  } else if (info.out_color_space == JCS_RGB) {
+    // Blue, green, red is the order of a Format24Bit row.
+    info.out_color_space = JCS_EXT_BGR;
+  }
+
+  Bitmap bitmap;
+  bitmap.setPixelFormat(quantize ? PixelFormat::Format8Bit : PixelFormat::Format24Bit);
+  const int bits = bitmap.bitsPerPixel();
+  // Check the size before libjpeg sets up its buffers for it.
+  if (static_cast<std::uint64_t>(Bitmap::strideFor(info.image_width, bits)) * info.image_height >
+      kMaxPixelBytes)
+    throw OutOfMemoryError();
+
+  decompressor.run([&] { jpeg_start_decompress(&info); });
+  const int expectedComponents = quantize ? 1 : cmyk ? 4 : 3;
+  if (info.output_components != expectedComponents ||
+      (quantize && info.out_color_components != 1 && info.out_color_components != 3))
+    throw JpegError(JERR_CONVERSION_NOTIMPL);
+  const int width = static_cast<int>(info.output_width);
+  const int height = static_cast<int>(info.output_height);
+  bitmap.setSize(width, height);
+
+  if (quantize) {
+    Palette palette(static_cast<std::size_t>(info.actual_number_of_colors));
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+      if (info.out_color_components == 1) {
+        const std::uint8_t grey = info.colormap[0][i];
+        palette[i] = {grey, grey, grey};
+      } else {
+        palette[i] = {info.colormap[0][i], info.colormap[1][i], info.colormap[2][i]};
+      }
+    }
+    bitmap.setPalette(std::move(palette));
+  }
+
+  std::vector<JSAMPLE> inkRow(cmyk ? static_cast<std::size_t>(width) * 4 : 0);
+  const bool inverted = info.saw_Adobe_marker != FALSE;
+  while (info.output_scanline < info.output_height) {
+    const int y = static_cast<int>(info.output_scanline);
+    std::uint8_t* out = bitmap.row(y);
+    JSAMPROW target = cmyk ? inkRow.data() : out;
+    JDIMENSION got = 0;
+    decompressor.run([&] { got = jpeg_read_scanlines(&info, &target, 1); });
+    if (got == 0) break;
+    if (cmyk) {
+      for (int x = 0; x < width; ++x) {
+        const JSAMPLE* ink = inkRow.data() + 4 * x;
+        out[3 * x] = inkToLight(ink[2], ink[3], inverted);
+        out[3 * x + 1] = inkToLight(ink[1], ink[3], inverted);
+        out[3 * x + 2] = inkToLight(ink[0], ink[3], inverted);
+      }
+    }
+  }
+  decompressor.run([&] { jpeg_finish_decompress(&info); });
+  return bitmap;
+}
+
+Bitmap readJpegFile(const std::string& path) {
+  const std::vector<std::uint8_t> data = readFileBytes(path);
+  return readJpegData(data);
+}
+
+}  // namespace pixmend

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/bitmap.h"
+
+namespace pixmend {
+
+// Decoding produces palette indices through libjpeg's colour quantizer only on
+// displays of 8 bits a pixel or fewer; ours are deeper.
+inline constexpr bool kJpegQuantizedOutput = kDisplayBitsPerPixel <= 8;
+
+// The number of colours libjpeg's quantizer is asked for.
+inline constexpr int kJpegQuantizedColours = 236;
+
+struct JpegHeader {
+  int width = 0;
+  int height = 0;
+  bool greyscale = false;
+  bool multipleScans = false;
+};
+
+// Reads the header of a JPEG stream; a stream that is not JPEG, or whose
+// header is damaged, fails with JpegError.
+JpegHeader readJpegHeader(std::span<const std::uint8_t> data);
+
+// Decodes a JPEG stream at its full size: Format24Bit for colour, Format8Bit
+// with the quantizer's 236 grey levels for greyscale, Format8Bit with the
+// quantizer's palette (at most 236 entries) when quantizedOutput is set.
+// CMYK and YCCK streams are converted to colour. libjpeg failures raise
+// JpegError; a picture too large for a Bitmap raises OutOfMemoryError.
+Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput = kJpegQuantizedOutput);
+
+// Reads a JPEG file as readJpegData with the display's settings.
+Bitmap readJpegFile(const std::string& path);
+
+}  // namespace pixmend

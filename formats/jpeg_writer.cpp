@@ -1,0 +1,77 @@
+#include "formats/jpeg_writer.h"
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include "core/file_io.h"
+#include "formats/jpeg_error.h"
+#include "formats/jpeg_memory_destination.h"
+
+namespace pixmend {
+
+namespace {
+
+// A libjpeg compressor that is destroyed on every path.
+class Compressor {
+ public:
+  Compressor() {
+    info_.err = errors_.get();
+    errors_.run([&] { jpeg_create_compress(&info_); });
+    destination_.attach(&info_);
+  }
+  Compressor(const Compressor&) = delete;
+  Compressor& operator=(const Compressor&) = delete;
+  ~Compressor() { jpeg_destroy_compress(&info_); }
+
+  jpeg_compress_struct& info() { return info_; }
+  JpegMemoryDestination& destination() { return destination_; }
+  template <typename F>
+  void run(F&& f) {
+    errors_.run(f);
+  }
+
+ private:
+  JpegErrorManager errors_;
+  JpegMemoryDestination destination_;
+  jpeg_compress_struct info_{};
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality, bool progressiveEncoding) {
+  Bitmap copy = bitmap;
+  if (copy.isEmpty()) return {};
+
+  Compressor compressor;
+  jpeg_compress_struct& info = compressor.info();
+  info.image_width = static_cast<JDIMENSION>(copy.width());
+  info.image_height = static_cast<JDIMENSION>(copy.height());
+  info.input_components = 3;
+  // The same bytes as red-first input with each pixel's bytes swapped.
+  info.in_color_space = JCS_EXT_BGR;
+  copy.setPixelFormat(PixelFormat::Format24Bit);
+
+  compressor.run([&] {
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, jpegQuality, TRUE);
+    if (progressiveEncoding) jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+  });
+  const Bitmap& rows = copy;
+  for (int y = 0; y < rows.height(); ++y) {
+    // libjpeg only reads input rows; the const row avoids unsharing the
+    // pixels of a copy that needed no conversion.
+    JSAMPROW row = const_cast<JSAMPROW>(rows.row(y));
+    compressor.run([&] { jpeg_write_scanlines(&info, &row, 1); });
+  }
+  compressor.run([&] { jpeg_finish_compress(&info); });
+  return compressor.destination().take();
+}
+
+void writeJpegFile(const Bitmap& bitmap, const std::string& path, int jpegQuality,
+                   bool progressiveEncoding) {
+  writeFileBytes(path, compressJpeg(bitmap, jpegQuality, progressiveEncoding));
+}
+
+}  // namespace pixmend

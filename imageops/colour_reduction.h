@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/bitmap.h"
+#include "core/error.h"
+
+namespace pixmend {
+
+// The reduction methods, by the item of the settings page's radio group.
+enum ReduceColorMode : int {
+  kReduceThroughJpeg = 0,    // JPEG round trip with libjpeg's quantizer
+  kReduceFixedPalette = 1,   // ConvertToHalfTone
+  kReduceAdaptive = 2,       // ConvertTrueColorTo8BitRGBLow
+};
+
+inline constexpr const char* kReductionFailedMessage =
+    "対象の画像サイズが大きすぎます。\r\n申し訳ありませんが減色できません。";
+
+// Raised when the JPEG round trip fails; the display image is unchanged.
+class ColourReductionError : public Error {
+ public:
+  ColourReductionError() : Error(kReductionFailedMessage) {}
+};
+
+// The pixel work of the 256-colour command: reduces display by the method.
+// Any other method value changes nothing. The JPEG round trip leaves an
+// 8-bit image as it is and turns its failures into ColourReductionError;
+// the other methods let their errors pass and leave display unchanged.
+void reduceColours(Bitmap& display, int method);
+
+}  // namespace pixmend
