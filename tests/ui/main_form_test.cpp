@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -323,6 +325,33 @@ class MainFormTest : public QObject {
     QCOMPARE(window->workspace().display().width(), 100);
   }
 
+  void editingKeysTurnReduceAndConvert() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QTest::keyClick(window.get(), Qt::Key_R);
+    QCOMPARE(window->workspace().documents()[0].original.width(), 50);
+    QCOMPARE(window->workspace().documents()[0].original.height(), 100);
+    QCOMPARE(window->imageView()->image().size(), QSize(50, 100));
+    QTest::keyClick(window.get(), Qt::Key_L);
+    QCOMPARE(window->workspace().documents()[0].original.width(), 100);
+
+    window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->setItemIndex(2);
+    QTest::keyClick(window.get(), Qt::Key_2);
+    QCOMPARE(window->workspace().display().pixelFormat(), PixelFormat::Format8Bit);
+    QVERIFY(!window->action("acDeColor")->isEnabled());
+    QVERIFY(window->action("acMonotone")->isEnabled());
+    QCOMPARE(window->statusText(), QStringLiteral("元画像100x50(24bit)→保存対象画像100x50(8bit)100％"));
+    QTest::keyClick(window.get(), Qt::Key_1);
+    QCOMPARE(window->workspace().display().pixelFormat(), PixelFormat::Format1Bit);
+    QVERIFY(!window->action("acMonotone")->isEnabled());
+    // Indexed images are painted through their palettes.
+    const QImage shot = window->imageView()->grab().toImage();
+    const QColor corner(shot.pixel(0, 0));
+    QVERIFY(corner == QColor(Qt::black) || corner == QColor(Qt::white));
+    QCOMPARE(window->historyTab()->count(), 5);
+    QCOMPARE(services_.depth, 0);
+  }
+
   void theResampleModeMenuTagsGlobalAndTemporaryChanges() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
@@ -351,6 +380,48 @@ class MainFormTest : public QObject {
     window->resampleModePopup()->actions()[4]->trigger();
     QCOMPARE(group->itemIndex(), 4);
     QCOMPARE(window->workspace().options().resampleMode, 4);
+  }
+
+  void theButtonFaceOpensTheMenuForATemporaryChange() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QList<int> tags;
+    // The menu runs its own loop: look at it from inside, then pick an item.
+    QTimer::singleShot(50, this, [&] {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (popup == nullptr) return;
+      for (QAction* item : popup->actions()) tags << item->data().toInt();
+      popup->actions().at(1)->trigger();
+      popup->close();
+    });
+    QTest::mouseClick(window->tmpChange(), Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(tags, QList<int>({5, 6, 7, 8, 9}));
+    QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->itemIndex(), 0);
+    QCOMPARE(window->historyTab()->count(), 2);
+    // The mark is cleared: the next showing from the arrow is global.
+    window->resampleModePopup()->popup(QPoint(0, 0));
+    QCOMPARE(window->resampleModePopup()->actions().at(1)->data().toInt(), 1);
+    window->resampleModePopup()->close();
+  }
+
+  void resizingReFitsOnceTheSizeSettles() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    window->findChild<QCheckBox*>(QStringLiteral("UseZoomMode"))->setChecked(true);
+    const int entries = window->historyTab()->count();
+    const auto fitted = [&] {
+      const QSize area = window->imageView()->size();
+      return static_cast<int>(100 * std::min(area.width() / 100.0, area.height() / 50.0));
+    };
+    const int before = window->workspace().display().width();
+    QCOMPARE(before, fitted());
+    window->resize(760, 600);
+    QTRY_COMPARE(window->workspace().display().width(), fitted());
+    QVERIFY(window->workspace().display().width() > before);
+    QCOMPARE(window->historyTab()->count(), entries);  // a window command records nothing
+    // The preview area cannot be dragged below 240 x 32.
+    QCOMPARE(window->minimumWidth(), window->width() - window->imageView()->width() + 240);
+    QCOMPARE(window->minimumHeight(), window->height() - window->imageView()->height() + 32);
   }
 
   void helpHomePageAndAboutGoThroughTheShellAndBoxes() {
