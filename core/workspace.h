@@ -27,6 +27,8 @@ struct WorkspaceOptions {
   bool reduceOriginal = false; // ResampleReductionOnly
   int reduceColorMode = 0;     // ReduceColorMode: -1 to 2
   int historyMax = 100;        // HistoryMax: 1 to 1000
+  int jpegQuality = 75;        // CompressionQualityValue: 1 to 100
+  bool progressiveEncoding = false;  // UseProgressiveEncoding
 };
 
 inline constexpr int kHistoryMaxDefault = 100;

@@ -364,6 +364,10 @@ void MainForm::connectCommands() {
           [this](bool checked) { workspace_.options().reduceOriginal = checked; });
   connect(historyMax_, &QSpinBox::valueChanged, this,
           [this](int value) { workspace_.options().historyMax = value; });
+  connect(compressionQualityValue_, &QSpinBox::valueChanged, this,
+          [this](int value) { workspace_.options().jpegQuality = value; });
+  connect(useProgressiveEncoding_, &QCheckBox::toggled, this,
+          [this](bool checked) { workspace_.options().progressiveEncoding = checked; });
   // The check box is bound to acZoomAccept: a change of the box, by the user
   // or by the settings file, runs the command, which toggles the setting.
   connect(useZoomMode_, &QCheckBox::toggled, this, [this](bool checked) {

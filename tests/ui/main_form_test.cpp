@@ -471,6 +471,7 @@ class MainFormTest : public QObject {
       QCOMPARE(window->workspace().options().historyMax, 12);
       QVERIFY(window->workspace().options().reduceOriginal);
       QCOMPARE(window->findChild<QSlider*>(QStringLiteral("CompressionQualityBar"))->value(), 40);
+      QCOMPARE(window->workspace().options().jpegQuality, 40);
       window->close();
     }
     // Other sections survive the main window's save.
