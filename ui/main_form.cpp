@@ -55,6 +55,15 @@ const QStringList kReduceColorItems{QStringLiteral("標準減色"),
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// An empty tab strip is lower than one with tabs. It keeps the height of one
+// with tabs, so that opening the first document does not shrink the preview
+// area right after the document was fitted to it.
+void keepTabStripHeight(QTabBar* tabs) {
+  tabs->addTab(QStringLiteral("Pixmend"));
+  tabs->setMinimumHeight(tabs->sizeHint().height());
+  tabs->removeTab(0);
+}
+
 }  // namespace
 
 MainForm::MainForm(MainFormOptions options, QWidget* parent)
@@ -200,6 +209,7 @@ void MainForm::createPages() {
   grpTab_->setExpanding(false);
   grpTab_->setUsesScrollButtons(true);
   grpTab_->installEventFilter(this);
+  keepTabStripHeight(grpTab_);
   imageView_ = new ImageView(graphics);
   imageView_->setObjectName(QStringLiteral("ImageView"));
   graphicsLayout->addWidget(grpTab_);
@@ -216,6 +226,7 @@ void MainForm::createPages() {
   historyTab_->setExpanding(false);
   historyTab_->setUsesScrollButtons(true);
   historyTab_->setDrawBase(false);
+  keepTabStripHeight(historyTab_);
   historyImage_ = new ImageView(history);
   historyImage_->setObjectName(QStringLiteral("HistoryImage"));
   historyLayout->addWidget(historyTab_);

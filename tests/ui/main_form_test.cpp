@@ -224,6 +224,18 @@ class MainFormTest : public QObject {
     QCOMPARE(QColor(shot.pixel(99, 49)), QColor(200, 10, 10));
   }
 
+  void aLargeFileIsFittedToThePreviewAreaOnTheFirstShowing() {
+    writeBmp(folder_->file("big.bmp"), 1600, 1200, makeColour(1, 2, 3));
+    auto window = makeWindow({file("big.bmp")});
+    showAndWait(*window);
+    const QSize area = window->imageView()->size();
+    const double scale = std::min(area.width() / 1600.0, area.height() / 1200.0);
+    const QSize expected(static_cast<int>(1600 * scale), static_cast<int>(1200 * scale));
+    QCOMPARE(window->imageView()->image().size(), expected);
+    QVERIFY(expected.width() == area.width() || expected.height() == area.height());
+    QVERIFY(window->statusText().startsWith(QStringLiteral("元画像1600x1200(24bit)→保存対象画像")));
+  }
+
   void pagesChangeTheStatusTextAndUndo() {
     auto window = makeWindow();
     showAndWait(*window);
