@@ -1,0 +1,313 @@
+#include "core/workspace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "core/file_io.h"
+#include "core/file_utilities.h"
+#include "core/pixel_format.h"
+#include "core/view_fitting.h"
+#include "formats/load_dispatch.h"
+#include "imageops/colour_reduction.h"
+#include "imageops/monochrome.h"
+#include "imageops/rotation.h"
+
+namespace pixmend {
+
+Workspace::Workspace(WorkspaceHost& host) : host_(host) {}
+
+const Document* Workspace::currentDocument() const {
+  if (current_ < 0 || current_ >= documentCount()) return nullptr;
+  return &documents_[static_cast<std::size_t>(current_)];
+}
+
+Bitmap* Workspace::currentOriginal() {
+  if (current_ < 0 || current_ >= documentCount()) return nullptr;
+  return &documents_[static_cast<std::size_t>(current_)].original;
+}
+
+void Workspace::setPreviewSize(int width, int height) {
+  previewWidth_ = std::max(width, 0);
+  previewHeight_ = std::max(height, 0);
+}
+
+template <typename Work>
+bool Workspace::guardedResample(Work&& work) {
+  BusyScope busy(host_);
+  try {
+    std::forward<Work>(work)();
+    return true;
+  } catch (const ResampleError& error) {
+    host_.showError(error.what());
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Documents
+
+bool Workspace::openImageFile(const std::string& path, bool select) {
+  if (!fileExists(path)) return false;
+  BusyScope busy(host_);
+  Bitmap image;
+  readImage(path, image);
+  if (image.isEmpty()) return false;
+  documents_.push_back(Document{baseNameOf(path), std::move(image)});
+  if (select || documentCount() == 1) {
+    current_ = documentCount() - 1;
+    showDocument(current_, options_.resampleMode);
+  }
+  return true;
+}
+
+void Workspace::openFiles(const std::vector<std::string>& paths, bool select) {
+  for (const std::string& path : paths) openImageFile(path, select);
+  addHistory();
+}
+
+void Workspace::openFromDialog(const std::string& path) {
+  if (!path.empty()) openImageFile(path, true);
+  addHistory();
+}
+
+void Workspace::addDocument(std::string caption, const Bitmap& image) {
+  if (image.isEmpty()) return;
+  Document document{std::move(caption), Bitmap()};
+  document.original.copyFrom(image);
+  documents_.push_back(std::move(document));
+  current_ = documentCount() - 1;
+  showDocument(current_, options_.resampleMode);
+}
+
+void Workspace::showDocument(int index, int mode) {
+  if (index < 0 || index >= documentCount()) return;
+  Bitmap& original = documents_[static_cast<std::size_t>(index)].original;
+  Bitmap copy = original;
+  const FitSettings settings{previewWidth_, previewHeight_, options_.zoom, options_.reduceOriginal};
+  guardedResample([&] { fitToView(copy, mode, settings, &original); });
+  display_ = std::move(copy);
+}
+
+void Workspace::grpTabChange(int index) {
+  if (index < 0 || index >= documentCount()) return;
+  current_ = index;
+  showDocument(current_, options_.resampleMode);
+  addHistory();
+}
+
+void Workspace::closeTab() {
+  if (current_ < 0) return;
+  closeTabAt(current_);
+}
+
+void Workspace::closeTabAt(int index) {
+  if (index < 0 || index >= documentCount()) return;
+  const int formerCurrent = current_;
+  const bool wasCurrent = index == current_;
+  documents_.erase(documents_.begin() + index);
+  afterClose(index, wasCurrent, formerCurrent);
+}
+
+void Workspace::afterClose(int removed, bool wasCurrent, int formerCurrent) {
+  if (documents_.empty()) {
+    current_ = -1;
+    display_ = Bitmap();
+    return;
+  }
+  if (wasCurrent) {
+    grpTabChange(std::min(formerCurrent, documentCount() - 1));
+  } else if (removed < formerCurrent) {
+    // The same document stays current; its tab moved one place to the left.
+    current_ = formerCurrent - 1;
+  }
+}
+
+void Workspace::replaceOriginal(const Bitmap& image) {
+  Bitmap* original = currentOriginal();
+  if (original == nullptr || image.isEmpty()) return;
+  original->copyFrom(image);
+}
+
+// ---------------------------------------------------------------------------
+// Fitting
+
+void Workspace::fitPreview() {
+  Bitmap* original = currentOriginal();
+  if (original == nullptr) return;
+  Bitmap copy = *original;
+  // This command always fills the area, enlarging a small image whatever the
+  // zoom setting says.
+  const FitSettings settings{previewWidth_, previewHeight_, true, options_.reduceOriginal};
+  if (guardedResample([&] { fitToView(copy, options_.resampleMode, settings, original); })) {
+    display_ = std::move(copy);
+  }
+  addHistory();
+}
+
+void Workspace::fitWidth() {
+  Bitmap* original = currentOriginal();
+  if (original == nullptr) return;
+  const double ratio = static_cast<double>(original->height()) / original->width();
+  // An extent of 0 would empty the display; keep at least one pixel.
+  const int width = std::max(previewWidth_, 1);
+  const int height = std::max(static_cast<int>(width * ratio), 1);
+  Bitmap copy = *original;
+  if (guardedResample([&] { resampleBitmap(copy, options_.resampleMode, width, height); })) {
+    if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
+    display_ = std::move(copy);
+  }
+  addHistory();
+}
+
+void Workspace::fitHeight() {
+  Bitmap* original = currentOriginal();
+  if (original == nullptr) return;
+  const double ratio = static_cast<double>(original->width()) / original->height();
+  const int height = std::max(previewHeight_, 1);
+  const int width = std::max(static_cast<int>(height * ratio), 1);
+  Bitmap copy = *original;
+  if (guardedResample([&] { resampleBitmap(copy, options_.resampleMode, width, height); })) {
+    if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
+    display_ = std::move(copy);
+  }
+  addHistory();
+}
+
+void Workspace::zoomAccept() {
+  options_.zoom = !options_.zoom;
+  showDocument(current_, options_.resampleMode);
+  addHistory();
+}
+
+void Workspace::setResampleMode(int tag) {
+  int mode = tag;
+  if (tag >= 0 && tag < kResampleModeCount) {
+    options_.resampleMode = tag;
+  } else {
+    mode = tag - kResampleModeCount;
+  }
+  Bitmap* original = currentOriginal();
+  if (original == nullptr || display_.isEmpty()) return;
+  Bitmap copy = *original;
+  const int width = display_.width();
+  const int height = display_.height();
+  if (guardedResample([&] { resampleBitmap(copy, mode, width, height); })) {
+    display_ = std::move(copy);
+  }
+  addHistory();
+}
+
+void Workspace::windowCommandDone() { showDocument(current_, options_.resampleMode); }
+
+// ---------------------------------------------------------------------------
+// Editing
+
+void Workspace::turn(int angle, ColourValue fill) {
+  Bitmap* original = currentOriginal();
+  if (original == nullptr || display_.isEmpty()) return;
+  BusyScope busy(host_);
+  // The display image, already fitted, becomes the new original.
+  const Bitmap turned = turnImage(display_, angle, fill);
+  original->copyFrom(turned);
+  showDocument(current_, options_.resampleMode);
+  addHistory();
+}
+
+void Workspace::deColor() {
+  if (currentOriginal() == nullptr || display_.isEmpty()) return;
+  {
+    BusyScope busy(host_);
+    try {
+      reduceColours(display_, options_.reduceColorMode);
+    } catch (const ColourReductionError& error) {
+      host_.showError(error.what());
+    }
+  }
+  addHistory();
+}
+
+void Workspace::monotone() {
+  if (currentOriginal() == nullptr || display_.isEmpty()) return;
+  {
+    BusyScope busy(host_);
+    convertToMonochrome(display_);
+  }
+  addHistory();
+}
+
+// ---------------------------------------------------------------------------
+// History
+
+void Workspace::addHistory() { history_.add(display_, options_.historyMax); }
+
+void Workspace::historyTabChange(int index) { history_.select(index); }
+
+void Workspace::setPage(Page page) { page_ = page; }
+
+void Workspace::undo() {
+  if (page_ != Page::History || documents_.empty()) return;
+  if (history_.selected() < 0) return;
+  display_ = history_.entry(history_.selected()).image;
+}
+
+// ---------------------------------------------------------------------------
+// Enabling rules and status text
+
+std::map<std::string, bool> Workspace::enabledCommands(bool clipboardHasBitmap) const {
+  const bool any = !documents_.empty();
+  const PixelFormat format = display_.pixelFormat();
+  std::map<std::string, bool> enabled;
+  for (const char* name : {"acOpen", "acFolderOpen", "acExit", "acHelp", "acMyWeb",
+                           "acVersionInfo", "acZoomAccept", "acAddHistory"}) {
+    enabled[name] = true;
+  }
+  enabled["acPaste"] = clipboardHasBitmap;
+  for (const char* name : {"acSave", "acCloseTab", "acPrint", "acCut", "acCopy", "acTurnRight",
+                           "acTurnLeft", "acSetPreviewSize", "acUserSizeResample", "acResample",
+                           "acFitPreview", "acFitWidth", "acFitHeight"}) {
+    enabled[name] = any;
+  }
+  enabled["acDeColor"] = any && !isIndexed(format);
+  enabled["acMonotone"] = any && format != PixelFormat::Format1Bit;
+  enabled["acUndo"] = history_.count() > 0 && page_ == Page::History && any;
+  return enabled;
+}
+
+namespace {
+
+std::string sizeText(const char* prefix, int width, int height) {
+  return prefix + std::to_string(width) + "x" + std::to_string(height);
+}
+
+}  // namespace
+
+std::string Workspace::statusText() const {
+  switch (page_) {
+    case Page::Image: {
+      const Document* document = currentDocument();
+      if (document == nullptr || display_.isEmpty()) return {};
+      const Bitmap& original = document->original;
+      const auto percent = static_cast<std::int64_t>(
+          static_cast<double>(display_.width()) / original.width() * 100.0);
+      return sizeText("元画像", original.width(), original.height()) +
+             std::string(layoutLabel(original.pixelFormat())) +
+             sizeText("→保存対象画像", display_.width(), display_.height()) +
+             std::string(layoutLabel(display_.pixelFormat())) + std::to_string(percent) + "％";
+    }
+    case Page::History: {
+      const Bitmap& image = history_.image();
+      if (history_.count() == 0) return "履歴はありません";
+      if (image.isEmpty()) return {};
+      return sizeText("画像情報", image.width(), image.height()) +
+             std::string(layoutLabel(image.pixelFormat()));
+    }
+    case Page::Settings:
+      return {};
+  }
+  return {};
+}
+
+}  // namespace pixmend

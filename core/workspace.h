@@ -1,0 +1,136 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "core/colour.h"
+#include "core/history.h"
+#include "core/workspace_host.h"
+
+namespace pixmend {
+
+// The pages of the main window, in their order.
+enum class Page : int { Image = 0, History = 1, Settings = 2 };
+
+// One open image: its tab caption and its original.
+struct Document {
+  std::string caption;
+  Bitmap original;
+};
+
+// The options of the settings page that the commands consult.
+struct WorkspaceOptions {
+  int resampleMode = 0;        // ResampleMode: -1 (none chosen) to 4
+  bool zoom = false;           // acZoomAccept: fitting may enlarge
+  bool reduceOriginal = false; // ResampleReductionOnly
+  int reduceColorMode = 0;     // ReduceColorMode: -1 to 2
+  int historyMax = 100;        // HistoryMax: 1 to 1000
+  int jpegQuality = 75;        // CompressionQualityValue: 1 to 100
+  bool progressiveEncoding = false;  // UseProgressiveEncoding
+};
+
+inline constexpr int kHistoryMaxDefault = 100;
+
+// Everything the main window shows and the commands change, without the
+// window: the documents, the current one, the display image, the history,
+// the active page and the options. The window feeds it the preview area's
+// size and the user's picks, runs its commands, and shows what it holds.
+//
+// Commands that the window disables (no document, wrong page) do nothing
+// here either, so a stray call cannot corrupt the state.
+class Workspace {
+ public:
+  explicit Workspace(WorkspaceHost& host);
+
+  // --- state ---------------------------------------------------------------
+  const std::vector<Document>& documents() const { return documents_; }
+  int documentCount() const { return static_cast<int>(documents_.size()); }
+  int current() const { return current_; }
+  const Document* currentDocument() const;
+  const Bitmap& display() const { return display_; }
+  const History& history() const { return history_; }
+  Page page() const { return page_; }
+  const WorkspaceOptions& options() const { return options_; }
+  WorkspaceOptions& options() { return options_; }
+  int previewWidth() const { return previewWidth_; }
+  int previewHeight() const { return previewHeight_; }
+
+  // The preview area's client size; the window keeps it up to date.
+  void setPreviewSize(int width, int height);
+
+  // --- documents -----------------------------------------------------------
+  // Opens one file as a new document: a missing file or an unknown or empty
+  // result adds nothing; a reader's error propagates with nothing added. The
+  // new tab becomes current when `select` is set or it is the only one.
+  // Returns whether a tab was added. Records no history.
+  bool openImageFile(const std::string& path, bool select);
+  // The command line and dropped files: each name in order, then one history
+  // entry. A reader's error stops the batch (no entry) and propagates.
+  void openFiles(const std::vector<std::string>& paths, bool select);
+  // The open dialog's file (empty when cancelled); one history entry either way.
+  void openFromDialog(const std::string& path);
+  // Appends a document made from image (a pasted or resized image) and makes
+  // it current, showing it.
+  void addDocument(std::string caption, const Bitmap& image);
+  // Makes the display image a fitted copy of document index's original.
+  void showDocument(int index, int mode);
+  // The user picked tab index: show it with the default mode and record it.
+  void grpTabChange(int index);
+  // acCloseTab: closes the current document.
+  void closeTab();
+  // A middle click on tab index.
+  void closeTabAt(int index);
+  // Replaces the current document's original (the exact-size dialog).
+  void replaceOriginal(const Bitmap& image);
+
+  // --- fitting ---------------------------------------------------------------
+  void fitPreview();  // acFitPreview
+  void fitWidth();    // acFitWidth
+  void fitHeight();   // acFitHeight
+  void zoomAccept();  // acZoomAccept: toggles the zoom setting and re-shows
+  // acSetResampleModeExecute: tags below kResampleModeCount set the default
+  // mode, the others (tag - kResampleModeCount) apply once.
+  void setResampleMode(int tag);
+  // After a window command (maximise, restore, end of a resize): re-fit the
+  // current document, with no history entry.
+  void windowCommandDone();
+
+  // --- editing ----------------------------------------------------------------
+  // acTurnRight (+90) and acTurnLeft (-90); fill is the window's background.
+  void turn(int angle, ColourValue fill);
+  void deColor();   // acDeColor
+  void monotone();  // acMonotone
+
+  // --- history -----------------------------------------------------------------
+  void addHistory();               // acAddHistory
+  void historyTabChange(int index);
+  void setPage(Page page);         // PagesChange
+  void undo();                     // acUndo
+
+  // --- what the window shows -----------------------------------------------------
+  // The enabled state of every command, by action name.
+  std::map<std::string, bool> enabledCommands(bool clipboardHasBitmap) const;
+  std::string statusText() const;
+
+ private:
+  Bitmap* currentOriginal();
+  // Runs a resample, reporting an engine failure in the error box; the image
+  // is then left as it was. Returns whether it succeeded.
+  template <typename Work>
+  bool guardedResample(Work&& work);
+  void afterClose(int removed, bool wasCurrent, int formerCurrent);
+
+  WorkspaceHost& host_;
+  std::vector<Document> documents_;
+  int current_ = -1;
+  Bitmap display_;
+  History history_;
+  Page page_ = Page::Image;
+  WorkspaceOptions options_;
+  int previewWidth_ = 0;
+  int previewHeight_ = 0;
+};
+
+}  // namespace pixmend

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+namespace pixmend {
+
+// Where a program keeps its settings: beside the executable, named after it
+// with the extension ".ini" (/opt/pixmend/pixmend gives
+// /opt/pixmend/pixmend.ini). When that folder cannot be written, the file is
+// $XDG_CONFIG_HOME/pixmend/pixmend.ini (~/.config when the variable is unset
+// or not absolute).
+std::string settingsFilePath(const std::string& executable);
+
+// The executable's path with its extension (if any) replaced by `extension`.
+std::string besideExecutable(const std::string& executable, const std::string& extension);
+
+// Makes the folder of path if it is missing; raises Error when it cannot.
+void ensureParentFolder(const std::string& path);
+
+}  // namespace pixmend

@@ -1,0 +1,353 @@
+#include "core/workspace.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "core/canvas.h"
+#include "core/error.h"
+#include "core/view_fitting.h"
+#include "support/test_support.h"
+
+namespace pixmend {
+namespace {
+
+class RecordingHost : public WorkspaceHost {
+ public:
+  void beginBusy() override {
+    ++depth;
+    ++busyCount;
+  }
+  void endBusy() override { --depth; }
+  void showError(const std::string& message) override { errors.push_back(message); }
+
+  int depth = 0;
+  int busyCount = 0;
+  std::vector<std::string> errors;
+};
+
+Bitmap solid(int width, int height, ColourValue colour,
+             PixelFormat format = PixelFormat::Format24Bit) {
+  Bitmap bitmap;
+  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  bitmap.setSize(width, height);
+  bitmap.canvas().fillRect(Rect{0, 0, width, height}, colour);
+  if (format != PixelFormat::Format24Bit) bitmap.setPixelFormat(format);
+  return bitmap;
+}
+
+class WorkspaceTest : public ::testing::Test {
+ protected:
+  std::string image(const std::string& name, int width, int height,
+                    ColourValue colour = makeColour(90, 140, 200),
+                    PixelFormat format = PixelFormat::Format24Bit) {
+    const std::string path = folder.file(name);
+    solid(width, height, colour, format).writeBmpFile(path);
+    return path;
+  }
+
+  std::vector<std::string> captions() const {
+    std::vector<std::string> result;
+    for (const Document& d : workspace.documents()) result.push_back(d.caption);
+    return result;
+  }
+
+  test::TemporaryFolder folder;
+  RecordingHost host;
+  Workspace workspace{host};
+};
+
+TEST_F(WorkspaceTest, FitsALargeImageIntoThePreviewArea) {
+  workspace.setPreviewSize(536, 306);
+  workspace.openFiles({image("big.bmp", 1600, 1200)}, false);
+  EXPECT_EQ(workspace.display().width(), 408);
+  EXPECT_EQ(workspace.display().height(), 306);
+  EXPECT_EQ(workspace.statusText(), "元画像1600x1200(24bit)→保存対象画像408x306(24bit)25％");
+  EXPECT_EQ(workspace.documents()[0].original.width(), 1600);
+  EXPECT_EQ(host.depth, 0);
+  EXPECT_GT(host.busyCount, 0);
+}
+
+TEST_F(WorkspaceTest, ReducingFitsCanReplaceTheOriginal) {
+  workspace.setPreviewSize(536, 306);
+  workspace.options().reduceOriginal = true;
+  workspace.openFiles({image("big.bmp", 1600, 1200)}, false);
+  EXPECT_EQ(workspace.documents()[0].original.width(), 408);
+  EXPECT_EQ(workspace.statusText(), "元画像408x306(24bit)→保存対象画像408x306(24bit)100％");
+}
+
+TEST_F(WorkspaceTest, AnImageOfThePreviewSizeIsNotResampled) {
+  workspace.setPreviewSize(40, 30);
+  workspace.openFiles({image("fit.bmp", 40, 30)}, false);
+  // The display still shares its pixels with the original: no engine ran.
+  EXPECT_EQ(workspace.display().row(0), workspace.documents()[0].original.row(0));
+}
+
+TEST_F(WorkspaceTest, SmallImagesAreEnlargedOnlyWhenAskedTo) {
+  workspace.setPreviewSize(400, 400);
+  workspace.openFiles({image("small.bmp", 100, 50)}, false);
+  EXPECT_EQ(workspace.display().width(), 100);
+  workspace.fitPreview();
+  EXPECT_EQ(workspace.display().width(), 400);
+  EXPECT_EQ(workspace.display().height(), 200);
+  EXPECT_FALSE(workspace.options().zoom);  // the fit's own zoom is given back
+
+  workspace.zoomAccept();
+  EXPECT_TRUE(workspace.options().zoom);
+  EXPECT_EQ(workspace.display().width(), 400);
+  workspace.zoomAccept();
+  EXPECT_EQ(workspace.display().width(), 100);
+  EXPECT_EQ(workspace.history().count(), 4);
+}
+
+TEST_F(WorkspaceTest, FitsToTheWidthOrHeightWhateverTheZoom) {
+  workspace.setPreviewSize(536, 306);
+  workspace.openFiles({image("small.bmp", 100, 50)}, false);
+  for (const bool zoom : {false, true}) {
+    workspace.options().zoom = zoom;
+    workspace.fitWidth();
+    EXPECT_EQ(workspace.display().width(), 536);
+    EXPECT_EQ(workspace.display().height(), 268);
+    workspace.fitHeight();
+    EXPECT_EQ(workspace.display().width(), 612);
+    EXPECT_EQ(workspace.display().height(), 306);
+  }
+  // An enlarging fit never replaces the original.
+  workspace.options().reduceOriginal = true;
+  workspace.fitWidth();
+  EXPECT_EQ(workspace.documents()[0].original.width(), 100);
+}
+
+TEST_F(WorkspaceTest, ReducingWidthFitReplacesTheOriginalWhenAsked) {
+  workspace.setPreviewSize(200, 100);
+  workspace.options().reduceOriginal = true;
+  workspace.options().zoom = true;
+  workspace.openFiles({image("wide.bmp", 400, 100)}, false);
+  ASSERT_EQ(workspace.documents()[0].original.width(), 200);  // the view fit reduced it
+  workspace.setPreviewSize(150, 100);
+  workspace.fitHeight();  // 400x100 reduced before: 200x50 to height 100 = 400x100
+  EXPECT_EQ(workspace.documents()[0].original.width(), 200);
+  workspace.fitWidth();
+  EXPECT_EQ(workspace.display().width(), 150);
+  EXPECT_EQ(workspace.documents()[0].original.width(), 150);
+}
+
+TEST_F(WorkspaceTest, ResampleModeChangesAreTemporaryOrGlobal) {
+  workspace.setPreviewSize(536, 306);
+  workspace.openFiles({image("big.bmp", 1600, 1200)}, false);
+  workspace.setResampleMode(kResampleModeCount + 2);  // the button face: once
+  EXPECT_EQ(workspace.options().resampleMode, 0);
+  EXPECT_EQ(workspace.display().width(), 408);  // the view keeps its size
+  workspace.setResampleMode(3);  // the drop-down arrow: the new default
+  EXPECT_EQ(workspace.options().resampleMode, 3);
+  EXPECT_EQ(workspace.display().height(), 306);
+  EXPECT_EQ(workspace.history().count(), 3);
+}
+
+TEST_F(WorkspaceTest, AnEngineFailureIsReportedAndTheImageKept) {
+  workspace.setPreviewSize(100000, 100);
+  workspace.openFiles({image("small.bmp", 100, 50)}, false);
+  workspace.fitWidth();  // 100000 x 50000 pixels: more than a Bitmap takes
+  ASSERT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(host.errors[0], kResampleFailedMessage);
+  EXPECT_EQ(workspace.display().width(), 100);
+  EXPECT_EQ(workspace.history().count(), 2);
+  EXPECT_EQ(host.depth, 0);
+}
+
+TEST_F(WorkspaceTest, OpensABatchInOrderWithOneHistoryEntry) {
+  workspace.setPreviewSize(300, 300);
+  workspace.openFiles({image("one.bmp", 10, 10), folder.file("missing.bmp"),
+                       image("photo.2.bmp", 20, 10), image("three.txt", 5, 5),
+                       image("a.b", 30, 10)},
+                      false);
+  // ".b" is a prefix of ".bmp", so a.b reads as a bitmap; ".txt" is unknown.
+  EXPECT_EQ(captions(), (std::vector<std::string>{"one", "photo.2", "a"}));
+  EXPECT_EQ(workspace.current(), 0);
+  EXPECT_EQ(workspace.display().width(), 10);
+  EXPECT_EQ(workspace.history().count(), 1);
+
+  // The open dialog selects its file and records even when cancelled.
+  workspace.openFromDialog(image("four.bmp", 40, 10));
+  EXPECT_EQ(workspace.current(), 3);
+  workspace.openFromDialog("");
+  EXPECT_EQ(workspace.history().count(), 3);
+}
+
+TEST_F(WorkspaceTest, AReaderErrorStopsTheBatchWithoutAnEntry) {
+  std::ofstream(folder.file("broken.bmp")) << "BM broken";
+  const std::vector<std::string> files{image("one.bmp", 10, 10), folder.file("broken.bmp"),
+                                       image("two.bmp", 10, 10)};
+  EXPECT_THROW(workspace.openFiles(files, false), Error);
+  EXPECT_EQ(captions(), std::vector<std::string>{"one"});
+  EXPECT_EQ(workspace.history().count(), 0);
+  EXPECT_EQ(host.depth, 0);
+}
+
+TEST_F(WorkspaceTest, ClosingTabsInEveryPosition) {
+  struct Case {
+    const char* what;
+    int current;
+    int closed;  // -1: acCloseTab, else a middle click on this tab
+    std::vector<std::string> left;
+    int newCurrent;
+    int historyAdded;
+  };
+  const Case cases[] = {
+      {"close the last while current", 2, -1, {"a", "b"}, 1, 1},
+      {"close the middle while current", 1, -1, {"a", "c"}, 1, 1},
+      {"close the first while current", 0, -1, {"b", "c"}, 0, 1},
+      {"middle click the current", 1, 1, {"a", "c"}, 1, 1},
+      {"middle click after the current", 0, 2, {"a", "b"}, 0, 0},
+      {"middle click before the current", 2, 0, {"b", "c"}, 1, 0},
+  };
+  for (const Case& c : cases) {
+    RecordingHost h;
+    Workspace w(h);
+    w.setPreviewSize(100, 100);
+    w.openFiles({image("a.bmp", 10, 10), image("b.bmp", 20, 10), image("c.bmp", 30, 10)}, false);
+    w.grpTabChange(c.current);
+    const int entries = w.history().count();
+    const int shownWidth = w.display().width();
+    if (c.closed < 0) {
+      w.closeTab();
+    } else {
+      w.closeTabAt(c.closed);
+    }
+    std::vector<std::string> left;
+    for (const Document& d : w.documents()) left.push_back(d.caption);
+    EXPECT_EQ(left, c.left) << c.what;
+    EXPECT_EQ(w.current(), c.newCurrent) << c.what;
+    EXPECT_EQ(w.history().count(), entries + c.historyAdded) << c.what;
+    if (c.historyAdded == 0) {
+      EXPECT_EQ(w.display().width(), shownWidth) << c.what;
+    } else {
+      EXPECT_EQ(w.display().width(), w.currentDocument()->original.width()) << c.what;
+    }
+  }
+}
+
+TEST_F(WorkspaceTest, ClosingTheOnlyTabEmptiesTheDisplay) {
+  workspace.setPreviewSize(100, 100);
+  workspace.openFiles({image("a.bmp", 10, 10)}, false);
+  workspace.closeTab();
+  EXPECT_EQ(workspace.current(), -1);
+  EXPECT_TRUE(workspace.display().isEmpty());
+  EXPECT_EQ(workspace.history().count(), 1);  // closing leaves the history
+  workspace.closeTab();
+  workspace.closeTabAt(0);
+  workspace.addHistory();  // nothing shown: nothing recorded
+  EXPECT_EQ(workspace.history().count(), 1);
+  EXPECT_EQ(workspace.statusText(), "");
+  const auto enabled = workspace.enabledCommands(false);
+  for (const auto& [name, on] : enabled) {
+    const bool free = name == "acOpen" || name == "acFolderOpen" || name == "acExit" ||
+                      name == "acHelp" || name == "acMyWeb" || name == "acVersionInfo" ||
+                      name == "acZoomAccept" || name == "acAddHistory";
+    EXPECT_EQ(on, free) << name;
+  }
+  EXPECT_TRUE(workspace.enabledCommands(true).at("acPaste"));
+}
+
+TEST_F(WorkspaceTest, UndoBringsBackAnEntryEvenFromAnotherDocument) {
+  workspace.setPreviewSize(100, 100);
+  workspace.openFiles({image("a.bmp", 10, 10), image("b.bmp", 60, 20)}, false);
+  workspace.grpTabChange(1);
+  workspace.undo();  // only on the history page
+  EXPECT_EQ(workspace.display().width(), 60);
+  EXPECT_FALSE(workspace.enabledCommands(false).at("acUndo"));
+
+  workspace.setPage(Page::History);
+  EXPECT_TRUE(workspace.enabledCommands(false).at("acUndo"));
+  EXPECT_EQ(workspace.statusText(), "画像情報60x20(24bit)");
+  workspace.historyTabChange(1);
+  EXPECT_EQ(workspace.statusText(), "画像情報10x10(24bit)");
+  workspace.undo();
+  EXPECT_EQ(workspace.display().width(), 10);
+  EXPECT_EQ(workspace.current(), 1);
+  EXPECT_EQ(workspace.history().count(), 2);  // undo records nothing
+  workspace.setPage(Page::Image);
+  EXPECT_EQ(workspace.statusText(), "元画像60x20(24bit)→保存対象画像10x10(24bit)16％");
+  workspace.setPage(Page::Settings);
+  EXPECT_EQ(workspace.statusText(), "");
+}
+
+TEST_F(WorkspaceTest, StatusOfAnEmptyHistoryAndLayouts) {
+  workspace.setPage(Page::History);
+  EXPECT_EQ(workspace.statusText(), "履歴はありません");
+  workspace.setPage(Page::Image);
+  workspace.setPreviewSize(100, 100);
+  workspace.openFiles({image("grey.bmp", 8, 8, makeColour(9, 9, 9), PixelFormat::Format8Bit)},
+                      false);
+  EXPECT_EQ(workspace.statusText(), "元画像8x8(8bit)→保存対象画像8x8(8bit)100％");
+  EXPECT_FALSE(workspace.enabledCommands(false).at("acDeColor"));
+  EXPECT_TRUE(workspace.enabledCommands(false).at("acMonotone"));
+}
+
+TEST_F(WorkspaceTest, ReductionAndMonochromeChangeOnlyTheDisplay) {
+  workspace.setPreviewSize(100, 100);
+  workspace.openFiles({image("a.bmp", 16, 8, makeColour(128, 128, 128))}, false);
+  workspace.options().reduceColorMode = 2;
+  workspace.deColor();
+  EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format8Bit);
+  EXPECT_EQ(workspace.documents()[0].original.pixelFormat(), PixelFormat::Format24Bit);
+  EXPECT_FALSE(workspace.enabledCommands(false).at("acDeColor"));
+  workspace.monotone();
+  EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format1Bit);
+  const auto enabled = workspace.enabledCommands(false);
+  EXPECT_FALSE(enabled.at("acDeColor"));
+  EXPECT_FALSE(enabled.at("acMonotone"));
+  EXPECT_EQ(workspace.history().count(), 3);
+  // Showing the document again brings back the unreduced image.
+  workspace.grpTabChange(0);
+  EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format24Bit);
+
+  // No method chosen: nothing converted, but the entry is still recorded.
+  workspace.options().reduceColorMode = -1;
+  workspace.deColor();
+  EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format24Bit);
+  EXPECT_EQ(workspace.history().count(), 5);
+}
+
+TEST_F(WorkspaceTest, TurningStoresTheTurnedDisplayAsTheOriginal) {
+  workspace.setPreviewSize(536, 306);
+  workspace.openFiles({image("big.bmp", 1600, 1200)}, false);
+  workspace.turn(90, kWhite);
+  // The reduced 408x306 view, turned, is the new 306x408 original.
+  EXPECT_EQ(workspace.documents()[0].original.width(), 306);
+  EXPECT_EQ(workspace.documents()[0].original.height(), 408);
+  EXPECT_EQ(workspace.documents()[0].original.pixelFormat(), PixelFormat::Format24Bit);
+  EXPECT_EQ(workspace.display().height(), 306);
+  EXPECT_EQ(workspace.history().count(), 2);
+  // After four right turns the original is a reduced view in its first
+  // orientation (the second view, 229x306, was fitted into the area again).
+  for (int i = 0; i < 3; ++i) workspace.turn(90, kWhite);
+  EXPECT_EQ(workspace.documents()[0].original.width(), 306);
+  EXPECT_EQ(workspace.documents()[0].original.height(), 229);
+  EXPECT_EQ(host.depth, 0);
+}
+
+TEST_F(WorkspaceTest, AddedDocumentsAndReplacedOriginals) {
+  workspace.setPreviewSize(100, 100);
+  workspace.addDocument("Clip", solid(20, 10, kWhite));
+  EXPECT_EQ(captions(), std::vector<std::string>{"Clip"});
+  EXPECT_EQ(workspace.current(), 0);
+  EXPECT_EQ(workspace.display().width(), 20);
+  workspace.replaceOriginal(solid(30, 10, kBlack));
+  EXPECT_EQ(workspace.documents()[0].original.width(), 30);
+  workspace.windowCommandDone();
+  EXPECT_EQ(workspace.display().width(), 30);
+  EXPECT_EQ(workspace.history().count(), 0);  // a window command records nothing
+}
+
+TEST_F(WorkspaceTest, TheHistoryFollowsTheLimitOption) {
+  workspace.setPreviewSize(100, 100);
+  workspace.options().historyMax = 3;
+  workspace.openFiles({image("a.bmp", 10, 10)}, false);
+  for (int i = 0; i < 4; ++i) workspace.addHistory();
+  ASSERT_EQ(workspace.history().count(), 3);
+  EXPECT_EQ(workspace.history().entry(2).caption, "2個前");
+}
+
+}  // namespace
+}  // namespace pixmend

@@ -1,0 +1,18 @@
+#include <QTest>
+#include <cstdlib>
+
+#include "ui/application.h"
+#include "gui_tests.h"
+
+int main(int argc, char** argv) {
+  // Without a display the tests run on Qt's offscreen platform.
+  const auto unset = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value == nullptr || *value == '\0';
+  };
+  if (unset("QT_QPA_PLATFORM") && unset("DISPLAY") && unset("WAYLAND_DISPLAY")) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  }
+  pixmend::Application application(argc, argv);
+  return pixmend::test::runUiTests(argc, argv);
+}

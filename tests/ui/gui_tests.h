@@ -1,0 +1,8 @@
+#pragma once
+
+namespace pixmend::test {
+
+// Runs every QTest class of the user-interface tests; non-zero on failure.
+int runUiTests(int argc, char** argv);
+
+}  // namespace pixmend::test

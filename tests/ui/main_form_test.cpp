@@ -1,0 +1,527 @@
+#include <QAction>
+#include <QApplication>
+#include <QTimer>
+#include <QCheckBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "core/bitmap.h"
+#include "core/canvas.h"
+#include "support/test_support.h"
+#include "ui/image_view.h"
+#include "ui/main_form.h"
+#include "ui/radio_group.h"
+#include "gui_tests.h"
+
+namespace pixmend::test {
+namespace {
+
+// Stands in for the desktop: records every box and answers the dialogs.
+class RecordingServices : public PlatformServices {
+ public:
+  void beginBusy() override {
+    ++depth;
+    ++busyCount;
+  }
+  void endBusy() override { --depth; }
+  void errorBox(QWidget*, const QString& text) override { errors << text; }
+  void informationBox(QWidget*, const QString& text) override { information << text; }
+  void plainBox(QWidget*, const QString& text) override { plain << text; }
+  QString openFileName(QWidget*, const QStringList& filters, const QString& suffix) override {
+    lastFilters = filters;
+    lastSuffix = suffix;
+    return nextOpenFile;
+  }
+  void openWithShell(const QString& target) override { shell << target; }
+  bool clipboardHasImage() override { return clipboardImage; }
+
+  int depth = 0;
+  int busyCount = 0;
+  QStringList errors, information, plain, shell, lastFilters;
+  QString lastSuffix, nextOpenFile;
+  bool clipboardImage = false;
+};
+
+void writeBmp(const std::string& path, int width, int height, ColourValue colour) {
+  Bitmap bitmap;
+  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  bitmap.setSize(width, height);
+  bitmap.canvas().fillRect(Rect{0, 0, width, height}, colour);
+  bitmap.writeBmpFile(path);
+}
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+class MainFormTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TemporaryFolder> folder_;
+  RecordingServices services_;
+
+  std::unique_ptr<MainForm> makeWindow(const QStringList& files = {}, QString settings = {}) {
+    MainFormOptions options;
+    options.settingsPath = settings;
+    options.helpPath = QString::fromStdString(folder_->file("pixmend.pdf"));
+    options.files = files;
+    options.services = &services_;
+    return std::make_unique<MainForm>(std::move(options));
+  }
+
+  static void showAndWait(MainForm& window) {
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+  }
+
+  QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
+
+  static std::vector<std::string> enabledNames(const MainForm& window) {
+    std::vector<std::string> names;
+    for (QAction* action : window.actions()) {
+      if (action->isEnabled()) names.push_back(action->objectName().toStdString());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<TemporaryFolder>();
+    services_ = RecordingServices();
+    writeBmp(folder_->file("a.bmp"), 100, 50, makeColour(200, 10, 10));
+    writeBmp(folder_->file("b.bmp"), 60, 40, makeColour(10, 200, 10));
+    writeBmp(folder_->file("photo.2.bmp"), 30, 20, makeColour(10, 10, 200));
+    std::ofstream(folder_->file("broken.bmp")) << "BM not really a bitmap";
+  }
+
+  void startsWithItsDesignedLook() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("Pixmend"));
+    QCOMPARE(QGuiApplication::applicationName(), QStringLiteral("PIXMEND"));
+    QCOMPARE(window->size(), QSize(560, 440));
+    QCOMPARE(window->pos(), QPoint(0, 0));
+    QCOMPARE(window->pages()->count(), 3);
+    QCOMPARE(window->pages()->tabText(0), QStringLiteral("画像表示"));
+    QCOMPARE(window->pages()->tabText(1), QStringLiteral("表示履歴"));
+    QCOMPARE(window->pages()->tabText(2), QStringLiteral("動作設定"));
+    QCOMPARE(window->pages()->currentIndex(), 0);
+    QCOMPARE(window->font().pixelSize(), 12);
+
+    auto* resample = window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"));
+    QVERIFY(resample != nullptr);
+    QCOMPARE(resample->itemIndex(), 0);
+    QCOMPARE(resample->itemText(4), QStringLiteral("KVRA TypeD (Bell)"));
+    QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->itemIndex(), 0);
+    auto* quality = window->findChild<QSpinBox*>(QStringLiteral("CompressionQualityValue"));
+    auto* bar = window->findChild<QSlider*>(QStringLiteral("CompressionQualityBar"));
+    QCOMPARE(quality->value(), 75);
+    QCOMPARE(quality->singleStep(), 5);
+    QCOMPARE(bar->maximum(), 100);
+    auto* historyMax = window->findChild<QSpinBox*>(QStringLiteral("HistoryMax"));
+    QCOMPARE(historyMax->value(), 100);
+    QCOMPARE(historyMax->maximum(), 1000);
+    QCOMPARE(window->findChild<QCheckBox*>(QStringLiteral("UseZoomMode"))->text(),
+             QStringLiteral("画像の拡大を許可する(&Z)"));
+
+    // The track bar and the spin edit mirror each other.
+    bar->setValue(40);
+    QCOMPARE(quality->value(), 40);
+    quality->setValue(95);
+    QCOMPARE(bar->value(), 95);
+  }
+
+  void commandsCarryTheirCaptionsHintsAndShortCuts() {
+    auto window = makeWindow();
+    struct Row {
+      const char* name;
+      const char* caption;
+      const char* hint;
+      const char* shortcut;
+    };
+    const Row rows[] = {
+        {"acOpen", "画像を開く(&O)...", "画像を開きます", "Ctrl+O"},
+        {"acCloseTab", "閉じる(&C)", "表示中の画像を閉じます", "Ctrl+W"},
+        {"acTurnRight", "右回転(&R)", "画像を右方向に回転します", "R"},
+        {"acTurnLeft", "左回転(&L)", "画像を左方向に回転します", "L"},
+        {"acDeColor", "256色に減色(&Q)", "画像を256色に減色します", "2"},
+        {"acMonotone", "画像をモノクロに変換(&M)", "モノクロ２値ビットマップに変換します", "1"},
+        {"acFitPreview", "表示画面に収まるように表示(&F)",
+         "プレビューエリアの大きさに収まるように拡大縮小を行ないます", "F"},
+        {"acUndo", "やり直し(&U)", "直前の編集操作を取り消します", "Ctrl+Z"},
+        {"acUserSizeResample", "サイズを指定して画像を処理(&U)",
+         "縦横のドット数を指定して画像のサイズを変更します", "F5"},
+        {"acHelp", "目次(&C)...", "ヘルプファイルを表示します", "F1"},
+        {"acSave", "画像を保存(&A)...", "画像を保存します", ""},
+    };
+    for (const Row& row : rows) {
+      QAction* action = window->action(row.name);
+      QVERIFY2(action != nullptr, row.name);
+      QCOMPARE(action->text(), QString::fromUtf8(row.caption));
+      QCOMPARE(action->statusTip(), QString::fromUtf8(row.hint));
+      QCOMPARE(action->shortcut(), QKeySequence(QString::fromUtf8(row.shortcut)));
+    }
+    QVERIFY(window->action("acZoomAccept")->isCheckable());
+    QCOMPARE(window->actions().size(), 25);
+  }
+
+  void withNoDocumentOnlyTheFreeCommandsAreEnabled() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    const std::vector<std::string> expected{"acAddHistory", "acExit",  "acFolderOpen",
+                                            "acHelp",       "acMyWeb", "acOpen",
+                                            "acVersionInfo", "acZoomAccept"};
+    QCOMPARE(enabledNames(*window), expected);
+    QCOMPARE(window->statusText(), QString());
+    QVERIFY(!window->tmpChange()->isEnabled());
+
+    services_.clipboardImage = true;
+    window->updateActions();
+    QVERIFY(window->action("acPaste")->isEnabled());
+  }
+
+  void commandLineFilesOpenInOrderWithOneHistoryEntry() {
+    auto window = makeWindow({file("a.bmp"), file("b.bmp"), file("photo.2.bmp")});
+    QCOMPARE(window->grpTab()->count(), 0);  // nothing before the first showing
+    showAndWait(*window);
+    QCOMPARE(window->grpTab()->count(), 3);
+    QCOMPARE(window->grpTab()->tabText(0), QStringLiteral("a"));
+    QCOMPARE(window->grpTab()->tabText(2), QStringLiteral("photo.2"));
+    QCOMPARE(window->grpTab()->currentIndex(), 0);
+    QCOMPARE(window->historyTab()->count(), 1);
+    QCOMPARE(window->historyTab()->tabText(0), QStringLiteral("最新"));
+    QCOMPARE(window->statusText(), QStringLiteral("元画像100x50(24bit)→保存対象画像100x50(24bit)100％"));
+    QCOMPARE(services_.depth, 0);
+    QVERIFY(services_.busyCount > 0);
+    QVERIFY(window->action("acSave")->isEnabled());
+    QVERIFY(!window->action("acUndo")->isEnabled());
+
+    // The image control paints the display image unscaled from the top-left.
+    QCOMPARE(window->imageView()->image().size(), QSize(100, 50));
+    const QImage shot = window->imageView()->grab().toImage();
+    QCOMPARE(QColor(shot.pixel(0, 0)), QColor(200, 10, 10));
+    QCOMPARE(QColor(shot.pixel(99, 49)), QColor(200, 10, 10));
+  }
+
+  void aLargeFileIsFittedToThePreviewAreaOnTheFirstShowing() {
+    writeBmp(folder_->file("big.bmp"), 1600, 1200, makeColour(1, 2, 3));
+    auto window = makeWindow({file("big.bmp")});
+    showAndWait(*window);
+    const QSize area = window->imageView()->size();
+    const double scale = std::min(area.width() / 1600.0, area.height() / 1200.0);
+    const QSize expected(static_cast<int>(1600 * scale), static_cast<int>(1200 * scale));
+    QCOMPARE(window->imageView()->image().size(), expected);
+    QVERIFY(expected.width() == area.width() || expected.height() == area.height());
+    QVERIFY(window->statusText().startsWith(QStringLiteral("元画像1600x1200(24bit)→保存対象画像")));
+  }
+
+  void pagesChangeTheStatusTextAndUndo() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    window->pages()->setCurrentIndex(1);
+    QCOMPARE(window->statusText(), QStringLiteral("履歴はありません"));
+
+    window->pages()->setCurrentIndex(0);
+    services_.nextOpenFile = file("b.bmp");
+    window->action("acOpen")->trigger();
+    QCOMPARE(services_.lastFilters.size(), 6);
+    QCOMPARE(services_.lastFilters.front(),
+             QStringLiteral("読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag)"));
+    QCOMPARE(window->grpTab()->count(), 1);
+    QVERIFY(!window->action("acUndo")->isEnabled());
+
+    window->pages()->setCurrentIndex(1);
+    QCOMPARE(window->statusText(), QStringLiteral("画像情報60x40(24bit)"));
+    QVERIFY(window->action("acUndo")->isEnabled());
+    window->pages()->setCurrentIndex(2);
+    QCOMPARE(window->statusText(), QString());
+    QVERIFY(!window->action("acUndo")->isEnabled());
+  }
+
+  void theOpenDialogRecordsHistoryEvenWhenCancelled() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    services_.nextOpenFile.clear();
+    window->action("acOpen")->trigger();
+    QCOMPARE(window->historyTab()->count(), 2);
+    QCOMPARE(window->historyTab()->tabText(1), QStringLiteral("1個前"));
+    // A second file from the dialog becomes current.
+    services_.nextOpenFile = file("b.bmp");
+    window->action("acOpen")->trigger();
+    QCOMPARE(window->grpTab()->currentIndex(), 1);
+  }
+
+  void aReaderErrorIsShownAndTheProgramGoesOn() {
+    auto window = makeWindow({file("a.bmp"), file("broken.bmp"), file("b.bmp")});
+    showAndWait(*window);
+    QCOMPARE(services_.errors, QStringList{QStringLiteral("ビットマップイメージが不正です")});
+    QCOMPARE(window->grpTab()->count(), 1);
+    QCOMPARE(window->historyTab()->count(), 0);  // the batch stopped before its entry
+    QCOMPARE(services_.depth, 0);
+    services_.nextOpenFile = file("b.bmp");
+    window->action("acOpen")->trigger();
+    QCOMPARE(window->grpTab()->count(), 2);
+  }
+
+  void tabsFollowTheUsersPicksAndCloseCommands() {
+    auto window = makeWindow({file("a.bmp"), file("b.bmp"), file("photo.2.bmp")});
+    showAndWait(*window);
+    QTabBar* tabs = window->grpTab();
+    // A user's pick shows the document and records it.
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(window->workspace().current(), 1);
+    QCOMPARE(window->imageView()->image().size(), QSize(60, 40));
+    QCOMPARE(window->historyTab()->count(), 2);
+
+    // A middle click on a tab that is not current leaves the display.
+    QTest::mouseClick(tabs, Qt::MiddleButton, {}, tabs->tabRect(2).center());
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(window->historyTab()->count(), 2);
+
+    // Ctrl+W closes the current (last) tab; the new last one becomes current.
+    QTest::keyClick(window.get(), Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(window->imageView()->image().size(), QSize(100, 50));
+    QCOMPARE(window->historyTab()->count(), 3);
+
+    window->action("acCloseTab")->trigger();
+    QCOMPARE(tabs->count(), 0);
+    QVERIFY(window->imageView()->image().isNull());
+    QVERIFY(!window->action("acCloseTab")->isEnabled());
+    QCOMPARE(window->statusText(), QString());
+  }
+
+  void bareKeysAndZoomDriveTheFit() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    const QSize area = window->imageView()->size();
+    QCOMPARE(window->workspace().display().width(), 100);  // never enlarged without zoom
+
+    // The bare F key fits to the preview area, enlarging the small image.
+    QTest::keyClick(window.get(), Qt::Key_F);
+    const double scale = std::min(area.width() / 100.0, area.height() / 50.0);
+    QCOMPARE(window->workspace().display().width(), static_cast<int>(100 * scale));
+    QCOMPARE(window->historyTab()->count(), 2);
+
+    // The settings check box and the command share the zoom setting.
+    auto* zoomBox = window->findChild<QCheckBox*>(QStringLiteral("UseZoomMode"));
+    zoomBox->setChecked(true);
+    QVERIFY(window->action("acZoomAccept")->isChecked());
+    QVERIFY(window->workspace().options().zoom);
+    window->action("acZoomAccept")->trigger();
+    QVERIFY(!zoomBox->isChecked());
+    QVERIFY(!window->workspace().options().zoom);
+    QCOMPARE(window->workspace().display().width(), 100);
+  }
+
+  void editingKeysTurnReduceAndConvert() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QTest::keyClick(window.get(), Qt::Key_R);
+    QCOMPARE(window->workspace().documents()[0].original.width(), 50);
+    QCOMPARE(window->workspace().documents()[0].original.height(), 100);
+    QCOMPARE(window->imageView()->image().size(), QSize(50, 100));
+    QTest::keyClick(window.get(), Qt::Key_L);
+    QCOMPARE(window->workspace().documents()[0].original.width(), 100);
+
+    window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->setItemIndex(2);
+    QTest::keyClick(window.get(), Qt::Key_2);
+    QCOMPARE(window->workspace().display().pixelFormat(), PixelFormat::Format8Bit);
+    QVERIFY(!window->action("acDeColor")->isEnabled());
+    QVERIFY(window->action("acMonotone")->isEnabled());
+    QCOMPARE(window->statusText(), QStringLiteral("元画像100x50(24bit)→保存対象画像100x50(8bit)100％"));
+    QTest::keyClick(window.get(), Qt::Key_1);
+    QCOMPARE(window->workspace().display().pixelFormat(), PixelFormat::Format1Bit);
+    QVERIFY(!window->action("acMonotone")->isEnabled());
+    // Indexed images are painted through their palettes.
+    const QImage shot = window->imageView()->grab().toImage();
+    const QColor corner(shot.pixel(0, 0));
+    QVERIFY(corner == QColor(Qt::black) || corner == QColor(Qt::white));
+    QCOMPARE(window->historyTab()->count(), 5);
+    QCOMPARE(services_.depth, 0);
+  }
+
+  void theResampleModeMenuTagsGlobalAndTemporaryChanges() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    auto* group = window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"));
+    group->setItemIndex(2);
+
+    window->rebuildResampleModePopup(false);
+    QList<QAction*> items = window->resampleModePopup()->actions();
+    QCOMPARE(items.size(), 5);
+    QCOMPARE(items[1]->text(), QStringLiteral("&1 KVRA TypeA (Mitchell)"));
+    for (int i = 0; i < 5; ++i) {
+      QCOMPARE(items[i]->data().toInt(), i);
+      QCOMPARE(items[i]->isChecked(), i == 2);
+    }
+    window->rebuildResampleModePopup(true);
+    items = window->resampleModePopup()->actions();
+    QCOMPARE(items.size(), 5);
+    QCOMPARE(items[0]->text(), QStringLiteral("&0 推奨設定 (Bi-Linear)"));
+    QCOMPARE(items[4]->data().toInt(), 9);
+
+    // A temporary choice leaves the default, a global one changes it.
+    items[3]->trigger();
+    QCOMPARE(group->itemIndex(), 2);
+    QCOMPARE(window->historyTab()->count(), 2);
+    window->rebuildResampleModePopup(false);
+    window->resampleModePopup()->actions()[4]->trigger();
+    QCOMPARE(group->itemIndex(), 4);
+    QCOMPARE(window->workspace().options().resampleMode, 4);
+  }
+
+  void theButtonFaceOpensTheMenuForATemporaryChange() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QList<int> tags;
+    // The menu runs its own loop: look at it from inside, then pick an item.
+    QTimer::singleShot(50, this, [&] {
+      auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (popup == nullptr) return;
+      for (QAction* item : popup->actions()) tags << item->data().toInt();
+      popup->actions().at(1)->trigger();
+      popup->close();
+    });
+    QTest::mouseClick(window->tmpChange(), Qt::LeftButton, {}, QPoint(4, 4));
+    QCOMPARE(tags, QList<int>({5, 6, 7, 8, 9}));
+    QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->itemIndex(), 0);
+    QCOMPARE(window->historyTab()->count(), 2);
+    // The mark is cleared: the next showing from the arrow is global.
+    window->resampleModePopup()->popup(QPoint(0, 0));
+    QCOMPARE(window->resampleModePopup()->actions().at(1)->data().toInt(), 1);
+    window->resampleModePopup()->close();
+  }
+
+  void resizingReFitsOnceTheSizeSettles() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    window->findChild<QCheckBox*>(QStringLiteral("UseZoomMode"))->setChecked(true);
+    const int entries = window->historyTab()->count();
+    const auto fitted = [&] {
+      const QSize area = window->imageView()->size();
+      return static_cast<int>(100 * std::min(area.width() / 100.0, area.height() / 50.0));
+    };
+    const int before = window->workspace().display().width();
+    QCOMPARE(before, fitted());
+    window->resize(760, 600);
+    QTRY_COMPARE(window->workspace().display().width(), fitted());
+    QVERIFY(window->workspace().display().width() > before);
+    QCOMPARE(window->historyTab()->count(), entries);  // a window command records nothing
+    // The preview area cannot be dragged below 240 x 32.
+    QCOMPARE(window->minimumWidth(), window->width() - window->imageView()->width() + 240);
+    QCOMPARE(window->minimumHeight(), window->height() - window->imageView()->height() + 32);
+  }
+
+  void helpHomePageAndAboutGoThroughTheShellAndBoxes() {
+    auto window = makeWindow();
+    window->action("acHelp")->trigger();
+    window->action("acMyWeb")->trigger();
+    QCOMPARE(services_.shell,
+             QStringList({file("pixmend.pdf"), QString::fromUtf8(kHomePageUrl)}));
+    window->action("acVersionInfo")->trigger();
+    QCOMPARE(services_.information.size(), 1);
+    const QStringList lines = services_.information.front().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QVERIFY(lines[0].contains(QStringLiteral("Pixmend")));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("FileVersion : ")) ||
+                 lines[1] == QStringLiteral("unidentified"),
+             qPrintable(lines[1]));
+  }
+
+  void settingsAreWrittenOnCloseAndRestoredAtTheNextStart() {
+    const QString ini = file("pixmend.ini");
+    {
+      auto window = makeWindow({}, ini);
+      showAndWait(*window);
+      window->close();
+    }
+    const std::string written = readText(ini.toStdString());
+    QCOMPARE(QString::fromStdString(written),
+             QStringLiteral("[MainForm]\nMainFormTop=0\nMainFormLeft=0\nMainFormheight=440\n"
+                            "MainFormwidth=560\nUseProgressiveEncoding=0\n"
+                            "CompressionQualityValue=75\nResampleMode=0\nUseZoomMode=0\n"
+                            "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"));
+
+    std::ofstream(ini.toStdString())
+        << "[PMPreviewSize]\nPreviewWidth=320\n\n[MainForm]\nMainFormTop=$10\nMainFormLeft=0x20\n"
+           "MainFormheight=500\nMainFormwidth=abc\nResampleMode=7\nUseZoomMode=1\n"
+           "ReduceColorMode=-5\nCompressionQualityValue=40\nHistoryMax=12\n"
+           "ResampleReductionOnly=1\n";
+    {
+      auto window = makeWindow({}, ini);
+      QCOMPARE(window->pos(), QPoint(0x20, 0x10));
+      QCOMPARE(window->size(), QSize(560, 500));  // a width that does not parse stays
+      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->itemIndex(), 4);
+      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->itemIndex(), -1);
+      QVERIFY(window->action("acZoomAccept")->isChecked());
+      QVERIFY(window->workspace().options().zoom);
+      QCOMPARE(window->workspace().options().resampleMode, 4);
+      QCOMPARE(window->workspace().options().historyMax, 12);
+      QVERIFY(window->workspace().options().reduceOriginal);
+      QCOMPARE(window->findChild<QSlider*>(QStringLiteral("CompressionQualityBar"))->value(), 40);
+      QCOMPARE(window->workspace().options().jpegQuality, 40);
+      window->close();
+    }
+    // Other sections survive the main window's save.
+    const std::string again = readText(ini.toStdString());
+    QVERIFY(again.find("[PMPreviewSize]\nPreviewWidth=320\n") != std::string::npos);
+    QVERIFY(again.find("ResampleMode=4\n") != std::string::npos);
+    QVERIFY(again.find("ReduceColorMode=-1\n") != std::string::npos);
+    QVERIFY(services_.plain.isEmpty());
+  }
+
+  void aFailedSaveIsReportedAndTheWindowStillCloses() {
+    // The settings file's folder would have to be made inside a plain file.
+    std::ofstream(folder_->file("plain")) << "x";
+    const QString ini = file("plain/pixmend.ini");
+    auto window = makeWindow({}, ini);
+    showAndWait(*window);
+    QVERIFY(window->close());
+    QVERIFY(!window->isVisible());
+    QCOMPARE(services_.plain, QStringList{QStringLiteral("Can not save to IniFile")});
+    QCOMPARE(services_.errors.size(), 1);
+    QVERIFY(!services_.errors.front().isEmpty());
+  }
+
+  void anUnreadableSettingsFileIsReportedAndTheDefaultsStay() {
+    const QString ini = file("folder.ini");
+    std::filesystem::create_directory(ini.toStdString());
+    auto window = makeWindow({}, ini);
+    QCOMPARE(services_.plain, QStringList{QStringLiteral("Can not load from IniFile")});
+    QCOMPARE(services_.errors.size(), 1);
+    QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->itemIndex(), 0);
+  }
+};
+
+int runUiTests(int argc, char** argv) {
+  MainFormTest mainForm;
+  return QTest::qExec(&mainForm, argc, argv);
+}
+
+}  // namespace pixmend::test
+
+#include "main_form_test.moc"

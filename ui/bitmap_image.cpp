@@ -1,0 +1,93 @@
+#include "ui/bitmap_image.h"
+
+#include <cstring>
+
+namespace pixmend {
+namespace {
+
+QList<QRgb> colourTable(const Bitmap& bitmap, int size) {
+  QList<QRgb> table(size, qRgb(0, 0, 0));
+  const Palette& palette = bitmap.palette();
+  for (int i = 0; i < size && i < static_cast<int>(palette.size()); ++i) {
+    const PaletteEntry& e = palette[static_cast<std::size_t>(i)];
+    table[i] = qRgb(e.red, e.green, e.blue);
+  }
+  return table;
+}
+
+}  // namespace
+
+QImage toQImage(const Bitmap& bitmap) {
+  if (bitmap.isEmpty()) return {};
+  const int width = bitmap.width();
+  const int height = bitmap.height();
+  switch (bitmap.pixelFormat()) {
+    case PixelFormat::Format1Bit:
+    case PixelFormat::Format8Bit: {
+      const bool mono = bitmap.pixelFormat() == PixelFormat::Format1Bit;
+      QImage image(width, height, mono ? QImage::Format_Mono : QImage::Format_Indexed8);
+      image.setColorTable(colourTable(bitmap, mono ? 2 : 256));
+      const auto bytes = static_cast<std::size_t>(mono ? (width + 7) / 8 : width);
+      for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), bitmap.row(y), bytes);
+      return image;
+    }
+    case PixelFormat::Format4Bit: {
+      // Qt has no 4-bit layout: one index a byte.
+      QImage image(width, height, QImage::Format_Indexed8);
+      image.setColorTable(colourTable(bitmap, 16));
+      for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = bitmap.row(y);
+        uchar* out = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t pair = in[x / 2];
+          out[x] = static_cast<uchar>((x % 2 == 0) ? pair >> 4 : pair & 0x0F);
+        }
+      }
+      return image;
+    }
+    case PixelFormat::Format15Bit:
+    case PixelFormat::Format16Bit: {
+      const bool five = bitmap.pixelFormat() == PixelFormat::Format15Bit;
+      QImage image(width, height, five ? QImage::Format_RGB555 : QImage::Format_RGB16);
+      for (int y = 0; y < height; ++y) {
+        std::memcpy(image.scanLine(y), bitmap.row(y), static_cast<std::size_t>(width) * 2);
+      }
+      return image;
+    }
+    case PixelFormat::Format24Bit: {
+      // Blue, green, red in memory: Qt's BGR888.
+      QImage image(width, height, QImage::Format_BGR888);
+      for (int y = 0; y < height; ++y) {
+        std::memcpy(image.scanLine(y), bitmap.row(y), static_cast<std::size_t>(width) * 3);
+      }
+      return image;
+    }
+    case PixelFormat::FormatDevice:
+    case PixelFormat::Format32Bit: {
+      // The fourth byte is 0 in the bitmap; Qt's RGB32 wants it 0xFF.
+      QImage image(width, height, QImage::Format_RGB32);
+      for (int y = 0; y < height; ++y) {
+        const std::uint8_t* in = bitmap.row(y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+          const std::uint8_t* p = in + 4 * x;
+          out[x] = qRgb(p[2], p[1], p[0]);
+        }
+      }
+      return image;
+    }
+    case PixelFormat::FormatCustom:
+      break;
+  }
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < width; ++x) {
+      const ColourValue c = bitmap.pixel(x, y);
+      out[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
+    }
+  }
+  return image;
+}
+
+}  // namespace pixmend

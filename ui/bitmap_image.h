@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+
+#include "core/bitmap.h"
+
+namespace pixmend {
+
+// The bitmap as a QImage for painting, rows top-down, one copy of the pixels:
+// indexed layouts keep their indices and take the palette as the colour
+// table (indices past the palette show black); the others are shown opaque.
+QImage toQImage(const Bitmap& bitmap);
+
+}  // namespace pixmend

@@ -1,0 +1,149 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/workspace.h"
+#include "ui/platform_services.h"
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QSlider;
+class QSpinBox;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+
+namespace pixmend {
+
+class ImageView;
+class RadioGroup;
+
+// The maker's home page, opened by acMyWeb.
+inline constexpr const char* kHomePageUrl = "https://fernwick.example.org/pixmend/";
+
+inline constexpr const char* kOpenFilters[] = {
+    "読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag)",
+    "Portable Network Graphics (*.png)",
+    "JPEG イメージファイル (*.jpg *.jpe *.jpeg)",
+    "ビットマップ (*.bmp)",
+    "MAG (*.mag)",
+    "すべてのファイル (*)",
+};
+
+struct MainFormOptions {
+  // The settings file; empty for none (nothing is read or written).
+  QString settingsPath;
+  // The help document opened by acHelp.
+  QString helpPath;
+  // The files named on the command line, opened when the window first shows.
+  QStringList files;
+  // The desktop services; null for the real ones.
+  PlatformServices* services = nullptr;
+};
+
+// The program's one window: pages for the image, the history and the
+// settings, the command list with its menus, tool bar and short cuts, and
+// the status bar. The state lives in a Workspace; the window feeds it the
+// user's picks, runs its commands and shows the result.
+class MainForm : public QMainWindow, private WorkspaceHost {
+  Q_OBJECT
+
+ public:
+  explicit MainForm(MainFormOptions options, QWidget* parent = nullptr);
+  ~MainForm() override;
+
+  Workspace& workspace() { return workspace_; }
+  QAction* action(const std::string& name) const;
+  QTabWidget* pages() const { return pages_; }
+  QTabBar* grpTab() const { return grpTab_; }
+  QTabBar* historyTab() const { return historyTab_; }
+  ImageView* imageView() const { return imageView_; }
+  ImageView* historyImage() const { return historyImage_; }
+  QMenu* resampleModePopup() const { return resampleModePopup_; }
+  QToolButton* tmpChange() const { return tmpChange_; }
+  QMenu* imagePopup() const { return imagePopup_; }
+  QString statusText() const;
+
+  // Applies the enabling rules, rebuilding the status bar text first.
+  void updateActions();
+  void updateStatusText();
+  // Fills ResampleModePopup: one item per resample mode, the default one
+  // checked, tagged with the mode (a global change) or the mode plus the
+  // number of modes (a change for this one showing).
+  void rebuildResampleModePopup(bool temporary);
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // WorkspaceHost
+  void beginBusy() override;
+  void endBusy() override;
+  void showError(const std::string& message) override;
+
+  void createActions();
+  void createMenus();
+  void createToolBar();
+  void createPages();
+  QWidget* createSettingsPage();
+  void connectCommands();
+  void loadSettings();
+  void saveSettings();
+
+  // The command boundary: runs one command, shows an error that escapes it
+  // in the error box, then shows the workspace's state.
+  void run(const std::function<void()>& command);
+  // Puts the workspace's state into the widgets.
+  void showState();
+  void syncDocumentTabs();
+  void syncHistoryTabs();
+  void syncOptions();
+
+  void acOpenExecute();
+  void acResampleExecute();
+  void tmpChangeClick();
+  void acSetResampleModeExecute(int tag);
+  void acVersionInfoExecute();
+  void previewResized();
+  void resizeSettled();
+  void updateMinimumSize();
+
+  MainFormOptions options_;
+  std::unique_ptr<PlatformServices> ownServices_;
+  PlatformServices* services_;
+  Workspace workspace_;
+  std::map<std::string, QAction*> actions_;
+  QTabWidget* pages_ = nullptr;
+  QTabBar* grpTab_ = nullptr;
+  QTabBar* historyTab_ = nullptr;
+  ImageView* imageView_ = nullptr;
+  ImageView* historyImage_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QMenu* imagePopup_ = nullptr;
+  QMenu* resampleModePopup_ = nullptr;
+  QToolButton* tmpChange_ = nullptr;
+  RadioGroup* resampleMode_ = nullptr;
+  RadioGroup* reduceColorMode_ = nullptr;
+  QCheckBox* useProgressiveEncoding_ = nullptr;
+  QSlider* compressionQualityBar_ = nullptr;
+  QSpinBox* compressionQualityValue_ = nullptr;
+  QCheckBox* useZoomMode_ = nullptr;
+  QCheckBox* resampleReductionOnly_ = nullptr;
+  QSpinBox* historyMax_ = nullptr;
+  QTimer resizeTimer_;
+  bool temporaryModeChange_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace pixmend
