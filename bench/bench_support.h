@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -13,8 +14,23 @@
 
 #include "core/bitmap.h"
 #include "core/pixel_rows.h"
+#include "formats/load_dispatch.h"
 
 namespace pixmend::bench {
+
+// The photo named by the first argument, or the team's 320x240 test photo;
+// exits with a message when it cannot be read.
+inline Bitmap loadPhoto(int argc, char** argv) {
+  const std::string path =
+      argc > 1 ? argv[1] : std::string(PIXMEND_TESTDATA_DIR) + "/jpeg/image-rs/progressive_cat.jpg";
+  Bitmap photo;
+  readImage(path, photo);
+  if (photo.isEmpty()) {
+    std::fprintf(stderr, "cannot read %s\n", path.c_str());
+    std::exit(1);
+  }
+  return photo;
+}
 
 inline std::vector<std::uint8_t> rgbOf(const Bitmap& bitmap) {
   std::vector<std::uint8_t> rgb;

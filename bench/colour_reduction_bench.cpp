@@ -28,14 +28,7 @@ double commandMilliseconds(const std::string& command, int runs) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string photoPath =
-      argc > 1 ? argv[1] : std::string(PIXMEND_TESTDATA_DIR) + "/jpeg/image-rs/progressive_cat.jpg";
-  Bitmap photo;
-  readImage(photoPath, photo);
-  if (photo.isEmpty()) {
-    std::fprintf(stderr, "cannot read %s\n", photoPath.c_str());
-    return 1;
-  }
+  Bitmap photo = loadPhoto(argc, argv);
   photo.setPixelFormat(PixelFormat::Format24Bit);
   const std::vector<std::uint8_t> original = rgbOf(photo);
   char folder[] = "/tmp/pixmend-bench-XXXXXX";

@@ -19,14 +19,7 @@ using namespace pixmend;
 using namespace pixmend::bench;
 
 int main(int argc, char** argv) {
-  const std::string photoPath =
-      argc > 1 ? argv[1] : std::string(PIXMEND_TESTDATA_DIR) + "/jpeg/image-rs/progressive_cat.jpg";
-  Bitmap photo;
-  readImage(photoPath, photo);
-  if (photo.isEmpty()) {
-    std::fprintf(stderr, "cannot read %s\n", photoPath.c_str());
-    return 1;
-  }
+  Bitmap photo = loadPhoto(argc, argv);
   Bitmap large;
   large.setPixelFormat(PixelFormat::Format24Bit);
   large.setSize(6000, 4000);
