@@ -18,11 +18,14 @@
 
 namespace pixmend::bench {
 
-// The photo named by the first argument, or the team's 320x240 test photo;
-// exits with a message when it cannot be read.
+// The photo named by the first argument, or the team's 320x240 test photo.
+inline std::string photoPath(int argc, char** argv) {
+  return argc > 1 ? argv[1] : std::string(PIXMEND_TESTDATA_DIR) + "/jpeg/image-rs/progressive_cat.jpg";
+}
+
+// Reads photoPath(); exits with a message when it cannot be read.
 inline Bitmap loadPhoto(int argc, char** argv) {
-  const std::string path =
-      argc > 1 ? argv[1] : std::string(PIXMEND_TESTDATA_DIR) + "/jpeg/image-rs/progressive_cat.jpg";
+  const std::string path = photoPath(argc, argv);
   Bitmap photo;
   readImage(path, photo);
   if (photo.isEmpty()) {

@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   writePpm(input, photo.width(), photo.height(), original);
 
   constexpr int kRuns = 5;
-  std::printf("photo %s, %dx%d, best of %d runs\n", photoPath.c_str(), photo.width(), photo.height(), kRuns);
+  std::printf("photo %s, %dx%d, best of %d runs\n", photoPath(argc, argv).c_str(), photo.width(), photo.height(), kRuns);
   std::printf("%-34s %10s %10s\n", "reducer", "PSNR dB", "time ms");
 
   Bitmap reduced;
