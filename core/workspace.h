@@ -8,6 +8,7 @@
 #include "core/colour.h"
 #include "core/history.h"
 #include "core/workspace_host.h"
+#include "formats/load_dispatch.h"
 
 namespace pixmend {
 
@@ -32,6 +33,28 @@ struct WorkspaceOptions {
 };
 
 inline constexpr int kHistoryMaxDefault = 100;
+
+// One entry of the save dialog's filter list; the dialog's filter index is
+// 1-based, kSaveFormats[index - 1].
+struct SaveFormat {
+  const char* filter;     // "text (pattern)"
+  ImageType type;
+  const char* extension;  // forced on the file name, with its dot
+};
+
+inline constexpr SaveFormat kSaveFormats[] = {
+    {"Portable Network Graphics (*.png)", kImagePng, ".png"},
+    {"JPEG イメージファイル (*.jpg)", kImageJpeg, ".jpg"},
+    {"ビットマップ (*.bmp)", kImageBmp, ".bmp"},
+    {"GIF compatible RLE compression (*.gif)", kImageGif, ".gif"},
+};
+inline constexpr int kSaveFormatCount = 4;
+
+// The name a save with filter index writes: path with its last extension
+// replaced by (or, without one, followed by) the filter's. A name whose
+// extension already is the filter's in another case keeps it. Empty for an
+// index outside the list.
+std::string savePathFor(const std::string& path, int filterIndex);
 
 // Everything the main window shows and the commands change, without the
 // window: the documents, the current one, the display image, the history,
@@ -84,6 +107,24 @@ class Workspace {
   void closeTabAt(int index);
   // Replaces the current document's original (the exact-size dialog).
   void replaceOriginal(const Bitmap& image);
+
+  // The exact-size dialog's OK: resamples a copy of the current original to
+  // width x height in mode; the result goes to a new tab with the same
+  // caption (made current) or replaces the original. The document is then
+  // shown bilinearly with enlarging allowed, whatever the zoom setting, which
+  // is kept; one history entry. An engine failure is reported and changes
+  // nothing; so does an empty size.
+  void resampleToSize(int width, int height, int mode, bool newTab);
+
+  // --- saving ------------------------------------------------------------------
+  // acSave once the dialog has given path and the filter index: writes the
+  // selected history entry when the history page is active, else the display
+  // image, to savePathFor(path, filterIndex). The file is written beside the
+  // target and renamed over it only when complete, so a failed save leaves
+  // an existing file as it was. GIF reduces a display image that is not
+  // indexed first (acDeColor, one history entry) and still writes the image
+  // from before the reduction. A writer's error propagates.
+  void save(const std::string& path, int filterIndex);
 
   // --- fitting ---------------------------------------------------------------
   void fitPreview();  // acFitPreview

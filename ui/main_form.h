@@ -38,6 +38,9 @@ inline constexpr const char* kOpenFilters[] = {
     "すべてのファイル (*)",
 };
 
+// The resample modes, as the groups ResampleMode and UserResample list them.
+QStringList resampleModeItems();
+
 struct MainFormOptions {
   // The settings file; empty for none (nothing is read or written).
   QString settingsPath;
@@ -71,6 +74,10 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   QToolButton* tmpChange() const { return tmpChange_; }
   QMenu* imagePopup() const { return imagePopup_; }
   QString statusText() const;
+
+  // Gives the preview area width x height by resizing the window around it;
+  // the shown image is not fitted again.
+  void setPreviewAreaSize(int width, int height);
 
   // Applies the enabling rules, rebuilding the status bar text first.
   void updateActions();
@@ -111,6 +118,9 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void syncOptions();
 
   void acOpenExecute();
+  void acSaveExecute();
+  void acSetPreviewSizeExecute();
+  void acUserSizeResampleExecute();
   void acResampleExecute();
   void tmpChangeClick();
   void acSetResampleModeExecute(int tag);
@@ -143,6 +153,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   QSpinBox* historyMax_ = nullptr;
   QTimer resizeTimer_;
   bool temporaryModeChange_ = false;
+  // The save dialog's filter, kept for the next save while the program runs.
+  int saveFilterIndex_ = 1;
   bool shown_ = false;
 };
 

@@ -1,6 +1,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QImage>
+#include <QPrinter>
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -21,40 +23,18 @@
 
 #include "core/bitmap.h"
 #include "core/canvas.h"
+#include "core/error.h"
+#include "core/file_io.h"
+#include "formats/load_dispatch.h"
 #include "support/test_support.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
 #include "ui/radio_group.h"
 #include "gui_tests.h"
+#include "recording_services.h"
 
 namespace pixmend::test {
 namespace {
-
-// Stands in for the desktop: records every box and answers the dialogs.
-class RecordingServices : public PlatformServices {
- public:
-  void beginBusy() override {
-    ++depth;
-    ++busyCount;
-  }
-  void endBusy() override { --depth; }
-  void errorBox(QWidget*, const QString& text) override { errors << text; }
-  void informationBox(QWidget*, const QString& text) override { information << text; }
-  void plainBox(QWidget*, const QString& text) override { plain << text; }
-  QString openFileName(QWidget*, const QStringList& filters, const QString& suffix) override {
-    lastFilters = filters;
-    lastSuffix = suffix;
-    return nextOpenFile;
-  }
-  void openWithShell(const QString& target) override { shell << target; }
-  bool clipboardHasImage() override { return clipboardImage; }
-
-  int depth = 0;
-  int busyCount = 0;
-  QStringList errors, information, plain, shell, lastFilters;
-  QString lastSuffix, nextOpenFile;
-  bool clipboardImage = false;
-};
 
 void writeBmp(const std::string& path, int width, int height, ColourValue colour) {
   Bitmap bitmap;
@@ -196,7 +176,7 @@ class MainFormTest : public QObject {
     QCOMPARE(window->statusText(), QString());
     QVERIFY(!window->tmpChange()->isEnabled());
 
-    services_.clipboardImage = true;
+    services_.clipboard = QImage(2, 2, QImage::Format_RGB32);
     window->updateActions();
     QVERIFY(window->action("acPaste")->isEnabled());
   }
@@ -507,6 +487,68 @@ class MainFormTest : public QObject {
     QVERIFY(!services_.errors.front().isEmpty());
   }
 
+  void saveForcesTheExtensionAndAsksBeforeReplacingAnotherFile() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QCOMPARE(window->action("acSave")->text(), QStringLiteral("画像を保存(&A)..."));
+    // Cancelled: nothing written, no question.
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.lastFilters,
+             (QStringList{QStringLiteral("Portable Network Graphics (*.png)"),
+                          QStringLiteral("JPEG イメージファイル (*.jpg)"),
+                          QStringLiteral("ビットマップ (*.bmp)"),
+                          QStringLiteral("GIF compatible RLE compression (*.gif)")}));
+    QCOMPARE(services_.lastSuffix, QStringLiteral("png"));
+    QCOMPARE(services_.shownSaveFilter, 1);
+
+    // PNG chosen for a name typed as out.bmp: out.png is written.
+    services_.nextSaveFile = file("out.bmp");
+    window->action("acSave")->trigger();
+    QVERIFY(fileExists(folder_->file("out.png")));
+    QVERIFY(!fileExists(folder_->file("out.bmp")));
+    QVERIFY(services_.questions.isEmpty());
+
+    // JPEG over the name of an existing b.bmp when b.jpg exists: asked once
+    // more; Cancel keeps b.jpg as it was, OK replaces it.
+    std::ofstream(folder_->file("b.jpg")) << "keep";
+    services_.nextSaveFile = file("b.bmp");
+    services_.nextSaveFilter = 2;
+    services_.answerOk = false;
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.questions.size(), 1);
+    QVERIFY(services_.questions.front().contains(file("b.jpg")));
+    QCOMPARE(std::filesystem::file_size(folder_->file("b.jpg")), std::uintmax_t{4});
+    services_.answerOk = true;
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.questions.size(), 2);
+    Bitmap back;
+    readImage(folder_->file("b.jpg"), back);
+    QCOMPARE(back.width(), 100);
+    // The dialog opens on the filter chosen last.
+    services_.nextSaveFilter = 0;
+    services_.nextSaveFile.clear();
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.shownSaveFilter, 2);
+    QVERIFY(services_.errors.isEmpty());
+    QCOMPARE(services_.depth, 0);
+  }
+
+  void aFailingWriterIsReportedAndTheOldFileKept() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    // A folder cannot be replaced by the file.
+    std::filesystem::create_directory(folder_->file("taken.png"));
+    services_.nextSaveFile = file("taken.png");
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.errors.size(), 1);
+    QVERIFY(std::filesystem::is_directory(folder_->file("taken.png")));
+    for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
+      QVERIFY(!entry.path().filename().string().starts_with(".pixmend-"));
+    }
+    QCOMPARE(services_.depth, 0);
+    QCOMPARE(window->historyTab()->count(), 1);
+  }
+
   void anUnreadableSettingsFileIsReportedAndTheDefaultsStay() {
     const QString ini = file("folder.ini");
     std::filesystem::create_directory(ini.toStdString());
@@ -519,7 +561,9 @@ class MainFormTest : public QObject {
 
 int runUiTests(int argc, char** argv) {
   MainFormTest mainForm;
-  return QTest::qExec(&mainForm, argc, argv);
+  int failures = QTest::qExec(&mainForm, argc, argv);
+  failures += runSizeDialogTests(argc, argv);
+  return failures;
 }
 
 }  // namespace pixmend::test
