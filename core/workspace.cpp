@@ -84,6 +84,26 @@ void Workspace::addDocument(std::string caption, const Bitmap& image) {
   showDocument(current_, options_.resampleMode);
 }
 
+void Workspace::paste(const Bitmap& image) {
+  if (!image.isEmpty()) addDocument("Clip", image);
+  addHistory();
+}
+
+void Workspace::openDropped(const std::vector<std::string>& paths) {
+  for (std::size_t i = 0; i < paths.size(); ++i) openImageFile(paths[i], i == 0);
+  addHistory();
+}
+
+void Workspace::openFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::string mask = folder;
+  if (mask.back() != '/') mask += '/';
+  mask += "*.*";
+  std::vector<std::string> files;
+  findFiles(mask, kAnyFileAttributes, files);
+  openDropped(files);
+}
+
 void Workspace::showDocument(int index, int mode) {
   if (index < 0 || index >= documentCount()) return;
   Bitmap& original = documents_[static_cast<std::size_t>(index)].original;

@@ -97,6 +97,16 @@ class Workspace {
   // Appends a document made from image (a pasted or resized image) and makes
   // it current, showing it.
   void addDocument(std::string caption, const Bitmap& image);
+  // acPaste with the clipboard's image (empty when it holds none): a new
+  // document "Clip" made current; then one history entry either way.
+  void paste(const Bitmap& image);
+  // Dropped files: each path in order, the first made current, then one
+  // history entry. A reader's error stops the batch (no entry) and propagates.
+  void openDropped(const std::vector<std::string>& paths);
+  // acFolderOpen with the chosen folder: every file directly in it, in the
+  // order of the listing, the first made current if it is an image; then one
+  // history entry. Errors as for dropped files.
+  void openFolder(const std::string& folder);
   // Makes the display image a fitted copy of document index's original.
   void showDocument(int index, int mode);
   // The user picked tab index: show it with the default mode and record it.

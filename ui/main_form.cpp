@@ -5,6 +5,10 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +33,7 @@
 #include "core/view_fitting.h"
 #include "settings/auto_ini.h"
 #include "settings/settings_location.h"
+#include "ui/bitmap_image.h"
 #include "ui/command_table.h"
 #include "ui/image_view.h"
 #include "ui/pm_user_size.h"
@@ -94,6 +99,7 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   resizeTimer_.setInterval(kResizeSettleMs);
   connect(&resizeTimer_, &QTimer::timeout, this, &MainForm::resizeSettled);
 
+  setAcceptDrops(true);
   setGeometry(0, 0, kInitialWidth, kInitialHeight);
   move(0, 0);
   loadSettings();
@@ -337,6 +343,10 @@ void MainForm::connectCommands() {
   on("acOpen", [this] { acOpenExecute(); });
   on("acSave", [this] { acSaveExecute(); });
   on("acSetPreviewSize", [this] { acSetPreviewSizeExecute(); });
+  on("acCopy", [this] { acCopyExecute(); });
+  on("acCut", [this] { acCutExecute(); });
+  on("acPaste", [this] { acPasteExecute(); });
+  on("acFolderOpen", [this] { acFolderOpenExecute(); });
   on("acUserSizeResample", [this] { acUserSizeResampleExecute(); });
   on("acExit", [this] { close(); });
   on("acCloseTab", [this] { run([this] { workspace_.closeTab(); }); });
@@ -505,6 +515,43 @@ void MainForm::acSaveExecute() {
     return;
   }
   run([&] { workspace_.save(path, index); });
+}
+
+void MainForm::acCopyExecute() {
+  run([this] {
+    if (!workspace_.display().isEmpty()) services_->setClipboardImage(toQImage(workspace_.display()));
+  });
+}
+
+void MainForm::acCutExecute() {
+  run([this] {
+    if (workspace_.display().isEmpty()) return;
+    services_->setClipboardImage(toQImage(workspace_.display()));
+    workspace_.closeTab();
+  });
+}
+
+void MainForm::acPasteExecute() {
+  run([this] { workspace_.paste(fromQImage(services_->clipboardImage())); });
+}
+
+void MainForm::acFolderOpenExecute() {
+  const QString folder = services_->folderName(this);
+  if (folder.isEmpty()) return;
+  run([&] { workspace_.openFolder(folder.toStdString()); });
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainForm::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  }
+  event->acceptProposedAction();
+  run([&] { workspace_.openDropped(paths); });
 }
 
 void MainForm::acSetPreviewSizeExecute() {

@@ -92,6 +92,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // WorkspaceHost
@@ -120,6 +122,10 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void acOpenExecute();
   void acSaveExecute();
   void acSetPreviewSizeExecute();
+  void acCopyExecute();
+  void acCutExecute();
+  void acPasteExecute();
+  void acFolderOpenExecute();
   void acUserSizeResampleExecute();
   void acResampleExecute();
   void tmpChangeClick();

@@ -387,6 +387,70 @@ TEST_F(WorkspaceTest, ResamplingToAnExactSizeInANewTabOrInPlace) {
   EXPECT_EQ(host.depth, 0);
 }
 
+TEST_F(WorkspaceTest, PasteAddsAClipDocumentOnlyWhenThereIsAnImage) {
+  workspace.setPreviewSize(400, 300);
+  workspace.paste(Bitmap());
+  EXPECT_EQ(workspace.documentCount(), 0);
+  EXPECT_EQ(workspace.history().count(), 0);  // nothing shown, nothing recorded
+  Bitmap device = solid(30, 20, makeColour(1, 2, 3));
+  device.setPixelFormat(PixelFormat::Format32Bit);
+  device.setPixelFormat(PixelFormat::FormatDevice);
+  workspace.paste(device);
+  EXPECT_EQ(captions(), std::vector<std::string>{"Clip"});
+  EXPECT_EQ(workspace.current(), 0);
+  EXPECT_EQ(workspace.history().count(), 1);
+  // With no image on the clipboard the display is recorded again.
+  workspace.paste(Bitmap());
+  EXPECT_EQ(workspace.documentCount(), 1);
+  EXPECT_EQ(workspace.history().count(), 2);
+  EXPECT_EQ(workspace.statusText(), "元画像30x20(不明)→保存対象画像30x20(不明)100％");
+}
+
+TEST_F(WorkspaceTest, DroppedFilesOpenInOrderAndTheFirstBecomesCurrent) {
+  workspace.setPreviewSize(400, 300);
+  workspace.openFiles({image("shown.bmp", 10, 10)}, false);
+  const int entries = workspace.history().count();
+  std::ofstream(folder.file("notes.txt")) << "not an image";
+  std::filesystem::create_directory(folder.file("sub"));
+  workspace.openDropped({folder.file("sub"), image("one.bmp", 20, 10), folder.file("notes.txt"),
+                         image("two.bmp", 30, 10), image("three.bmp", 40, 10)});
+  EXPECT_EQ(captions(), (std::vector<std::string>{"shown", "one", "two", "three"}));
+  EXPECT_EQ(workspace.current(), 0);  // the first path, a folder, opened nothing
+  workspace.openDropped({image("four.bmp", 50, 10), image("five.bmp", 60, 10)});
+  EXPECT_EQ(workspace.current(), 4);
+  EXPECT_EQ(workspace.display().width(), 50);
+  EXPECT_EQ(workspace.history().count(), entries + 2);
+
+  std::ofstream(folder.file("broken.bmp")) << "BM broken";
+  EXPECT_THROW(workspace.openDropped({image("six.bmp", 5, 5), folder.file("broken.bmp"),
+                                      image("seven.bmp", 5, 5)}),
+               Error);
+  EXPECT_EQ(workspace.documentCount(), 7);  // six opened, seven not
+  EXPECT_EQ(workspace.history().count(), entries + 2);
+}
+
+TEST_F(WorkspaceTest, AFolderOpensTheImagesDirectlyInIt) {
+  workspace.setPreviewSize(400, 300);
+  test::TemporaryFolder pictures;
+  solid(10, 10, makeColour(1, 1, 1)).writeBmpFile(pictures.file("a.bmp"));
+  solid(12, 10, makeColour(1, 1, 1)).writeBmpFile(pictures.file(".hidden.bmp"));
+  std::ofstream(pictures.file("readme.txt")) << "text";
+  std::filesystem::create_directory(pictures.path() / "sub");
+  solid(14, 10, makeColour(1, 1, 1)).writeBmpFile((pictures.path() / "sub" / "c.bmp").string());
+  workspace.openFolder(pictures.path().string() + "/");
+  std::vector<std::string> opened = captions();
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened, (std::vector<std::string>{".hidden", "a"}));
+  EXPECT_GE(workspace.current(), 0);
+  EXPECT_EQ(workspace.history().count(), 1);
+  workspace.openFolder(pictures.path().string());
+  EXPECT_EQ(workspace.documentCount(), 4);
+  EXPECT_EQ(workspace.history().count(), 2);
+  // Cancelled: nothing, not even a history entry.
+  workspace.openFolder("");
+  EXPECT_EQ(workspace.history().count(), 2);
+}
+
 TEST(SavePathTest, ForcesTheFiltersExtension) {
   const struct {
     const char* path;

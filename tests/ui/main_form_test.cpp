@@ -1,6 +1,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QImage>
 #include <QPrinter>
 #include <QCheckBox>
@@ -546,6 +550,84 @@ class MainFormTest : public QObject {
       QVERIFY(!entry.path().filename().string().starts_with(".pixmend-"));
     }
     QCOMPARE(services_.depth, 0);
+    QCOMPARE(window->historyTab()->count(), 1);
+  }
+
+  void copyCutAndPasteGoThroughTheClipboard() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QVERIFY(!window->action("acPaste")->isEnabled());
+    window->action("acCopy")->trigger();
+    QCOMPARE(services_.clipboard.size(), QSize(100, 50));
+    QCOMPARE(services_.clipboard.pixelColor(3, 3), QColor(200, 10, 10));
+    QVERIFY(window->action("acPaste")->isEnabled());
+
+    // An indexed display goes with its palette; cut closes the document.
+    window->action("acMonotone")->trigger();
+    window->action("acCut")->trigger();
+    QCOMPARE(services_.clipboard.format(), QImage::Format_Mono);
+    QCOMPARE(services_.clipboard.colorTable().size(), 2);
+    QCOMPARE(window->grpTab()->count(), 0);
+    QVERIFY(window->workspace().display().isEmpty());
+
+    const int entries = window->historyTab()->count();
+    window->action("acPaste")->trigger();
+    QCOMPARE(window->grpTab()->count(), 1);
+    QCOMPARE(window->grpTab()->tabText(0), QStringLiteral("Clip"));
+    QVERIFY(window->statusText().startsWith(QStringLiteral("元画像100x50(不明)")));
+    QCOMPARE(window->historyTab()->count(), entries + 1);
+    QVERIFY(services_.errors.isEmpty());
+  }
+
+  void theRealClipboardKeepsAnIndexedImage() {
+    QtPlatformServices desktop;
+    QImage image(3, 2, QImage::Format_Indexed8);
+    image.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    image.fill(1);
+    image.setPixel(0, 0, 0);
+    desktop.setClipboardImage(image);
+    QVERIFY(desktop.clipboardHasImage());
+    const QImage back = desktop.clipboardImage();
+    QCOMPARE(back.size(), QSize(3, 2));
+    QCOMPARE(back.pixelColor(0, 0), QColor(255, 0, 0));
+    QCOMPARE(back.pixelColor(2, 1), QColor(0, 0, 255));
+  }
+
+  void droppedFilesOpenWithTheFirstShown() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file("b.bmp")), QUrl::fromLocalFile(file("photo.2.bmp")),
+                  QUrl::fromLocalFile(QString::fromStdString(folder_->path().string()))});
+    const QPoint centre = window->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    QCOMPARE(window->grpTab()->count(), 3);
+    QCOMPARE(window->grpTab()->currentIndex(), 1);
+    QCOMPARE(window->grpTab()->tabText(1), QStringLiteral("b"));
+    QCOMPARE(window->historyTab()->count(), 2);
+  }
+
+  void theFolderCommandOpensEveryImageOfTheFolder() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    window->action("acFolderOpen")->trigger();  // cancelled
+    QCOMPARE(window->historyTab()->count(), 0);
+    std::filesystem::remove(folder_->file("broken.bmp"));
+    std::ofstream(folder_->file("notes.txt")) << "text";
+    services_.nextFolder = QString::fromStdString(folder_->path().string());
+    window->action("acFolderOpen")->trigger();
+    QCOMPARE(window->grpTab()->count(), 3);
+    QCOMPARE(window->historyTab()->count(), 1);
+    QVERIFY(!window->workspace().display().isEmpty());
+    QVERIFY(services_.errors.isEmpty());
+    // A broken file stops the folder with its message and no entry.
+    std::ofstream(folder_->file("broken.bmp")) << "BM not really a bitmap";
+    window->action("acFolderOpen")->trigger();
+    QCOMPARE(services_.errors, QStringList{QStringLiteral("ビットマップイメージが不正です")});
     QCOMPARE(window->historyTab()->count(), 1);
   }
 
