@@ -8,6 +8,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPrinter>
 #include <QUrl>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,6 +38,7 @@
 #include "ui/command_table.h"
 #include "ui/image_view.h"
 #include "ui/pm_user_size.h"
+#include "ui/print_image.h"
 #include "ui/pm_window_size.h"
 #include "ui/radio_group.h"
 #include "ui/window_settings.h"
@@ -347,6 +349,7 @@ void MainForm::connectCommands() {
   on("acCut", [this] { acCutExecute(); });
   on("acPaste", [this] { acPasteExecute(); });
   on("acFolderOpen", [this] { acFolderOpenExecute(); });
+  on("acPrint", [this] { acPrintExecute(); });
   on("acUserSizeResample", [this] { acUserSizeResampleExecute(); });
   on("acExit", [this] { close(); });
   on("acCloseTab", [this] { run([this] { workspace_.closeTab(); }); });
@@ -539,6 +542,14 @@ void MainForm::acFolderOpenExecute() {
   const QString folder = services_->folderName(this);
   if (folder.isEmpty()) return;
   run([&] { workspace_.openFolder(folder.toStdString()); });
+}
+
+void MainForm::acPrintExecute() {
+  run([this] {
+    if (workspace_.display().isEmpty()) return;
+    const std::unique_ptr<QPrinter> printer = services_->defaultPrinter();
+    printImage(*printer, workspace_.display());
+  });
 }
 
 void MainForm::dragEnterEvent(QDragEnterEvent* event) {

@@ -126,6 +126,7 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void acCutExecute();
   void acPasteExecute();
   void acFolderOpenExecute();
+  void acPrintExecute();
   void acUserSizeResampleExecute();
   void acResampleExecute();
   void tmpChangeClick();
