@@ -581,20 +581,6 @@ class MainFormTest : public QObject {
     QVERIFY(services_.errors.isEmpty());
   }
 
-  void theRealClipboardKeepsAnIndexedImage() {
-    QtPlatformServices desktop;
-    QImage image(3, 2, QImage::Format_Indexed8);
-    image.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
-    image.fill(1);
-    image.setPixel(0, 0, 0);
-    desktop.setClipboardImage(image);
-    QVERIFY(desktop.clipboardHasImage());
-    const QImage back = desktop.clipboardImage();
-    QCOMPARE(back.size(), QSize(3, 2));
-    QCOMPARE(back.pixelColor(0, 0), QColor(255, 0, 0));
-    QCOMPARE(back.pixelColor(2, 1), QColor(0, 0, 255));
-  }
-
   void droppedFilesOpenWithTheFirstShown() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
@@ -727,9 +713,14 @@ class MainFormTest : public QObject {
 };
 
 int runUiTests(int argc, char** argv) {
+  // Under Xvfb only the test of the real X clipboard is run.
+  if (qEnvironmentVariable("PIXMEND_UI_ONLY") == QStringLiteral("clipboard")) {
+    return runClipboardTests(argc, argv);
+  }
   MainFormTest mainForm;
   int failures = QTest::qExec(&mainForm, argc, argv);
   failures += runSizeDialogTests(argc, argv);
+  failures += runClipboardTests(argc, argv);
   return failures;
 }
 
