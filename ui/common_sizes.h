@@ -14,8 +14,8 @@ struct CommonSize {
 };
 
 inline constexpr CommonSize kCommonSizes[] = {
-    {"640x480", 640, 480},     {"800x600", 800, 600},     {"1024x768", 1024, 768},
-    {"1280x960", 1280, 960},   {"1280x1024", 1280, 1024}, {"1600x1200", 1600, 1200},
+    {"640x480", 640, 480},   {"800x600", 800, 600},     {"1024x768", 1024, 768},
+    {"1280x960", 1280, 960}, {"1280x1024", 1280, 1024}, {"1600x1200", 1600, 1200},
 };
 inline constexpr int kCommonSizeCount = 6;
 // The one size of another shape than the rest, chosen only after a question.

@@ -150,8 +150,8 @@ void PMUserSize::resModeClick(int index) {
     previewHeight_->setValue(size.height);
     return;
   }
-  const double scale = std::min(static_cast<double>(size.width) / width,
-                                static_cast<double>(size.height) / height);
+  const double scale =
+      std::min(static_cast<double>(size.width) / width, static_cast<double>(size.height) / height);
   previewWidth_->setValue(roundHalfEven(width * scale));
   previewHeight_->setValue(roundHalfEven(height * scale));
 }

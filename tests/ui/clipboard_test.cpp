@@ -15,7 +15,8 @@ int describeClipboard() {
   const QImage image = QGuiApplication::clipboard()->image();
   QString text = QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
   for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) text += QLatin1Char(' ') + image.pixelColor(x, y).name();
+    for (int x = 0; x < image.width(); ++x)
+      text += QLatin1Char(' ') + image.pixelColor(x, y).name();
   }
   std::printf("%s\n", text.toUtf8().constData());
   return 0;

@@ -60,8 +60,10 @@ class SizeDialogsTest : public QObject {
 
   std::unique_ptr<PMWindowSize> windowSize(QString settings = {}) {
     return std::make_unique<PMWindowSize>(
-        [this](int w, int h) { applied_ = Applied{applied_.calls + 1, w, h, 0, false}; }, services_,
-        std::move(settings));
+        [this](int w, int h) {
+          applied_ = Applied{applied_.calls + 1, w, h, 0, false};
+        },
+        services_, std::move(settings));
   }
 
   static QSize sizeOf(const PMUserSize& dialog) {
@@ -93,9 +95,9 @@ class SizeDialogsTest : public QObject {
     // The odd-shaped size asks first; Cancel keeps the size and clears the pick.
     services_.answerOk = false;
     dialog->resMode()->setItemIndex(4);
-    QCOMPARE(services_.questions,
-             QStringList{QStringLiteral("この解像度は画像の縦横比がほかの解像度と異なります。\r\n"
-                                        "画像が若干縦方向に潰れたようになりますがよろしいですか？")});
+    QCOMPARE(services_.questions, QStringList{QStringLiteral(
+                                      "この解像度は画像の縦横比がほかの解像度と異なります。\r\n"
+                                      "画像が若干縦方向に潰れたようになりますがよろしいですか？")});
     QCOMPARE(dialog->resMode()->itemIndex(), -1);
     QCOMPARE(dialog->previewHeight()->value(), 1200);
     services_.answerOk = true;
@@ -154,7 +156,8 @@ class SizeDialogsTest : public QObject {
     QCOMPARE(dialog->userResample()->itemCount(), 5);
     QCOMPARE(dialog->resMode()->itemIndex(), -1);
     QCOMPARE(dialog->userResizeAspect()->text(), QStringLiteral("縦横比を固定する"));
-    QCOMPARE(dialog->userNewTab()->toolTip(), QStringLiteral("処理済みの画像を新しいタブに表示します"));
+    QCOMPARE(dialog->userNewTab()->toolTip(),
+             QStringLiteral("処理済みの画像を新しいタブに表示します"));
   }
 
   void userSizeKeepsTheProportions_data() {
