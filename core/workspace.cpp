@@ -1,6 +1,7 @@
 #include "core/workspace.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include "core/file_utilities.h"
 #include "core/pixel_format.h"
 #include "core/view_fitting.h"
+#include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
 #include "imageops/monochrome.h"
@@ -82,6 +84,26 @@ void Workspace::addDocument(std::string caption, const Bitmap& image) {
   showDocument(current_, options_.resampleMode);
 }
 
+void Workspace::paste(const Bitmap& image) {
+  if (!image.isEmpty()) addDocument("Clip", image);
+  addHistory();
+}
+
+void Workspace::openDropped(const std::vector<std::string>& paths) {
+  for (std::size_t i = 0; i < paths.size(); ++i) openImageFile(paths[i], i == 0);
+  addHistory();
+}
+
+void Workspace::openFolder(const std::string& folder) {
+  if (folder.empty()) return;
+  std::string mask = folder;
+  if (mask.back() != '/') mask += '/';
+  mask += "*.*";
+  std::vector<std::string> files;
+  findFiles(mask, kAnyFileAttributes, files);
+  openDropped(files);
+}
+
 void Workspace::showDocument(int index, int mode) {
   if (index < 0 || index >= documentCount()) return;
   Bitmap& original = documents_[static_cast<std::size_t>(index)].original;
@@ -129,6 +151,71 @@ void Workspace::replaceOriginal(const Bitmap& image) {
   Bitmap* original = currentOriginal();
   if (original == nullptr || image.isEmpty()) return;
   original->copyFrom(image);
+}
+
+void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
+  Bitmap* original = currentOriginal();
+  if (original == nullptr) return;
+  Bitmap copy = *original;
+  if (width <= 0 || height <= 0) {
+    host_.showError(ResampleError().what());
+    return;
+  }
+  if (!guardedResample([&] { resampleBitmap(copy, mode, width, height); })) return;
+  if (newTab) {
+    Document document{documents_[static_cast<std::size_t>(current_)].caption, Bitmap()};
+    document.original.copyFrom(copy);
+    documents_.push_back(std::move(document));
+    current_ = documentCount() - 1;
+  } else {
+    original->copyFrom(copy);
+  }
+  const bool zoom = options_.zoom;
+  options_.zoom = true;
+  showDocument(current_, 0);
+  options_.zoom = zoom;
+  addHistory();
+}
+
+// ---------------------------------------------------------------------------
+// Saving
+
+namespace {
+
+bool sameIgnoringCase(const std::string& a, const std::string& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+}  // namespace
+
+std::string savePathFor(const std::string& path, int filterIndex) {
+  if (filterIndex < 1 || filterIndex > kSaveFormatCount) return {};
+  const std::string extension = kSaveFormats[filterIndex - 1].extension;
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find_last_of('.');
+  // A dot that starts the name (".hidden") or lies in a folder is no extension.
+  if (dot == std::string::npos || dot <= nameStart) return path + extension;
+  if (sameIgnoringCase(path.substr(dot), extension)) return path;
+  return path.substr(0, dot) + extension;
+}
+
+void Workspace::save(const std::string& path, int filterIndex) {
+  if (currentOriginal() == nullptr) return;
+  const std::string target = savePathFor(path, filterIndex);
+  if (target.empty()) return;
+  BusyScope busy(host_);
+  Bitmap copy;
+  copy.copyFrom(page_ == Page::History ? history_.image() : display_);
+  if (copy.isEmpty()) return;
+  const ImageType type = kSaveFormats[filterIndex - 1].type;
+  if (type == kImageGif && !isIndexed(display_.pixelFormat())) deColor();
+  const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
+  writeFileAtomically(target, [&](const std::string& temporary) {
+    writeImage(copy, temporary, type, options);
+  });
 }
 
 // ---------------------------------------------------------------------------

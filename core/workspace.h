@@ -8,6 +8,7 @@
 #include "core/colour.h"
 #include "core/history.h"
 #include "core/workspace_host.h"
+#include "formats/load_dispatch.h"
 
 namespace pixmend {
 
@@ -32,6 +33,28 @@ struct WorkspaceOptions {
 };
 
 inline constexpr int kHistoryMaxDefault = 100;
+
+// One entry of the save dialog's filter list; the dialog's filter index is
+// 1-based, kSaveFormats[index - 1].
+struct SaveFormat {
+  const char* filter;     // "text (pattern)"
+  ImageType type;
+  const char* extension;  // forced on the file name, with its dot
+};
+
+inline constexpr SaveFormat kSaveFormats[] = {
+    {"Portable Network Graphics (*.png)", kImagePng, ".png"},
+    {"JPEG イメージファイル (*.jpg)", kImageJpeg, ".jpg"},
+    {"ビットマップ (*.bmp)", kImageBmp, ".bmp"},
+    {"GIF compatible RLE compression (*.gif)", kImageGif, ".gif"},
+};
+inline constexpr int kSaveFormatCount = 4;
+
+// The name a save with filter index writes: path with its last extension
+// replaced by (or, without one, followed by) the filter's. A name whose
+// extension already is the filter's in another case keeps it. Empty for an
+// index outside the list.
+std::string savePathFor(const std::string& path, int filterIndex);
 
 // Everything the main window shows and the commands change, without the
 // window: the documents, the current one, the display image, the history,
@@ -74,6 +97,16 @@ class Workspace {
   // Appends a document made from image (a pasted or resized image) and makes
   // it current, showing it.
   void addDocument(std::string caption, const Bitmap& image);
+  // acPaste with the clipboard's image (empty when it holds none): a new
+  // document "Clip" made current; then one history entry either way.
+  void paste(const Bitmap& image);
+  // Dropped files: each path in order, the first made current, then one
+  // history entry. A reader's error stops the batch (no entry) and propagates.
+  void openDropped(const std::vector<std::string>& paths);
+  // acFolderOpen with the chosen folder: every file directly in it, in the
+  // order of the listing, the first made current if it is an image; then one
+  // history entry. Errors as for dropped files.
+  void openFolder(const std::string& folder);
   // Makes the display image a fitted copy of document index's original.
   void showDocument(int index, int mode);
   // The user picked tab index: show it with the default mode and record it.
@@ -84,6 +117,24 @@ class Workspace {
   void closeTabAt(int index);
   // Replaces the current document's original (the exact-size dialog).
   void replaceOriginal(const Bitmap& image);
+
+  // The exact-size dialog's OK: resamples a copy of the current original to
+  // width x height in mode; the result goes to a new tab with the same
+  // caption (made current) or replaces the original. The document is then
+  // shown bilinearly with enlarging allowed, whatever the zoom setting, which
+  // is kept; one history entry. An engine failure is reported and changes
+  // nothing; so does an empty size.
+  void resampleToSize(int width, int height, int mode, bool newTab);
+
+  // --- saving ------------------------------------------------------------------
+  // acSave once the dialog has given path and the filter index: writes the
+  // selected history entry when the history page is active, else the display
+  // image, to savePathFor(path, filterIndex). The file is written beside the
+  // target and renamed over it only when complete, so a failed save leaves
+  // an existing file as it was. GIF reduces a display image that is not
+  // indexed first (acDeColor, one history entry) and still writes the image
+  // from before the reduction. A writer's error propagates.
+  void save(const std::string& path, int filterIndex);
 
   // --- fitting ---------------------------------------------------------------
   void fitPreview();  // acFitPreview

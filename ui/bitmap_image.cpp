@@ -90,4 +90,17 @@ QImage toQImage(const Bitmap& bitmap) {
   return image;
 }
 
+Bitmap fromQImage(const QImage& image) {
+  if (image.isNull()) return {};
+  // RGB32 holds blue, green, red, x in memory: the layout of FormatDevice.
+  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  Bitmap bitmap;
+  bitmap.setPixelFormat(PixelFormat::Format32Bit);
+  bitmap.setSizeForOverwrite(pixels.width(), pixels.height());
+  const auto bytes = static_cast<std::size_t>(pixels.width()) * 4;
+  for (int y = 0; y < pixels.height(); ++y) std::memcpy(bitmap.row(y), pixels.constScanLine(y), bytes);
+  bitmap.setPixelFormat(PixelFormat::FormatDevice);
+  return bitmap;
+}
+
 }  // namespace pixmend

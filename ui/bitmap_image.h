@@ -11,4 +11,8 @@ namespace pixmend {
 // table (indices past the palette show black); the others are shown opaque.
 QImage toQImage(const Bitmap& bitmap);
 
+// A bitmap of the layout FormatDevice with the image's pixels, opaque; its
+// colour table, if any, is not kept. Empty for a null image.
+Bitmap fromQImage(const QImage& image);
+
 }  // namespace pixmend

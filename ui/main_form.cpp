@@ -5,6 +5,11 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPrinter>
+#include <QUrl>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -24,14 +29,19 @@
 #include <QVBoxLayout>
 #include <exception>
 
+#include "core/file_io.h"
 #include "core/file_utilities.h"
 #include "core/view_fitting.h"
 #include "settings/auto_ini.h"
 #include "settings/settings_location.h"
+#include "ui/bitmap_image.h"
 #include "ui/command_table.h"
 #include "ui/image_view.h"
+#include "ui/pm_user_size.h"
+#include "ui/print_image.h"
+#include "ui/pm_window_size.h"
 #include "ui/radio_group.h"
-#include "ui/settings_controls.h"
+#include "ui/window_settings.h"
 
 namespace pixmend {
 namespace {
@@ -44,16 +54,14 @@ constexpr int kMinimumPreviewHeight = 32;
 // A resize by the border sends many sizes; the view is fitted once it settles.
 constexpr int kResizeSettleMs = 150;
 
-const QStringList kResampleModeItems{
-    QStringLiteral("推奨設定 (Bi-Linear)"), QStringLiteral("KVRA TypeA (Mitchell)"),
-    QStringLiteral("KVRA TypeB (Lanczos3)"), QStringLiteral("KVRA TypeC (B-Spline)"),
-    QStringLiteral("KVRA TypeD (Bell)")};
 
 const QStringList kReduceColorItems{QStringLiteral("標準減色"),
                                     QStringLiteral("固定パレット減色 (携帯向け)"),
                                     QStringLiteral("誤差拡散減色")};
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+const QString kOverwriteQuestion = QStringLiteral("%1 は既に存在します。\n上書きしますか？");
 
 // An empty tab strip is lower than one with tabs. It keeps the height of one
 // with tabs, so that opening the first document does not shrink the preview
@@ -65,6 +73,12 @@ void keepTabStripHeight(QTabBar* tabs) {
 }
 
 }  // namespace
+
+QStringList resampleModeItems() {
+  return {QStringLiteral("推奨設定 (Bi-Linear)"), QStringLiteral("KVRA TypeA (Mitchell)"),
+          QStringLiteral("KVRA TypeB (Lanczos3)"), QStringLiteral("KVRA TypeC (B-Spline)"),
+          QStringLiteral("KVRA TypeD (Bell)")};
+}
 
 MainForm::MainForm(MainFormOptions options, QWidget* parent)
     : QMainWindow(parent),
@@ -87,6 +101,7 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   resizeTimer_.setInterval(kResizeSettleMs);
   connect(&resizeTimer_, &QTimer::timeout, this, &MainForm::resizeSettled);
 
+  setAcceptDrops(true);
   setGeometry(0, 0, kInitialWidth, kInitialHeight);
   move(0, 0);
   loadSettings();
@@ -279,7 +294,7 @@ QWidget* MainForm::createSettingsPage() {
   connect(compressionQualityValue_, &QSpinBox::valueChanged, compressionQualityBar_,
           &QSlider::setValue);
 
-  resampleMode_ = new RadioGroup(QStringLiteral("拡大縮小設定(&P)"), kResampleModeItems, page);
+  resampleMode_ = new RadioGroup(QStringLiteral("拡大縮小設定(&P)"), resampleModeItems(), page);
   resampleMode_->setObjectName(QStringLiteral("ResampleMode"));
   resampleMode_->setItemIndex(0);
 
@@ -328,6 +343,14 @@ void MainForm::connectCommands() {
     connect(actions_.at(name), &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
   };
   on("acOpen", [this] { acOpenExecute(); });
+  on("acSave", [this] { acSaveExecute(); });
+  on("acSetPreviewSize", [this] { acSetPreviewSizeExecute(); });
+  on("acCopy", [this] { acCopyExecute(); });
+  on("acCut", [this] { acCutExecute(); });
+  on("acPaste", [this] { acPasteExecute(); });
+  on("acFolderOpen", [this] { acFolderOpenExecute(); });
+  on("acPrint", [this] { acPrintExecute(); });
+  on("acUserSizeResample", [this] { acUserSizeResampleExecute(); });
   on("acExit", [this] { close(); });
   on("acCloseTab", [this] { run([this] { workspace_.closeTab(); }); });
   on("acFitPreview", [this] { run([this] { workspace_.fitPreview(); }); });
@@ -390,28 +413,11 @@ void MainForm::connectCommands() {
 // Settings
 
 void MainForm::loadSettings() {
-  if (options_.settingsPath.isEmpty()) return;
-  const TAutoIni ini(options_.settingsPath.toStdString(), AutoIniOptions{"MainForm"});
-  QtSettingsWindow window(this);
-  try {
-    ini.load(window);
-  } catch (const std::exception& error) {
-    services_->plainBox(this, QString::fromUtf8(kCannotLoadIniMessage));
-    services_->errorBox(this, QString::fromUtf8(error.what()));
-  }
+  loadWindowSettings(this, options_.settingsPath, AutoIniOptions{"MainForm"}, *services_);
 }
 
 void MainForm::saveSettings() {
-  if (options_.settingsPath.isEmpty()) return;
-  const TAutoIni ini(options_.settingsPath.toStdString(), AutoIniOptions{"MainForm"});
-  QtSettingsWindow window(this);
-  try {
-    ensureParentFolder(ini.path());
-    ini.save(window);
-  } catch (const std::exception& error) {
-    services_->plainBox(this, QString::fromUtf8(kCannotSaveIniMessage));
-    services_->errorBox(this, QString::fromUtf8(error.what()));
-  }
+  saveWindowSettings(this, options_.settingsPath, AutoIniOptions{"MainForm"}, *services_);
 }
 
 // ---------------------------------------------------------------------------
@@ -494,6 +500,107 @@ void MainForm::acOpenExecute() {
   for (const char* filter : kOpenFilters) filters << QString::fromUtf8(filter);
   const QString file = services_->openFileName(this, filters, QStringLiteral("png"));
   run([&] { workspace_.openFromDialog(file.toStdString()); });
+}
+
+void MainForm::acSaveExecute() {
+  QStringList filters;
+  for (const SaveFormat& format : kSaveFormats) filters << QString::fromUtf8(format.filter);
+  int index = saveFilterIndex_;
+  const QString chosen = services_->saveFileName(this, filters, QStringLiteral("png"), index);
+  if (chosen.isEmpty()) return;
+  saveFilterIndex_ = index;
+  // The dialog confirmed the name it showed; the forced extension may name
+  // another file, which must not be replaced without asking too.
+  const std::string path = chosen.toStdString();
+  const std::string target = savePathFor(path, index);
+  if (!target.empty() && target != path && fileExists(target) &&
+      !services_->questionBox(this, kOverwriteQuestion.arg(qs(target)))) {
+    return;
+  }
+  run([&] { workspace_.save(path, index); });
+}
+
+void MainForm::acCopyExecute() {
+  run([this] {
+    if (!workspace_.display().isEmpty()) services_->setClipboardImage(toQImage(workspace_.display()));
+  });
+}
+
+void MainForm::acCutExecute() {
+  run([this] {
+    if (workspace_.display().isEmpty()) return;
+    services_->setClipboardImage(toQImage(workspace_.display()));
+    workspace_.closeTab();
+  });
+}
+
+void MainForm::acPasteExecute() {
+  run([this] { workspace_.paste(fromQImage(services_->clipboardImage())); });
+}
+
+void MainForm::acFolderOpenExecute() {
+  const QString folder = services_->folderName(this);
+  if (folder.isEmpty()) return;
+  run([&] { workspace_.openFolder(folder.toStdString()); });
+}
+
+void MainForm::acPrintExecute() {
+  run([this] {
+    if (workspace_.display().isEmpty()) return;
+    const std::unique_ptr<QPrinter> printer = services_->defaultPrinter();
+    printImage(*printer, workspace_.display());
+  });
+}
+
+void MainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void MainForm::dropEvent(QDropEvent* event) {
+  std::vector<std::string> paths;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
+  }
+  event->acceptProposedAction();
+  run([&] { workspace_.openDropped(paths); });
+}
+
+void MainForm::acSetPreviewSizeExecute() {
+  PMWindowSize dialog([this](int width, int height) { setPreviewAreaSize(width, height); },
+                      *services_, options_.settingsPath, this);
+  services_->execDialog(dialog);
+}
+
+void MainForm::acUserSizeResampleExecute() {
+  const Document* document = workspace_.currentDocument();
+  if (document == nullptr) return;
+  PMUserSize dialog(
+      document->original.width(), document->original.height(),
+      [this](int width, int height, int mode, bool newTab) {
+        run([&] { workspace_.resampleToSize(width, height, mode, newTab); });
+      },
+      *services_, options_.settingsPath, this);
+  services_->execDialog(dialog);
+}
+
+void MainForm::setPreviewAreaSize(int width, int height) {
+  const int extraWidth = this->width() - imageView_->width();
+  const int extraHeight = this->height() - imageView_->height();
+  imageView_->resize(width, height);
+  resize(extraWidth + width, extraHeight + height);
+  // The layout may share the new height out differently from before (the
+  // tool bar, tab strip and status bar settle their own heights): correct
+  // the window once by what the area is still off.
+  layout()->activate();
+  const int offWidth = width - imageView_->width();
+  const int offHeight = height - imageView_->height();
+  if (offWidth != 0 || offHeight != 0) {
+    resize(this->width() + offWidth, this->height() + offHeight);
+    layout()->activate();
+  }
+  // Sizes passed on the way are no border drag: nothing is fitted again.
+  resizeTimer_.stop();
+  workspace_.setPreviewSize(imageView_->width(), imageView_->height());
 }
 
 void MainForm::tmpChangeClick() {

@@ -38,6 +38,9 @@ inline constexpr const char* kOpenFilters[] = {
     "すべてのファイル (*)",
 };
 
+// The resample modes, as the groups ResampleMode and UserResample list them.
+QStringList resampleModeItems();
+
 struct MainFormOptions {
   // The settings file; empty for none (nothing is read or written).
   QString settingsPath;
@@ -72,6 +75,10 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   QMenu* imagePopup() const { return imagePopup_; }
   QString statusText() const;
 
+  // Gives the preview area width x height by resizing the window around it;
+  // the shown image is not fitted again.
+  void setPreviewAreaSize(int width, int height);
+
   // Applies the enabling rules, rebuilding the status bar text first.
   void updateActions();
   void updateStatusText();
@@ -85,6 +92,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // WorkspaceHost
@@ -111,6 +120,14 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void syncOptions();
 
   void acOpenExecute();
+  void acSaveExecute();
+  void acSetPreviewSizeExecute();
+  void acCopyExecute();
+  void acCutExecute();
+  void acPasteExecute();
+  void acFolderOpenExecute();
+  void acPrintExecute();
+  void acUserSizeResampleExecute();
   void acResampleExecute();
   void tmpChangeClick();
   void acSetResampleModeExecute(int tag);
@@ -143,6 +160,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   QSpinBox* historyMax_ = nullptr;
   QTimer resizeTimer_;
   bool temporaryModeChange_ = false;
+  // The save dialog's filter, kept for the next save while the program runs.
+  int saveFilterIndex_ = 1;
   bool shown_ = false;
 };
 

@@ -6,8 +6,13 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QImage>
 #include <QMimeData>
+#include <QPrinter>
+#include <QPrinterInfo>
 #include <QUrl>
+
+#include "core/error.h"
 
 namespace pixmend {
 
@@ -40,6 +45,31 @@ QString QtPlatformServices::openFileName(QWidget* parent, const QStringList& fil
   return dialog.selectedFiles().front();
 }
 
+QString QtPlatformServices::saveFileName(QWidget* parent, const QStringList& filters,
+                                         const QString& defaultSuffix, int& filterIndex) {
+  QFileDialog dialog(parent);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters(filters);
+  if (filterIndex >= 1 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
+  dialog.setDefaultSuffix(defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+  if (chosen >= 0) filterIndex = static_cast<int>(chosen) + 1;
+  return dialog.selectedFiles().front();
+}
+
+bool QtPlatformServices::questionBox(QWidget* parent, const QString& text) {
+  return QMessageBox::question(parent, QGuiApplication::applicationName(), text,
+                               QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+QString QtPlatformServices::folderName(QWidget* parent) {
+  return QFileDialog::getExistingDirectory(parent);
+}
+
+int QtPlatformServices::execDialog(QDialog& dialog) { return dialog.exec(); }
+
 void QtPlatformServices::openWithShell(const QString& pathOrUrl) {
   const QUrl url = pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl)
                                                              : QUrl::fromLocalFile(pathOrUrl);
@@ -49,6 +79,18 @@ void QtPlatformServices::openWithShell(const QString& pathOrUrl) {
 bool QtPlatformServices::clipboardHasImage() {
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   return data != nullptr && data->hasImage();
+}
+
+void QtPlatformServices::setClipboardImage(const QImage& image) {
+  QGuiApplication::clipboard()->setImage(image);
+}
+
+QImage QtPlatformServices::clipboardImage() { return QGuiApplication::clipboard()->image(); }
+
+std::unique_ptr<QPrinter> QtPlatformServices::defaultPrinter() {
+  const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+  if (info.isNull()) throw Error(kNoDefaultPrinterMessage);
+  return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
 }
 
 }  // namespace pixmend

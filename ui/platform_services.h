@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 
+class QDialog;
+class QImage;
+class QPrinter;
 class QWidget;
 
 namespace pixmend {
@@ -25,10 +29,28 @@ class PlatformServices {
   // `filters` are Qt name filters ("text (patterns)").
   virtual QString openFileName(QWidget* parent, const QStringList& filters,
                                const QString& defaultSuffix) = 0;
+  // The save dialog, which asks before it overwrites a file: the chosen
+  // file, or an empty text when cancelled. `filterIndex` (1-based) is the
+  // filter shown first and, on return, the one the user chose.
+  virtual QString saveFileName(QWidget* parent, const QStringList& filters,
+                               const QString& defaultSuffix, int& filterIndex) = 0;
+  // A message box with the question icon and OK and Cancel; true for OK.
+  virtual bool questionBox(QWidget* parent, const QString& text) = 0;
+  // The folder chooser: the chosen folder, or an empty text when cancelled.
+  virtual QString folderName(QWidget* parent) = 0;
+  // Shows one of the program's own dialogs modally until it closes; gives
+  // its result (QDialog::Accepted or Rejected).
+  virtual int execDialog(QDialog& dialog) = 0;
   // Opens a document or an address with the desktop's default application.
   virtual void openWithShell(const QString& pathOrUrl) = 0;
   // Whether the clipboard holds an image.
   virtual bool clipboardHasImage() = 0;
+  // Puts image on the clipboard, replacing what it held.
+  virtual void setClipboardImage(const QImage& image) = 0;
+  // The clipboard's image; a null image when it holds none.
+  virtual QImage clipboardImage() = 0;
+  // The printer the desktop currently designates; an Error when there is none.
+  virtual std::unique_ptr<QPrinter> defaultPrinter() = 0;
 };
 
 // The real desktop through Qt.
@@ -41,8 +63,19 @@ class QtPlatformServices : public PlatformServices {
   void plainBox(QWidget* parent, const QString& text) override;
   QString openFileName(QWidget* parent, const QStringList& filters,
                        const QString& defaultSuffix) override;
+  QString saveFileName(QWidget* parent, const QStringList& filters, const QString& defaultSuffix,
+                       int& filterIndex) override;
+  bool questionBox(QWidget* parent, const QString& text) override;
+  QString folderName(QWidget* parent) override;
+  int execDialog(QDialog& dialog) override;
   void openWithShell(const QString& pathOrUrl) override;
   bool clipboardHasImage() override;
+  void setClipboardImage(const QImage& image) override;
+  QImage clipboardImage() override;
+  std::unique_ptr<QPrinter> defaultPrinter() override;
 };
+
+// The message of a print command when the desktop has no default printer.
+inline constexpr const char* kNoDefaultPrinterMessage = "デフォルト プリンタが存在しません";
 
 }  // namespace pixmend

@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "core/canvas.h"
 #include "core/error.h"
+#include "core/file_io.h"
+#include "formats/image_writer.h"
+#include "formats/load_dispatch.h"
 #include "core/view_fitting.h"
 #include "support/test_support.h"
 
@@ -347,6 +352,215 @@ TEST_F(WorkspaceTest, TheHistoryFollowsTheLimitOption) {
   for (int i = 0; i < 4; ++i) workspace.addHistory();
   ASSERT_EQ(workspace.history().count(), 3);
   EXPECT_EQ(workspace.history().entry(2).caption, "2個前");
+}
+
+
+TEST_F(WorkspaceTest, ResamplingToAnExactSizeInANewTabOrInPlace) {
+  workspace.setPreviewSize(1000, 1000);
+  workspace.openFiles({image("big.bmp", 1600, 1200)}, false);
+  const int entries = workspace.history().count();
+  workspace.resampleToSize(800, 600, 1, true);
+  ASSERT_EQ(workspace.documentCount(), 2);
+  EXPECT_EQ(captions(), (std::vector<std::string>{"big", "big"}));
+  EXPECT_EQ(workspace.current(), 1);
+  EXPECT_EQ(workspace.documents()[0].original.width(), 1600);
+  EXPECT_EQ(workspace.documents()[1].original.width(), 800);
+  EXPECT_EQ(workspace.documents()[1].original.height(), 600);
+  // Shown enlarged to the area although the zoom setting is off, and kept off.
+  EXPECT_EQ(workspace.display().width(), 1000);
+  EXPECT_EQ(workspace.display().height(), 750);
+  EXPECT_FALSE(workspace.options().zoom);
+  EXPECT_EQ(workspace.history().count(), entries + 1);
+
+  workspace.resampleToSize(40, 30, 0, false);
+  EXPECT_EQ(workspace.documentCount(), 2);
+  EXPECT_EQ(workspace.documents()[1].original.width(), 40);
+  EXPECT_EQ(workspace.documents()[1].original.height(), 30);
+  EXPECT_EQ(workspace.display().width(), 1000);
+  EXPECT_EQ(workspace.history().count(), entries + 2);
+
+  // An empty size is refused and changes nothing.
+  workspace.resampleToSize(0, 30, 0, false);
+  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(workspace.documents()[1].original.width(), 40);
+  EXPECT_EQ(workspace.history().count(), entries + 2);
+  EXPECT_EQ(host.depth, 0);
+}
+
+TEST_F(WorkspaceTest, PasteAddsAClipDocumentOnlyWhenThereIsAnImage) {
+  workspace.setPreviewSize(400, 300);
+  workspace.paste(Bitmap());
+  EXPECT_EQ(workspace.documentCount(), 0);
+  EXPECT_EQ(workspace.history().count(), 0);  // nothing shown, nothing recorded
+  Bitmap device = solid(30, 20, makeColour(1, 2, 3));
+  device.setPixelFormat(PixelFormat::Format32Bit);
+  device.setPixelFormat(PixelFormat::FormatDevice);
+  workspace.paste(device);
+  EXPECT_EQ(captions(), std::vector<std::string>{"Clip"});
+  EXPECT_EQ(workspace.current(), 0);
+  EXPECT_EQ(workspace.history().count(), 1);
+  // With no image on the clipboard the display is recorded again.
+  workspace.paste(Bitmap());
+  EXPECT_EQ(workspace.documentCount(), 1);
+  EXPECT_EQ(workspace.history().count(), 2);
+  EXPECT_EQ(workspace.statusText(), "元画像30x20(不明)→保存対象画像30x20(不明)100％");
+}
+
+TEST_F(WorkspaceTest, DroppedFilesOpenInOrderAndTheFirstBecomesCurrent) {
+  workspace.setPreviewSize(400, 300);
+  workspace.openFiles({image("shown.bmp", 10, 10)}, false);
+  const int entries = workspace.history().count();
+  std::ofstream(folder.file("notes.txt")) << "not an image";
+  std::filesystem::create_directory(folder.file("sub"));
+  workspace.openDropped({folder.file("sub"), image("one.bmp", 20, 10), folder.file("notes.txt"),
+                         image("two.bmp", 30, 10), image("three.bmp", 40, 10)});
+  EXPECT_EQ(captions(), (std::vector<std::string>{"shown", "one", "two", "three"}));
+  EXPECT_EQ(workspace.current(), 0);  // the first path, a folder, opened nothing
+  workspace.openDropped({image("four.bmp", 50, 10), image("five.bmp", 60, 10)});
+  EXPECT_EQ(workspace.current(), 4);
+  EXPECT_EQ(workspace.display().width(), 50);
+  EXPECT_EQ(workspace.history().count(), entries + 2);
+
+  std::ofstream(folder.file("broken.bmp")) << "BM broken";
+  EXPECT_THROW(workspace.openDropped({image("six.bmp", 5, 5), folder.file("broken.bmp"),
+                                      image("seven.bmp", 5, 5)}),
+               Error);
+  EXPECT_EQ(workspace.documentCount(), 7);  // six opened, seven not
+  EXPECT_EQ(workspace.history().count(), entries + 2);
+}
+
+TEST_F(WorkspaceTest, AFolderOpensTheImagesDirectlyInIt) {
+  workspace.setPreviewSize(400, 300);
+  test::TemporaryFolder pictures;
+  solid(10, 10, makeColour(1, 1, 1)).writeBmpFile(pictures.file("a.bmp"));
+  solid(12, 10, makeColour(1, 1, 1)).writeBmpFile(pictures.file(".hidden.bmp"));
+  std::ofstream(pictures.file("readme.txt")) << "text";
+  std::filesystem::create_directory(pictures.path() / "sub");
+  solid(14, 10, makeColour(1, 1, 1)).writeBmpFile((pictures.path() / "sub" / "c.bmp").string());
+  workspace.openFolder(pictures.path().string() + "/");
+  std::vector<std::string> opened = captions();
+  std::sort(opened.begin(), opened.end());
+  EXPECT_EQ(opened, (std::vector<std::string>{".hidden", "a"}));
+  EXPECT_GE(workspace.current(), 0);
+  EXPECT_EQ(workspace.history().count(), 1);
+  workspace.openFolder(pictures.path().string());
+  EXPECT_EQ(workspace.documentCount(), 4);
+  EXPECT_EQ(workspace.history().count(), 2);
+  // Cancelled: nothing, not even a history entry.
+  workspace.openFolder("");
+  EXPECT_EQ(workspace.history().count(), 2);
+}
+
+TEST(SavePathTest, ForcesTheFiltersExtension) {
+  const struct {
+    const char* path;
+    int index;
+    const char* expected;
+  } cases[] = {
+      {"/d/a.bmp", 1, "/d/a.png"},         {"/d/a", 2, "/d/a.jpg"},
+      {"/d/photo.2.jpeg", 3, "/d/photo.2.bmp"}, {"/d.x/a", 4, "/d.x/a.gif"},
+      {"/d/.hidden", 1, "/d/.hidden.png"}, {"/d/A.PNG", 1, "/d/A.PNG"},
+      {"/d/a.jpg", 2, "/d/a.jpg"},         {"a.gif", 1, "a.png"},
+      {"/d/a.png", 0, ""},                 {"/d/a.png", 5, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(savePathFor(c.path, c.index), c.expected) << c.path << " " << c.index;
+  }
+}
+
+template <typename Colour>
+Bitmap pattern(int width, int height, Colour colour) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) pixels.push_back(colour(x, y));
+  }
+  return test::makeBitmap(PixelFormat::Format24Bit, width, height, pixels);
+}
+
+std::vector<std::string> folderEntries(const test::TemporaryFolder& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(WorkspaceTest, SavesTheDisplayImageInEachFormatUnderTheForcedName) {
+  workspace.setPreviewSize(400, 300);
+  workspace.openFiles({image("src.bmp", 80, 60, makeColour(250, 20, 30))}, false);
+  const int entries = workspace.history().count();
+  for (int index = 1; index <= kSaveFormatCount; ++index) {
+    workspace.save(folder.file("out.bmp"), index);
+    Bitmap back;
+    readImage(savePathFor(folder.file("out.bmp"), index), back);
+    EXPECT_EQ(back.width(), 80) << index;
+    EXPECT_EQ(back.height(), 60) << index;
+  }
+  EXPECT_EQ(folderEntries(folder),
+            (std::vector<std::string>{"out.bmp", "out.gif", "out.jpg", "out.png", "src.bmp"}));
+  // Only GIF touched the display and the history: it reduced the display.
+  EXPECT_EQ(workspace.history().count(), entries + 1);
+  EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format8Bit);
+  EXPECT_EQ(host.depth, 0);
+}
+
+TEST_F(WorkspaceTest, SavingJpegUsesTheQualityOption) {
+  workspace.setPreviewSize(400, 300);
+  const Bitmap noise = pattern(64, 64, [](int x, int y) {
+    return makeColour(static_cast<std::uint8_t>(x * 37 + y * 11), static_cast<std::uint8_t>(x * y),
+                      static_cast<std::uint8_t>(y * 53));
+  });
+  workspace.addDocument("noise", noise);
+  workspace.options().jpegQuality = 10;
+  workspace.save(folder.file("low"), 2);
+  workspace.options().jpegQuality = 100;
+  workspace.save(folder.file("high"), 2);
+  EXPECT_LT(std::filesystem::file_size(folder.file("low.jpg")),
+            std::filesystem::file_size(folder.file("high.jpg")));
+}
+
+TEST_F(WorkspaceTest, SavingOnTheHistoryPageWritesTheSelectedEntry) {
+  workspace.setPreviewSize(400, 300);
+  workspace.openFiles({image("first.bmp", 50, 40)}, false);
+  workspace.openFiles({image("second.bmp", 30, 20)}, true);
+  workspace.historyTabChange(1);  // the older entry: first.bmp's display
+  workspace.setPage(Page::History);
+  workspace.save(folder.file("saved"), 3);
+  Bitmap back;
+  readImage(folder.file("saved.bmp"), back);
+  EXPECT_EQ(back.width(), 50);
+  EXPECT_EQ(back.height(), 40);
+}
+
+TEST_F(WorkspaceTest, GifSaveWritesTheImageFromBeforeTheReduction) {
+  workspace.setPreviewSize(400, 300);
+  const Bitmap ramp = pattern(300, 40, [](int x, int y) {
+    return makeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 6),
+                      static_cast<std::uint8_t>(255 - x / 2));
+  });
+  workspace.addDocument("ramp", ramp);
+  const Bitmap before = workspace.display();
+  workspace.addHistory();
+  workspace.save(folder.file("ramp.gif"), 4);
+  EXPECT_EQ(workspace.history().count(), 2);
+  EXPECT_TRUE(isIndexed(workspace.display().pixelFormat()));
+  // The file is the writer's own reduction of the unreduced image.
+  writeImage(before, folder.file("direct.gif"), kImageGif);
+  EXPECT_EQ(readFileBytes(folder.file("ramp.gif")), readFileBytes(folder.file("direct.gif")));
+}
+
+TEST_F(WorkspaceTest, AFailedSaveKeepsTheFileItWouldReplace) {
+  workspace.setPreviewSize(70000, 10);
+  // JPEG cannot hold a line this long: the writer fails once it has started.
+  workspace.addDocument("wide", solid(70000, 1, makeColour(1, 2, 3)));
+  const std::string target = folder.file("keep.jpg");
+  std::ofstream(target) << "precious";
+  EXPECT_THROW(workspace.save(target, 2), Error);
+  const std::vector<std::uint8_t> kept = readFileBytes(target);
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious");
+  EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"keep.jpg"});
+  EXPECT_EQ(host.depth, 0);
 }
 
 }  // namespace

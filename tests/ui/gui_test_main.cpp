@@ -1,5 +1,6 @@
 #include <QTest>
 #include <cstdlib>
+#include <cstring>
 
 #include "ui/application.h"
 #include "gui_tests.h"
@@ -14,5 +15,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
   }
   pixmend::Application application(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], pixmend::test::kDescribeClipboardOption) == 0) {
+    return pixmend::test::describeClipboard();
+  }
   return pixmend::test::runUiTests(argc, argv);
 }

@@ -5,4 +5,16 @@ namespace pixmend::test {
 // Runs every QTest class of the user-interface tests; non-zero on failure.
 int runUiTests(int argc, char** argv);
 
+// The size dialogs' tests; the number of failures.
+int runSizeDialogTests(int argc, char** argv);
+
+// The system clipboard's tests; the number of failures.
+int runClipboardTests(int argc, char** argv);
+
+// The option that makes the test program print the clipboard's image and
+// exit: another program reading what the tests put there.
+inline constexpr const char* kDescribeClipboardOption = "--describe-clipboard";
+// Prints "WxH" and the colour of each pixel, row by row, of the clipboard's image.
+int describeClipboard();
+
 }  // namespace pixmend::test

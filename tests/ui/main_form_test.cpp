@@ -1,6 +1,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QTimer>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QImage>
+#include <QPrinter>
 #include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +20,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -21,40 +28,19 @@
 
 #include "core/bitmap.h"
 #include "core/canvas.h"
+#include "core/error.h"
+#include "core/file_io.h"
+#include "formats/load_dispatch.h"
 #include "support/test_support.h"
 #include "ui/image_view.h"
 #include "ui/main_form.h"
+#include "ui/print_image.h"
 #include "ui/radio_group.h"
 #include "gui_tests.h"
+#include "recording_services.h"
 
 namespace pixmend::test {
 namespace {
-
-// Stands in for the desktop: records every box and answers the dialogs.
-class RecordingServices : public PlatformServices {
- public:
-  void beginBusy() override {
-    ++depth;
-    ++busyCount;
-  }
-  void endBusy() override { --depth; }
-  void errorBox(QWidget*, const QString& text) override { errors << text; }
-  void informationBox(QWidget*, const QString& text) override { information << text; }
-  void plainBox(QWidget*, const QString& text) override { plain << text; }
-  QString openFileName(QWidget*, const QStringList& filters, const QString& suffix) override {
-    lastFilters = filters;
-    lastSuffix = suffix;
-    return nextOpenFile;
-  }
-  void openWithShell(const QString& target) override { shell << target; }
-  bool clipboardHasImage() override { return clipboardImage; }
-
-  int depth = 0;
-  int busyCount = 0;
-  QStringList errors, information, plain, shell, lastFilters;
-  QString lastSuffix, nextOpenFile;
-  bool clipboardImage = false;
-};
 
 void writeBmp(const std::string& path, int width, int height, ColourValue colour) {
   Bitmap bitmap;
@@ -196,7 +182,7 @@ class MainFormTest : public QObject {
     QCOMPARE(window->statusText(), QString());
     QVERIFY(!window->tmpChange()->isEnabled());
 
-    services_.clipboardImage = true;
+    services_.clipboard = QImage(2, 2, QImage::Format_RGB32);
     window->updateActions();
     QVERIFY(window->action("acPaste")->isEnabled());
   }
@@ -507,6 +493,215 @@ class MainFormTest : public QObject {
     QVERIFY(!services_.errors.front().isEmpty());
   }
 
+  void saveForcesTheExtensionAndAsksBeforeReplacingAnotherFile() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QCOMPARE(window->action("acSave")->text(), QStringLiteral("画像を保存(&A)..."));
+    // Cancelled: nothing written, no question.
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.lastFilters,
+             (QStringList{QStringLiteral("Portable Network Graphics (*.png)"),
+                          QStringLiteral("JPEG イメージファイル (*.jpg)"),
+                          QStringLiteral("ビットマップ (*.bmp)"),
+                          QStringLiteral("GIF compatible RLE compression (*.gif)")}));
+    QCOMPARE(services_.lastSuffix, QStringLiteral("png"));
+    QCOMPARE(services_.shownSaveFilter, 1);
+
+    // PNG chosen for a name typed as out.bmp: out.png is written.
+    services_.nextSaveFile = file("out.bmp");
+    window->action("acSave")->trigger();
+    QVERIFY(fileExists(folder_->file("out.png")));
+    QVERIFY(!fileExists(folder_->file("out.bmp")));
+    QVERIFY(services_.questions.isEmpty());
+
+    // JPEG over the name of an existing b.bmp when b.jpg exists: asked once
+    // more; Cancel keeps b.jpg as it was, OK replaces it.
+    std::ofstream(folder_->file("b.jpg")) << "keep";
+    services_.nextSaveFile = file("b.bmp");
+    services_.nextSaveFilter = 2;
+    services_.answerOk = false;
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.questions.size(), 1);
+    QVERIFY(services_.questions.front().contains(file("b.jpg")));
+    QCOMPARE(std::filesystem::file_size(folder_->file("b.jpg")), std::uintmax_t{4});
+    services_.answerOk = true;
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.questions.size(), 2);
+    Bitmap back;
+    readImage(folder_->file("b.jpg"), back);
+    QCOMPARE(back.width(), 100);
+    // The dialog opens on the filter chosen last.
+    services_.nextSaveFilter = 0;
+    services_.nextSaveFile.clear();
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.shownSaveFilter, 2);
+    QVERIFY(services_.errors.isEmpty());
+    QCOMPARE(services_.depth, 0);
+  }
+
+  void aFailingWriterIsReportedAndTheOldFileKept() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    // A folder cannot be replaced by the file.
+    std::filesystem::create_directory(folder_->file("taken.png"));
+    services_.nextSaveFile = file("taken.png");
+    window->action("acSave")->trigger();
+    QCOMPARE(services_.errors.size(), 1);
+    QVERIFY(std::filesystem::is_directory(folder_->file("taken.png")));
+    for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
+      QVERIFY(!entry.path().filename().string().starts_with(".pixmend-"));
+    }
+    QCOMPARE(services_.depth, 0);
+    QCOMPARE(window->historyTab()->count(), 1);
+  }
+
+  void copyCutAndPasteGoThroughTheClipboard() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QVERIFY(!window->action("acPaste")->isEnabled());
+    window->action("acCopy")->trigger();
+    QCOMPARE(services_.clipboard.size(), QSize(100, 50));
+    QCOMPARE(services_.clipboard.pixelColor(3, 3), QColor(200, 10, 10));
+    QVERIFY(window->action("acPaste")->isEnabled());
+
+    // An indexed display goes with its palette; cut closes the document.
+    window->action("acMonotone")->trigger();
+    window->action("acCut")->trigger();
+    QCOMPARE(services_.clipboard.format(), QImage::Format_Mono);
+    QCOMPARE(services_.clipboard.colorTable().size(), 2);
+    QCOMPARE(window->grpTab()->count(), 0);
+    QVERIFY(window->workspace().display().isEmpty());
+
+    const int entries = window->historyTab()->count();
+    window->action("acPaste")->trigger();
+    QCOMPARE(window->grpTab()->count(), 1);
+    QCOMPARE(window->grpTab()->tabText(0), QStringLiteral("Clip"));
+    QVERIFY(window->statusText().startsWith(QStringLiteral("元画像100x50(不明)")));
+    QCOMPARE(window->historyTab()->count(), entries + 1);
+    QVERIFY(services_.errors.isEmpty());
+  }
+
+  void droppedFilesOpenWithTheFirstShown() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file("b.bmp")), QUrl::fromLocalFile(file("photo.2.bmp")),
+                  QUrl::fromLocalFile(QString::fromStdString(folder_->path().string()))});
+    const QPoint centre = window->rect().center();
+    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+    QCOMPARE(window->grpTab()->count(), 3);
+    QCOMPARE(window->grpTab()->currentIndex(), 1);
+    QCOMPARE(window->grpTab()->tabText(1), QStringLiteral("b"));
+    QCOMPARE(window->historyTab()->count(), 2);
+  }
+
+  void theFolderCommandOpensEveryImageOfTheFolder() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    window->action("acFolderOpen")->trigger();  // cancelled
+    QCOMPARE(window->historyTab()->count(), 0);
+    std::filesystem::remove(folder_->file("broken.bmp"));
+    std::ofstream(folder_->file("notes.txt")) << "text";
+    services_.nextFolder = QString::fromStdString(folder_->path().string());
+    window->action("acFolderOpen")->trigger();
+    QCOMPARE(window->grpTab()->count(), 3);
+    QCOMPARE(window->historyTab()->count(), 1);
+    QVERIFY(!window->workspace().display().isEmpty());
+    QVERIFY(services_.errors.isEmpty());
+    // A broken file stops the folder with its message and no entry.
+    std::ofstream(folder_->file("broken.bmp")) << "BM not really a bitmap";
+    window->action("acFolderOpen")->trigger();
+    QCOMPARE(services_.errors, QStringList{QStringLiteral("ビットマップイメージが不正です")});
+    QCOMPARE(window->historyTab()->count(), 1);
+  }
+
+  void thePrintTargetFillsThePageFromTheTopLeft() {
+    const struct {
+      QSize page, image;
+      QRect expected;
+    } cases[] = {
+        {{4760, 6779}, {408, 306}, {0, 0, 4760, 3570}},  // enlarged to the page width
+        {{1000, 500}, {4000, 1000}, {0, 0, 1000, 250}},  // reduced
+        {{1000, 500}, {10, 10}, {0, 0, 500, 500}},       // the height limits
+        {{5, 100}, {4, 2}, {0, 0, 5, 2}},                // 2.5 rounds to the even 2
+        {{5, 100}, {4, 6}, {0, 0, 5, 8}},                // 7.5 rounds to the even 8
+        {{0, 100}, {4, 6}, {0, 0, 4, 6}},                // an empty page: scale 1
+    };
+    for (const auto& c : cases) {
+      QCOMPARE(printTarget(c.page.width(), c.page.height(), c.image.width(), c.image.height()),
+               c.expected);
+    }
+  }
+
+  void printingDrawsTheDisplayImageOnThePageWithoutBlending() {
+    // An 8 x 6 checkerboard of two palette colours.
+    const Palette palette{{200, 30, 30}, {30, 30, 200}};
+    std::vector<std::uint32_t> indices;
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 8; ++x) indices.push_back(static_cast<std::uint32_t>((x + y) % 2));
+    }
+    makeBitmap(PixelFormat::Format8Bit, 8, 6, indices, palette).writeBmpFile(folder_->file("check.bmp"));
+    auto window = makeWindow({file("check.bmp")});
+    showAndWait(*window);
+    QCOMPARE(window->workspace().display().width(), 8);
+    services_.printerFile = file("page.pdf");
+    window->action("acPrint")->trigger();
+    QVERIFY(services_.errors.isEmpty());
+    QCOMPARE(services_.depth, 0);
+
+    const std::string prefix = folder_->file("page");
+    const CommandResult rendered = runCommand("pdftoppm -r 72 -singlefile -png " +
+                                              shellQuote(prefix + ".pdf") + " " + shellQuote(prefix));
+    QCOMPARE(rendered.status, 0);
+    Bitmap page;
+    readImage(prefix + ".png", page);
+    // A4 at 72 dpi; the image spans the width and 6/8 of it in height.
+    QCOMPARE(page.width(), 595);
+    QCOMPARE(page.height(), 842);
+    const std::vector<std::uint8_t> rgb = rgbPixels(page);
+    const auto colourAt = [&](int x, int y) {
+      const std::size_t at = (static_cast<std::size_t>(y) * 595 + static_cast<std::size_t>(x)) * 3;
+      return QColor(rgb[at], rgb[at + 1], rgb[at + 2]);
+    };
+    const QColor red(200, 30, 30), blue(30, 30, 200), white(255, 255, 255);
+    const auto near = [](const QColor& a, const QColor& b) {
+      return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
+             std::abs(a.blue() - b.blue()) <= 3;
+    };
+    const double cell = 595.0 / 8;
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const QColor expected = (x + y) % 2 == 0 ? red : blue;
+        const QColor got = colourAt(static_cast<int>((x + 0.5) * cell), static_cast<int>((y + 0.5) * cell));
+        QVERIFY2(near(got, expected), qPrintable(QStringLiteral("cell %1,%2: %3").arg(x).arg(y).arg(got.name())));
+      }
+    }
+    // Every pixel of the image is one of its two colours: nothing blended.
+    for (int y = 0; y < 440; ++y) {
+      for (int x = 0; x < 595; ++x) {
+        const QColor got = colourAt(x, y);
+        QVERIFY2(near(got, red) || near(got, blue),
+                 qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+      }
+    }
+    // The image ends 6/8 of the width down (446.5 points); white below it.
+    QVERIFY(near(colourAt(10, 445), blue) || near(colourAt(10, 445), red));
+    for (int x = 0; x < 595; x += 7) QVERIFY(near(colourAt(x, 448), white));
+  }
+
+  void printingWithoutAPrinterShowsThePlatformsMessage() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QCOMPARE(window->action("acPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    window->action("acPrint")->trigger();
+    QCOMPARE(services_.errors, QStringList{QStringLiteral("デフォルト プリンタが存在しません")});
+    QCOMPARE(services_.depth, 0);
+  }
+
   void anUnreadableSettingsFileIsReportedAndTheDefaultsStay() {
     const QString ini = file("folder.ini");
     std::filesystem::create_directory(ini.toStdString());
@@ -518,8 +713,15 @@ class MainFormTest : public QObject {
 };
 
 int runUiTests(int argc, char** argv) {
+  // Under Xvfb only the test of the real X clipboard is run.
+  if (qEnvironmentVariable("PIXMEND_UI_ONLY") == QStringLiteral("clipboard")) {
+    return runClipboardTests(argc, argv);
+  }
   MainFormTest mainForm;
-  return QTest::qExec(&mainForm, argc, argv);
+  int failures = QTest::qExec(&mainForm, argc, argv);
+  failures += runSizeDialogTests(argc, argv);
+  failures += runClipboardTests(argc, argv);
+  return failures;
 }
 
 }  // namespace pixmend::test

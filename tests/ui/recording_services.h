@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QPrinter>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "core/error.h"
+#include "ui/platform_services.h"
+
+namespace pixmend::test {
+
+// Stands in for the desktop: records every box and answers the dialogs.
+class RecordingServices : public PlatformServices {
+ public:
+  void beginBusy() override {
+    ++depth;
+    ++busyCount;
+  }
+  void endBusy() override { --depth; }
+  void errorBox(QWidget*, const QString& text) override { errors << text; }
+  void informationBox(QWidget*, const QString& text) override { information << text; }
+  void plainBox(QWidget*, const QString& text) override { plain << text; }
+  QString openFileName(QWidget*, const QStringList& filters, const QString& suffix) override {
+    lastFilters = filters;
+    lastSuffix = suffix;
+    return nextOpenFile;
+  }
+  QString saveFileName(QWidget*, const QStringList& filters, const QString& suffix,
+                       int& filterIndex) override {
+    lastFilters = filters;
+    lastSuffix = suffix;
+    shownSaveFilter = filterIndex;
+    if (nextSaveFilter > 0) filterIndex = nextSaveFilter;
+    return nextSaveFile;
+  }
+  bool questionBox(QWidget*, const QString& text) override {
+    questions << text;
+    return answerOk;
+  }
+  QString folderName(QWidget*) override { return nextFolder; }
+  void openWithShell(const QString& target) override { shell << target; }
+  bool clipboardHasImage() override { return !clipboard.isNull(); }
+  void setClipboardImage(const QImage& image) override { clipboard = image; }
+  QImage clipboardImage() override { return clipboard; }
+  int execDialog(QDialog& dialog) override {
+    ++dialogs;
+    if (onDialog) onDialog(dialog);
+    return dialog.result();
+  }
+  std::unique_ptr<QPrinter> defaultPrinter() override {
+    if (printerFile.isEmpty()) throw Error(kNoDefaultPrinterMessage);
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(printerFile);
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setPageOrientation(QPageLayout::Portrait);
+    printer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    return printer;
+  }
+
+  int depth = 0;
+  int busyCount = 0;
+  QStringList errors, information, plain, shell, lastFilters, questions;
+  QString lastSuffix, nextOpenFile, nextSaveFile, nextFolder, printerFile;
+  int nextSaveFilter = 0;
+  int shownSaveFilter = 0;
+  int dialogs = 0;
+  // Plays the user's part in the program's own dialogs.
+  std::function<void(QDialog&)> onDialog;
+  bool answerOk = true;
+  QImage clipboard;
+};
+
+}  // namespace pixmend::test

@@ -1,0 +1,312 @@
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTest>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "core/bitmap.h"
+#include "core/canvas.h"
+#include "gui_tests.h"
+#include "recording_services.h"
+#include "support/test_support.h"
+#include "ui/image_view.h"
+#include "ui/main_form.h"
+#include "ui/pm_user_size.h"
+#include "ui/pm_window_size.h"
+#include "ui/radio_group.h"
+
+namespace pixmend::test {
+namespace {
+
+std::string readText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Applied {
+  int calls = 0;
+  int width = 0;
+  int height = 0;
+  int mode = 0;
+  bool newTab = false;
+};
+
+}  // namespace
+
+class SizeDialogsTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TemporaryFolder> folder_;
+  RecordingServices services_;
+  Applied applied_;
+
+  QString ini() const { return QString::fromStdString(folder_->file("pixmend.ini")); }
+
+  std::unique_ptr<PMUserSize> userSize(int width, int height, QString settings = {}) {
+    return std::make_unique<PMUserSize>(
+        width, height,
+        [this](int w, int h, int mode, bool newTab) {
+          applied_ = Applied{applied_.calls + 1, w, h, mode, newTab};
+        },
+        services_, std::move(settings));
+  }
+
+  std::unique_ptr<PMWindowSize> windowSize(QString settings = {}) {
+    return std::make_unique<PMWindowSize>(
+        [this](int w, int h) {
+          applied_ = Applied{applied_.calls + 1, w, h, 0, false};
+        },
+        services_, std::move(settings));
+  }
+
+  static QSize sizeOf(const PMUserSize& dialog) {
+    return {dialog.previewWidth()->value(), dialog.previewHeight()->value()};
+  }
+
+ private slots:
+  void init() {
+    folder_ = std::make_unique<TemporaryFolder>();
+    services_ = RecordingServices();
+    applied_ = Applied();
+  }
+
+  void theWindowSizeDialogStartsFreshAndSetsCommonSizes() {
+    auto dialog = windowSize();
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("プレビューエリアのサイズ"));
+    QCOMPARE(dialog->previewWidth()->value(), 640);
+    QCOMPARE(dialog->previewHeight()->value(), 480);
+    QCOMPARE(dialog->previewWidth()->minimum(), 1);
+    QCOMPARE(dialog->previewWidth()->maximum(), 99999);
+    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+    QCOMPARE(dialog->resMode()->itemCount(), 6);
+    QCOMPARE(dialog->resMode()->title(), QStringLiteral("よく使う大きさで指定"));
+    QVERIFY(dialog->okButton()->isDefault());
+
+    dialog->resMode()->setItemIndex(5);
+    QCOMPARE(dialog->previewWidth()->value(), 1600);
+    QCOMPARE(dialog->previewHeight()->value(), 1200);
+    // The odd-shaped size asks first; Cancel keeps the size and clears the pick.
+    services_.answerOk = false;
+    dialog->resMode()->setItemIndex(4);
+    QCOMPARE(services_.questions, QStringList{QStringLiteral(
+                                      "この解像度は画像の縦横比がほかの解像度と異なります。\r\n"
+                                      "画像が若干縦方向に潰れたようになりますがよろしいですか？")});
+    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+    QCOMPARE(dialog->previewHeight()->value(), 1200);
+    services_.answerOk = true;
+    dialog->resMode()->setItemIndex(4);
+    QCOMPARE(dialog->previewHeight()->value(), 1024);
+    // Entering a spin edit clears the pick.
+    QFocusEvent focus(QEvent::FocusIn);
+    QApplication::sendEvent(dialog->previewHeight(), &focus);
+    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+  }
+
+  void windowSizeOkAppliesAndSavesOnlyOnOk() {
+    {
+      auto dialog = windowSize(ini());
+      dialog->previewWidth()->setValue(300);
+      QTest::keyClick(dialog.get(), Qt::Key_Escape);
+      QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(applied_.calls, 0);
+    QVERIFY(!QFile::exists(ini()));
+    {
+      auto dialog = windowSize(ini());
+      dialog->resMode()->setItemIndex(1);
+      dialog->okButton()->click();
+      QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(applied_.calls, 1);
+    QCOMPARE(applied_.width, 800);
+    QCOMPARE(applied_.height, 600);
+    QCOMPARE(QString::fromStdString(readText(ini().toStdString())),
+             QStringLiteral("[PMPreviewSize]\nPreviewWidth=800\nPreviewHeight=600\nResMode=1\n"));
+    // The next dialog restores the sizes, with no size picked.
+    auto dialog = windowSize(ini());
+    QCOMPARE(dialog->previewWidth()->value(), 800);
+    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+  }
+
+  void aBackgroundClickCancels() {
+    auto dialog = userSize(100, 50);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QTest::mouseClick(dialog.get(), Qt::LeftButton, {}, QPoint(1, 1));
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(applied_.calls, 0);
+  }
+
+  void userSizeStartsFromTheDocument() {
+    auto dialog = userSize(1600, 1200);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("サイズを指定して画像を処理"));
+    QCOMPARE(sizeOf(*dialog), QSize(1600, 1200));
+    QCOMPARE(dialog->previewWidth()->minimum(), 0);
+    QVERIFY(dialog->userResizeAspect()->isChecked());
+    QVERIFY(dialog->userNewTab()->isChecked());
+    QCOMPARE(dialog->userResample()->itemIndex(), 0);
+    QCOMPARE(dialog->userResample()->itemCount(), 5);
+    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+    QCOMPARE(dialog->userResizeAspect()->text(), QStringLiteral("縦横比を固定する"));
+    QCOMPARE(dialog->userNewTab()->toolTip(),
+             QStringLiteral("処理済みの画像を新しいタブに表示します"));
+  }
+
+  void userSizeKeepsTheProportions_data() {
+    QTest::addColumn<QSize>("document");
+    QTest::addColumn<bool>("aspect");
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("1600x1200 to 640x480") << QSize(1600, 1200) << true << 0 << QSize(640, 480);
+    QTest::newRow("1000x500 to 1024x768") << QSize(1000, 500) << true << 2 << QSize(1024, 512);
+    QTest::newRow("tall 500x1000 to 800x600") << QSize(500, 1000) << true << 1 << QSize(300, 600);
+    QTest::newRow("lock off takes the size") << QSize(1000, 500) << false << 2 << QSize(1024, 768);
+    QTest::newRow("lock off 1280x1024") << QSize(30, 20) << false << 4 << QSize(1280, 1024);
+    QTest::newRow("3x1 to 640x480") << QSize(3, 1) << true << 0 << QSize(640, 213);
+  }
+
+  void userSizeKeepsTheProportions() {
+    QFETCH(QSize, document);
+    QFETCH(bool, aspect);
+    QFETCH(int, item);
+    QFETCH(QSize, expected);
+    auto dialog = userSize(document.width(), document.height());
+    dialog->userResizeAspect()->setChecked(aspect);
+    dialog->previewWidth()->setValue(document.width());
+    dialog->previewHeight()->setValue(document.height());
+    dialog->resMode()->setItemIndex(item);
+    QCOMPARE(sizeOf(*dialog), expected);
+  }
+
+  void userSizeFollowsEachEditWithTheLock() {
+    auto dialog = userSize(1600, 1200);
+    dialog->previewWidth()->setValue(800);
+    QCOMPARE(sizeOf(*dialog), QSize(800, 600));
+    dialog->previewHeight()->setValue(75);
+    QCOMPARE(sizeOf(*dialog), QSize(100, 75));
+    // Half-way values go to the even neighbour.
+    dialog->previewWidth()->setValue(2);
+    QCOMPARE(dialog->previewHeight()->value(), 2);  // 1.5
+    auto wide = userSize(1000, 500);
+    wide->previewWidth()->setValue(5);
+    QCOMPARE(wide->previewHeight()->value(), 2);  // 2.5
+    wide->previewWidth()->setValue(7);
+    QCOMPARE(wide->previewHeight()->value(), 4);  // 3.5
+    dialog->userResizeAspect()->setChecked(false);
+    dialog->previewWidth()->setValue(999);
+    QCOMPARE(sizeOf(*dialog), QSize(999, 2));
+    // Checking the lock again derives the height from the width.
+    dialog->userResizeAspect()->setChecked(true);
+    QCOMPARE(sizeOf(*dialog), QSize(999, 749));  // 749.25
+    services_.answerOk = false;
+    dialog->resMode()->setItemIndex(4);
+    QCOMPARE(services_.questions,
+             QStringList{QStringLiteral("この解像度は画像の縦横比がほかの解像度と異なります。\r\n"
+                                        "画像が潰れたようになりますがよろしいですか？")});
+    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+    QCOMPARE(sizeOf(*dialog), QSize(999, 749));
+  }
+
+  void userSizeOkAppliesAndSavesItsSection() {
+    {
+      auto dialog = userSize(1600, 1200, ini());
+      dialog->previewWidth()->setValue(10);
+      dialog->cancelButton()->click();
+    }
+    QVERIFY(!QFile::exists(ini()));
+    QCOMPARE(applied_.calls, 0);
+    {
+      auto dialog = userSize(1600, 1200, ini());
+      dialog->resMode()->setItemIndex(1);
+      dialog->userNewTab()->setChecked(false);
+      dialog->userResample()->setItemIndex(3);
+      dialog->show();
+      QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+      QTest::keyClick(dialog.get(), Qt::Key_Return);
+      QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(applied_.calls, 1);
+    QCOMPARE(applied_.width, 800);
+    QCOMPARE(applied_.height, 600);
+    QCOMPARE(applied_.mode, 3);
+    QVERIFY(!applied_.newTab);
+    QCOMPARE(QString::fromStdString(readText(ini().toStdString())),
+             QStringLiteral("[UserSize]\nPreviewWidth=800\nPreviewHeight=600\nUserResizeAspect=1\n"
+                            "ResMode=1\nUserNewTab=0\nUserResample=3\n"));
+    // Restoring ResMode acts as a click on the restored sizes; the pick is
+    // then cleared.
+    auto dialog = userSize(1000, 500, ini());
+    QCOMPARE(sizeOf(*dialog), QSize(800, 600));
+    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+    QCOMPARE(dialog->userResample()->itemIndex(), 3);
+    QVERIFY(!dialog->userNewTab()->isChecked());
+  }
+
+  void theWindowRunsBothDialogs() {
+    const std::string big = folder_->file("big.bmp");
+    Bitmap image;
+    image.setPixelFormat(PixelFormat::Format24Bit);
+    image.setSize(1600, 1200);
+    image.canvas().fillRect(Rect{0, 0, 1600, 1200}, makeColour(20, 90, 200));
+    image.writeBmpFile(big);
+    MainFormOptions options;
+    options.files = {QString::fromStdString(big)};
+    options.services = &services_;
+    MainForm window(options);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const int shownWidth = window.workspace().display().width();
+
+    services_.onDialog = [](QDialog& dialog) {
+      auto* size = qobject_cast<PMWindowSize*>(&dialog);
+      QVERIFY(size != nullptr);
+      size->previewWidth()->setValue(500);
+      size->previewHeight()->setValue(300);
+      size->okButton()->click();
+    };
+    const QSize before = window.size();
+    const QSize area = window.imageView()->size();
+    window.action("acSetPreviewSize")->trigger();
+    QTRY_COMPARE(window.imageView()->size(), QSize(500, 300));
+    // The window grows by the area's growth (the layout may need one pixel
+    // more or less for the bars around the area).
+    QVERIFY(std::abs((window.size() - before - (QSize(500, 300) - area)).height()) <= 1);
+    QCOMPARE(window.size().width() - before.width(), 500 - area.width());
+    QTest::qWait(300);
+    QCOMPARE(window.workspace().display().width(), shownWidth);  // not fitted again
+
+    services_.onDialog = [](QDialog& dialog) {
+      auto* size = qobject_cast<PMUserSize*>(&dialog);
+      QVERIFY(size != nullptr);
+      size->previewWidth()->setValue(800);
+      size->okButton()->click();
+    };
+    window.action("acUserSizeResample")->trigger();
+    QCOMPARE(window.grpTab()->count(), 2);
+    QCOMPARE(window.grpTab()->tabText(1), QStringLiteral("big"));
+    QCOMPARE(window.grpTab()->currentIndex(), 1);
+    QCOMPARE(window.workspace().documents()[0].original.width(), 1600);
+    QCOMPARE(window.workspace().documents()[1].original.width(), 800);
+    QCOMPARE(window.workspace().documents()[1].original.height(), 600);
+    QCOMPARE(window.workspace().display().height(), 300);
+    QCOMPARE(services_.dialogs, 2);
+    QVERIFY(services_.errors.isEmpty());
+  }
+};
+
+int runSizeDialogTests(int argc, char** argv) {
+  SizeDialogsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace pixmend::test
+
+#include "size_dialogs_test.moc"

@@ -1,0 +1,32 @@
+#include "ui/common_sizes.h"
+
+#include <QStringList>
+#include <cmath>
+
+#include "ui/radio_group.h"
+
+namespace pixmend {
+
+RadioGroup* createCommonSizeGroup(QWidget* parent) {
+  QStringList items;
+  for (const CommonSize& size : kCommonSizes) items << QString::fromUtf8(size.text);
+  auto* group = new RadioGroup(QStringLiteral("よく使う大きさで指定"), items, parent);
+  group->setObjectName(QStringLiteral("ResMode"));
+  return group;
+}
+
+namespace {
+constexpr double kLowest = -2147483648.0;
+constexpr double kHighest = 2147483647.0;
+}  // namespace
+
+int roundHalfEven(double value) {
+  // The default rounding mode of the floating-point environment is to
+  // nearest, ties to even.
+  const double rounded = std::nearbyint(value);
+  if (!(rounded > kLowest)) return static_cast<int>(kLowest);
+  if (rounded > kHighest) return static_cast<int>(kHighest);
+  return static_cast<int>(rounded);
+}
+
+}  // namespace pixmend

@@ -1,0 +1,33 @@
+#include "ui/print_image.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include "core/error.h"
+#include "core/view_fitting.h"
+#include "ui/bitmap_image.h"
+#include "ui/common_sizes.h"
+
+namespace pixmend {
+
+QRect printTarget(int pageWidth, int pageHeight, int imageWidth, int imageHeight) {
+  const double scale = fitScale(pageWidth, pageHeight, imageWidth, imageHeight);
+  return {0, 0, roundHalfEven(imageWidth * scale), roundHalfEven(imageHeight * scale)};
+}
+
+void printImage(QPrinter& printer, const Bitmap& image) {
+  if (image.isEmpty()) return;
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const QRect target = printTarget(page.width(), page.height(), image.width(), image.height());
+  const QImage pixels = toQImage(image);
+  QPainter painter;
+  if (!painter.begin(&printer)) throw Error(kCannotStartPrintingMessage);
+  // No smoothing and no lossy compression on the way to the printer: each
+  // scaled pixel is one of the image's own colours.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.setRenderHint(QPainter::LosslessImageRendering, true);
+  painter.drawImage(target, pixels);
+  painter.end();
+}
+
+}  // namespace pixmend
