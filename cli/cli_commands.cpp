@@ -79,9 +79,7 @@ void writeOutput(const Options& options, const Bitmap& bitmap, const std::string
   WriteOptions writeOptions;
   writeOptions.jpegQuality = options.quality;
   writeOptions.progressiveEncoding = options.progressive;
-  writeFileAtomically(path, [&](const std::string& temporary) {
-    writeImage(bitmap, temporary, type, writeOptions);
-  });
+  writeImageFile(bitmap, path, type, writeOptions);
 }
 
 class Progress {

@@ -213,9 +213,7 @@ void Workspace::save(const std::string& path, int filterIndex) {
   const ImageType type = kSaveFormats[filterIndex - 1].type;
   if (type == kImageGif && !isIndexed(display_.pixelFormat())) deColor();
   const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
-  writeFileAtomically(target, [&](const std::string& temporary) {
-    writeImage(copy, temporary, type, options);
-  });
+  writeImageFile(copy, target, type, options);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "formats/image_writer.h"
 
 #include "core/error.h"
+#include "core/file_io.h"
 #include "formats/gif/gif_image.h"
 #include "formats/jpeg_writer.h"
 #include "formats/png/png_encoder.h"
@@ -32,6 +33,13 @@ void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
     default:
       throw Error("この形式では保存できません");
   }
+}
+
+void writeImageFile(const Bitmap& bitmap, const std::string& path, ImageType type,
+                    const WriteOptions& options) {
+  writeFileAtomically(path, [&](const std::string& temporary) {
+    writeImage(bitmap, temporary, type, options);
+  });
 }
 
 }  // namespace pixmend

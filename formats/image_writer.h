@@ -17,9 +17,15 @@ struct WriteOptions {
 bool canWriteImageType(ImageType type);
 
 // Writes bitmap to path in the given type. Types without a writer fail with
-// an Error. The file is written directly; callers that must not destroy an
-// existing file on failure wrap this in writeFileAtomically.
+// an Error. The file is written directly.
 void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
                 const WriteOptions& options = {});
+
+// The same through a temporary file in the target folder, renamed over path
+// only when the write succeeded: a failure never leaves a half-written file
+// or destroys the one it was replacing. The save command and the
+// command-line tool both write this way.
+void writeImageFile(const Bitmap& bitmap, const std::string& path, ImageType type,
+                    const WriteOptions& options = {});
 
 }  // namespace pixmend
