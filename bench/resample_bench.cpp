@@ -1,17 +1,25 @@
 // Times the resampling engines on photo-like images, resize only.
 //
-//   resample_bench [--runs N] [--cpu-time] [--save-sources DIR]
+//   resample_bench [--runs N] [--cpu-time] [--per-cpu] [--case TEXT] [--save-sources DIR]
 //
 // Prints one line per case: the case name and the median milliseconds on one
-// thread and on two (wall time; --cpu-time takes the process's processor
-// time instead, which on a busy machine shows the work and not the waiting). --save-sources writes the source images as BMP files for
-// the peer script (bench/resample_peers.py).
+// thread and on two. The runs of the variants take turns, so that a change
+// in the machine's speed during the run falls on all of them alike. Wall time;
+// --cpu-time takes the process's processor time instead, which on a busy
+// machine shows the work and not the waiting. --per-cpu adds one thread
+// held on each of the first two processors: on a virtual machine these need
+// not be equally fast, and two threads can at best do the sum of their
+// work, which the "ideal" column gives. --case runs only the cases whose
+// name contains TEXT, for a profiler. --save-sources writes the source
+// images as BMP files for the peer script (bench/resample_peers.py).
+#include <sched.h>
+
 #include <algorithm>
-#include <ctime>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
@@ -44,7 +52,8 @@ Bitmap photoLike(int width, int height, std::uint32_t seed) {
       const double wave = std::sin(u * 37.0 + v * 11.0) * std::cos(v * 23.0 - u * 5.0);
       const bool edge = std::fmod(u * 7.0 + v * 3.0, 1.0) < 0.5;
       for (int k = 0; k < 3; ++k) {
-        double level = 128.0 + 80.0 * wave * (k + 1) / 3.0 + (edge ? 30.0 : -30.0) + 40.0 * (u - v) * (k - 1);
+        double level =
+            128.0 + 80.0 * wave * (k + 1) / 3.0 + (edge ? 30.0 : -30.0) + 40.0 * (u - v) * (k - 1);
         level += grain(random);
         row[3 * x + k] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
       }
@@ -78,15 +87,32 @@ double now(bool cpuTime) {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-double medianMilliseconds(int runs, bool cpuTime, const std::function<void()>& body) {
-  std::vector<double> times;
-  for (int i = 0; i < runs; ++i) {
-    const double start = now(cpuTime);
-    body();
-    times.push_back(now(cpuTime) - start);
-  }
+double median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+double milliseconds(bool cpuTime, const std::function<void()>& body) {
+  const double start = now(cpuTime);
+  body();
+  return now(cpuTime) - start;
+}
+
+// The first two processors the process may run on, or none.
+std::vector<int> firstTwoProcessors(const cpu_set_t& allowed) {
+  std::vector<int> processors;
+  for (int cpu = 0; cpu < CPU_SETSIZE && processors.size() < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &allowed)) processors.push_back(cpu);
+  }
+  if (processors.size() < 2) processors.clear();
+  return processors;
+}
+
+void holdOn(int cpu) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  CPU_SET(cpu, &set);
+  sched_setaffinity(0, sizeof set, &set);
 }
 
 }  // namespace
@@ -95,22 +121,40 @@ int main(int argc, char** argv) {
   int runs = 5;
   std::string saveDirectory;
   bool cpuTime = false;
+  bool perCpu = false;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--cpu-time") == 0) {
       cpuTime = true;
+    } else if (std::strcmp(argv[i], "--per-cpu") == 0) {
+      perCpu = true;
+    } else if (std::strcmp(argv[i], "--case") == 0 && i + 1 < argc) {
+      only = argv[++i];
     } else if (std::strcmp(argv[i], "--save-sources") == 0 && i + 1 < argc) {
       saveDirectory = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: resample_bench [--runs N] [--cpu-time] [--save-sources DIR]\n");
+      std::fprintf(stderr,
+                   "usage: resample_bench [--runs N] [--cpu-time] [--per-cpu] [--case TEXT] "
+                   "[--save-sources DIR]\n");
       return 2;
     }
   }
 
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  sched_getaffinity(0, sizeof allowed, &allowed);
+  const std::vector<int> processors = perCpu ? firstTwoProcessors(allowed) : std::vector<int>{};
+  if (perCpu && processors.empty()) std::fprintf(stderr, "--per-cpu: fewer than two processors\n");
+
   pixmend::ThreadPool& pool = pixmend::ThreadPool::shared();
-  std::printf("%-32s %10s %10s %8s\n", "case", "1 thread", "2 threads", "speedup");
+  std::printf("%-32s %10s %10s %8s", "case", "1 thread", "2 threads", "speedup");
+  for (const int cpu : processors) std::printf(" %9s%-2d", "1 on cpu ", cpu);
+  if (!processors.empty()) std::printf(" %8s %10s", "ideal 2", "efficiency");
+  std::printf("\n");
   for (const Case& c : kCases) {
+    if (std::string(c.name).find(only) == std::string::npos) continue;
     const Bitmap source = photoLike(c.sourceWidth, c.sourceHeight, 7);
     if (!saveDirectory.empty()) {
       source.writeBmpFile(saveDirectory + "/source_" + std::to_string(c.sourceWidth) + "x" +
@@ -130,13 +174,26 @@ int main(int argc, char** argv) {
       }
     };
     body();  // warm up: pages, pool threads
-    double milliseconds[2] = {};
-    for (int threads : {1, 2}) {
-      pool.setThreadCount(threads);
-      milliseconds[threads - 1] = medianMilliseconds(runs, cpuTime, body);
+    // Variant 0 one thread, 1 two threads, then one thread on each processor.
+    std::vector<std::vector<double>> times(2 + processors.size());
+    for (int run = 0; run < runs; ++run) {
+      for (std::size_t variant = 0; variant < times.size(); ++variant) {
+        pool.setThreadCount(variant == 1 ? 2 : 1);
+        if (variant >= 2) holdOn(processors[variant - 2]);
+        times[variant].push_back(milliseconds(cpuTime, body));
+        if (variant >= 2) sched_setaffinity(0, sizeof allowed, &allowed);
+      }
     }
-    std::printf("%-32s %10.1f %10.1f %8.2f\n", c.name, milliseconds[0], milliseconds[1],
-                milliseconds[0] / milliseconds[1]);
+    const double one = median(times[0]);
+    const double two = median(times[1]);
+    std::printf("%-32s %10.1f %10.1f %8.2f", c.name, one, two, one / two);
+    if (!processors.empty()) {
+      const double first = median(times[2]);
+      const double second = median(times[3]);
+      const double ideal = 1.0 / (1.0 / first + 1.0 / second);
+      std::printf(" %11.1f %11.1f %8.1f %10.2f", first, second, ideal, ideal / two);
+    }
+    std::printf("\n");
     std::fflush(stdout);
   }
   return 0;

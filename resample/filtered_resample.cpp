@@ -70,8 +70,9 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
   const int width = destination.width();
   const int height = destination.height();
   const FilterEntry entry{filter, support};
-  const AxisTaps xTaps(sourceWidth, width, entry);
-  const AxisTaps yTaps(sourceHeight, height, entry);
+  ThreadPool& pool = ThreadPool::shared();
+  const AxisTaps xTaps(sourceWidth, width, entry, &pool);
+  const AxisTaps yTaps(sourceHeight, height, entry, &pool);
 
   // The intermediate image: destination width, source height, rows top-down.
   const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
@@ -79,7 +80,6 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
   const auto middle = allocateBytes(static_cast<std::uint64_t>(middleStride) *
                                     static_cast<std::uint64_t>(sourceHeight));  // both below 2^31
 
-  ThreadPool& pool = ThreadPool::shared();
   const Bitmap& input = source;
   const std::size_t block = resample_kernels::blockRows();
   std::vector<resample_kernels::ColumnChunk> chunks;
@@ -112,8 +112,9 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
       in[r] = input.row(y);
       out[r] = middle.get() + static_cast<std::ptrdiff_t>(y) * middleStride;
     }
-    resample_kernels::horizontalBlock(in.data(), rows, chunks.data(), static_cast<int>(chunks.size()), xTaps,
-                                      out.data(), scratch[static_cast<std::size_t>(thread)].get());
+    resample_kernels::horizontalBlock(in.data(), rows, chunks.data(),
+                                      static_cast<int>(chunks.size()), xTaps, out.data(),
+                                      scratch[static_cast<std::size_t>(thread)].get());
   });
 
   std::uint8_t* const top = destination.row(0);
@@ -123,7 +124,8 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
     const int end = std::min(height, (task + 1) * kVerticalRowsPerTask);
     for (int y = task * kVerticalRowsPerTask; y < end; ++y) {
       const std::span<const Tap> taps = yTaps.list(y);
-      resample_kernels::verticalRow(middle.get(), middleStride, taps.data(), static_cast<int>(taps.size()),
+      resample_kernels::verticalRow(middle.get(), middleStride, taps.data(),
+                                    static_cast<int>(taps.size()),
                                     top - static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
     }
   });

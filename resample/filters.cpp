@@ -1,6 +1,9 @@
 #include "resample/filters.h"
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 namespace pixmend {
@@ -24,7 +27,9 @@ float sinc(float x) {
 
 }  // namespace
 
-float sineOverArgumentExtended(float v) { return static_cast<float>(std::sin(static_cast<long double>(v)) / v); }
+float sineOverArgumentExtended(float v) {
+  return static_cast<float>(std::sin(static_cast<long double>(v)) / v);
+}
 
 float sineOverArgument(float v) {
   // The double quotient lies within 2^-50 of the extended one. Unless it is
@@ -32,8 +37,15 @@ float sineOverArgument(float v) {
   // round to the same float; only then is the slow extended sine needed.
   const double quotient = std::sin(static_cast<double>(v)) / v;
   const auto rounded = static_cast<float>(quotient);
-  const double below = (static_cast<double>(std::nextafter(rounded, -1.0f)) + rounded) / 2;
-  const double above = (static_cast<double>(std::nextafter(rounded, 2.0f)) + rounded) / 2;
+  if (!(std::fabs(rounded) >= FLT_MIN && std::fabs(rounded) < FLT_MAX))
+    return sineOverArgumentExtended(v);
+  // Normal floats of one sign are ordered as their bit patterns, so the
+  // neighbours are one pattern away.
+  const auto bits = std::bit_cast<std::uint32_t>(rounded);
+  const auto lower = std::bit_cast<float>(rounded > 0.0f ? bits - 1 : bits + 1);
+  const auto upper = std::bit_cast<float>(rounded > 0.0f ? bits + 1 : bits - 1);
+  const double below = (static_cast<double>(lower) + rounded) / 2;
+  const double above = (static_cast<double>(upper) + rounded) / 2;
   const double margin = std::fabs(quotient) * 0x1p-46;
   if (std::fabs(quotient - below) > margin && std::fabs(quotient - above) > margin) return rounded;
   return sineOverArgumentExtended(v);
@@ -43,8 +55,8 @@ float mitchellFilter(float x) {
   const float t = std::fabs(x);
   const float tt = square(t);
   if (t < 1.0f) {
-    return static_cast<float>((7.0L * (t * static_cast<long double>(tt)) - 12.0L * tt + 16.0L / 3.0L) /
-                              6.0L);
+    return static_cast<float>(
+        (7.0L * (t * static_cast<long double>(tt)) - 12.0L * tt + 16.0L / 3.0L) / 6.0L);
   }
   if (t < 2.0f) {
     return static_cast<float>((-(7.0L / 3.0L) * (t * static_cast<long double>(tt)) + 12.0L * tt -
@@ -56,7 +68,9 @@ float mitchellFilter(float x) {
 
 float lanczos3Filter(float x) {
   if (std::fabs(x) < 3.0f) {
-    return static_cast<float>(static_cast<long double>(sinc(x)) * sinc(x / 3.0f));
+    // The product of two floats is exact in double, so it rounds to the same
+    // float as the extended product.
+    return static_cast<float>(static_cast<double>(sinc(x)) * sinc(x / 3.0f));
   }
   return 0.0f;
 }

@@ -8,6 +8,8 @@
 
 namespace pixmend {
 
+class ThreadPool;
+
 // One source pixel (a column in the horizontal pass, a row in the vertical
 // pass) and its weight, never 0.
 struct Tap {
@@ -28,7 +30,11 @@ float tapCentre(int i, float scale, int sourceExtent, int destinationExtent);
 // kept in two flat arrays: list i is taps()[first(i) .. first(i + 1)).
 class AxisTaps {
  public:
-  AxisTaps(int sourceExtent, int destinationExtent, const FilterEntry& filter);
+  // With a pool, runs of destination pixels are computed on its threads and
+  // joined in order: the lists are the same as without. Not to be called
+  // from a task of that pool.
+  AxisTaps(int sourceExtent, int destinationExtent, const FilterEntry& filter,
+           ThreadPool* pool = nullptr);
 
   int size() const { return static_cast<int>(first_.size()) - 1; }
   int first(int i) const { return first_[static_cast<std::size_t>(i)]; }

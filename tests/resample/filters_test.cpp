@@ -69,13 +69,46 @@ TEST(FiltersTest, QuickSineMatchesTheExtendedOne) {
     if (v == 0.0f) continue;
     ASSERT_EQ(sineOverArgument(v), sineOverArgumentExtended(v)) << v;
   }
-  EXPECT_GT(checked, 10000);
+  // Where the quotient crosses a power of two, the floats either side of
+  // the result are spaced differently.
+  int crossings = 0;
+  for (const double level : {0.5, 0.25, 0.125, 0.0625, -0.125, -0.0625}) {
+    for (float v = 0.01f; v < 9.42f; v += 0.01f) {
+      const float next = v + 0.01f;
+      if ((std::sin(v) / v - level) * (std::sin(next) / next - level) > 0) continue;
+      ++crossings;
+      float w = v;
+      while (w < next) {
+        ASSERT_EQ(sineOverArgument(w), sineOverArgumentExtended(w)) << w;
+        ASSERT_EQ(sineOverArgument(-w), sineOverArgumentExtended(-w)) << -w;
+        w = std::nextafter(w, 100.0f);
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GE(crossings, 6);
+  EXPECT_GT(checked, 100000);
+}
+
+TEST(FiltersTest, LanczosRoundsTheProductOfItsTwoSincsOnce) {
+  // Each sinc is a float; their product is formed at extended precision and
+  // rounded to float once.
+  const auto sinc = [](float t) {
+    if (t == 0.0f) return 1.0f;
+    return sineOverArgumentExtended(
+        static_cast<float>(3.141592653589793238462643383279502884L * t));
+  };
+  for (float x = -2.9999f; x < 3.0f; x += 0.00037f) {
+    const auto expected = static_cast<float>(static_cast<long double>(sinc(x)) * sinc(x / 3.0f));
+    ASSERT_EQ(lanczos3Filter(x), expected) << x;
+  }
 }
 
 TEST(FiltersTest, SymmetricExceptBox) {
   for (int entry = 1; entry <= 6; ++entry) {
     const FilterEntry& e = filterEntry(entry);
-    for (float x = 0.0f; x < 3.5f; x += 0.0625f) EXPECT_EQ(e.filter(x), e.filter(-x)) << entry << " " << x;
+    for (float x = 0.0f; x < 3.5f; x += 0.0625f)
+      EXPECT_EQ(e.filter(x), e.filter(-x)) << entry << " " << x;
   }
 }
 
@@ -89,9 +122,9 @@ TEST(FiltersTest, ZeroOutsideTheSupport) {
 }
 
 TEST(FiltersTest, TableOrderAndSupports) {
-  const FilterEntry expected[] = {{mitchellFilter, 2.0f}, {lanczos3Filter, 3.0f}, {bSplineFilter, 2.0f},
-                                  {bellFilter, 1.5f},     {hermiteFilter, 1.0f},  {triangleFilter, 1.0f},
-                                  {boxFilter, 0.5f}};
+  const FilterEntry expected[] = {
+      {mitchellFilter, 2.0f}, {lanczos3Filter, 3.0f}, {bSplineFilter, 2.0f}, {bellFilter, 1.5f},
+      {hermiteFilter, 1.0f},  {triangleFilter, 1.0f}, {boxFilter, 0.5f}};
   for (int entry = 1; entry <= kFilterCount; ++entry) {
     EXPECT_EQ(filterEntry(entry).filter, expected[entry - 1].filter) << entry;
     EXPECT_EQ(filterEntry(entry).support, expected[entry - 1].support) << entry;

@@ -7,15 +7,8 @@
 
 namespace pixmend::test {
 
-namespace {
-
-struct RefTap {
-  int index;
-  float weight;
-};
-
-std::vector<std::vector<RefTap>> tapLists(int sourceExtent, int destinationExtent, FilterFunction filter,
-                                          float support) {
+std::vector<std::vector<RefTap>> tapLists(int sourceExtent, int destinationExtent,
+                                          FilterFunction filter, float support) {
   float scale = 0.0f;
   if (sourceExtent == 1) {
     scale = static_cast<float>(destinationExtent) / static_cast<float>(sourceExtent);
@@ -27,7 +20,8 @@ std::vector<std::vector<RefTap>> tapLists(int sourceExtent, int destinationExten
   std::vector<std::vector<RefTap>> lists(static_cast<std::size_t>(destinationExtent));
   for (int i = 0; i < destinationExtent; ++i) {
     float centre = static_cast<float>(i) / scale;
-    if (destinationExtent == 1 && sourceExtent > 1) centre = static_cast<float>(sourceExtent - 1) / 2.0f;
+    if (destinationExtent == 1 && sourceExtent > 1)
+      centre = static_cast<float>(sourceExtent - 1) / 2.0f;
     auto& list = lists[static_cast<std::size_t>(i)];
     float r = support;
     float step = 1.0f;
@@ -58,6 +52,8 @@ std::vector<std::vector<RefTap>> tapLists(int sourceExtent, int destinationExten
   return lists;
 }
 
+namespace {
+
 std::uint8_t clampRound(float sum) {
   if (sum > 255.0f) return 255;
   if (sum < 0.0f) return 0;
@@ -68,7 +64,8 @@ std::uint8_t clampRound(float sum) {
 
 void referenceFilteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter,
                                float support) {
-  if (source.width() < 1 || source.height() < 1) throw std::invalid_argument("Source bitmap too small");
+  if (source.width() < 1 || source.height() < 1)
+    throw std::invalid_argument("Source bitmap too small");
   source.setPixelFormat(PixelFormat::Format24Bit);
   destination.setPixelFormat(PixelFormat::Format24Bit);
   const int sourceWidth = source.width();
@@ -101,7 +98,8 @@ void referenceFilteredResample(Bitmap& source, Bitmap& destination, FilterFuncti
       for (int k = 0; k < 3; ++k) {
         float sum = 0.0f;
         for (const RefTap& tap : rows[static_cast<std::size_t>(y)]) {
-          sum = sum + tap.weight * static_cast<float>(static_cast<const Bitmap&>(middle).row(tap.index)[x * 3 + k]);
+          sum = sum + tap.weight * static_cast<float>(static_cast<const Bitmap&>(middle).row(
+                                       tap.index)[x * 3 + k]);
         }
         destination.row(y)[x * 3 + k] = clampRound(sum);
       }

@@ -1,11 +1,23 @@
 #pragma once
 
+#include <vector>
+
 #include "core/bitmap.h"
 #include "resample/filters.h"
 
 // Plain implementations of the two engines, loop for loop as the algorithms
 // are written down, for the fast engines to be compared against byte by byte.
 namespace pixmend::test {
+
+struct RefTap {
+  int index;
+  float weight;
+};
+
+// The taps of every destination pixel of one axis, as referenceFilteredResample
+// uses them.
+std::vector<std::vector<RefTap>> tapLists(int sourceExtent, int destinationExtent,
+                                          FilterFunction filter, float support);
 
 void referenceFilteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter,
                                float support);
