@@ -398,12 +398,8 @@ class ImageDataReader {
     while (z_.avail_out > 0) {
       if (z_.avail_in == 0 && chunkLeft_ == 0) nextChunk();
       if (z_.avail_in == 0 && chunkLeft_ > 0) {
-        const std::size_t got = stream_.read(
-            input_.data(),
-            static_cast<std::size_t>(std::min<std::uint64_t>(chunkLeft_, kInputBufferSize)));
+        const std::size_t got = readChunkPiece();
         if (got == 0) break;
-        crc_ = pngCrc(crc_, input_.data(), got);
-        chunkLeft_ -= got;
         z_.next_in = input_.data();
         z_.avail_in = static_cast<uInt>(got);
       }
@@ -422,17 +418,23 @@ class ImageDataReader {
   // needed for the rows (the end of the compressed stream) count as well.
   void finish() {
     while (chunkLeft_ > 0) {
-      const std::size_t got = stream_.read(
-          input_.data(),
-          static_cast<std::size_t>(std::min<std::uint64_t>(chunkLeft_, kInputBufferSize)));
-      if (got == 0) break;
-      crc_ = pngCrc(crc_, input_.data(), got);
-      chunkLeft_ -= got;
+      if (readChunkPiece() == 0) break;
     }
     checkCrc();
   }
 
  private:
+  // Reads the next piece of the current chunk into the input buffer and
+  // takes it into the CRC; returns its size, 0 when the stream has ended.
+  std::size_t readChunkPiece() {
+    const std::size_t got = stream_.read(
+        input_.data(),
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunkLeft_, kInputBufferSize)));
+    crc_ = pngCrc(crc_, input_.data(), got);
+    chunkLeft_ -= got;
+    return got;
+  }
+
   void checkCrc() {
     std::uint8_t stored[4] = {};
     if (stream_.read(stored, 4) != 4 || readBigEndian32(stored) != crc_) throw EPngInvalidCRC();
