@@ -30,6 +30,7 @@
 #include "resample/filtered_resample.h"
 #include "resample/filters.h"
 #include "resample/thread_pool.h"
+#include "formats/bmp/bmp_writer.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ int main(int argc, char** argv) {
     if (std::string(c.name).find(only) == std::string::npos) continue;
     const Bitmap source = photoLike(c.sourceWidth, c.sourceHeight, 7);
     if (!saveDirectory.empty()) {
-      source.writeBmpFile(saveDirectory + "/source_" + std::to_string(c.sourceWidth) + "x" +
+      writeBmpFile(source, saveDirectory + "/source_" + std::to_string(c.sourceWidth) + "x" +
                           std::to_string(c.sourceHeight) + ".bmp");
     }
     Bitmap destination;

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/bitmap.h"
-#include "core/workspace.h"
-#include "formats/jpeg_writer.h"
+#include "workspace/workspace.h"
+#include "formats/jpeg/jpeg_writer.h"
 
 namespace {
 

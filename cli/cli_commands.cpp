@@ -6,7 +6,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
-#include "core/view_fitting.h"
+#include "resample/view_fitting.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"

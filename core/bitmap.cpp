@@ -227,6 +227,13 @@ void Bitmap::setPixelFormat(PixelFormat format) {
   setLayout(format, bits, {});
 }
 
+void Bitmap::setMaskedLayout(int bitsPerPixel, ChannelMasks masks) {
+  if (!isEmpty() || (bitsPerPixel != 16 && bitsPerPixel != 32)) throw Error(kInvalidPixelFormatMessage);
+  pixels_.reset();
+  palette_.clear();
+  setLayout(PixelFormat::FormatCustom, bitsPerPixel, masks);
+}
+
 void Bitmap::setPalette(Palette palette) {
   if (!isIndexed(format_)) return;
   const std::size_t limit = std::size_t{1} << bitsPerPixel_;

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "core/colour.h"
@@ -69,6 +68,10 @@ class Bitmap {
   // Converts the pixels to another layout (see the conversion rules in the
   // implementation); FormatCustom is refused.
   void setPixelFormat(PixelFormat format);
+  // Gives an empty bitmap the masked layout FormatCustom: bitsPerPixel (16 or
+  // 32) with the colour masks, for a reader that then sizes it and writes
+  // every row. A bitmap with pixels, or another depth, is refused.
+  void setMaskedLayout(int bitsPerPixel, ChannelMasks masks);
   int bitsPerPixel() const { return bitsPerPixel_; }
   // The masks of a FormatCustom bitmap; all zero for the other layouts.
   const ChannelMasks& channelMasks() const { return masks_; }
@@ -112,12 +115,9 @@ class Bitmap {
   std::size_t packedDibHeaderSize() const;
   std::size_t packedDibPixelSize() const;
   std::vector<std::uint8_t> packedDib() const;
-
-  // BMP files. Reading replaces the content only when it succeeds.
-  void readBmpFile(const std::string& path);
-  void readBmpData(std::span<const std::uint8_t> file);
-  void writeBmpFile(const std::string& path) const;
-  std::vector<std::uint8_t> bmpFileData() const;
+  // Writes packedDib()'s bytes into out, which must hold at least
+  // packedDibHeaderSize() + packedDibPixelSize() bytes.
+  void writePackedDib(std::span<std::uint8_t> out) const;
 
  private:
   struct PixelBlock;
@@ -136,10 +136,6 @@ class Bitmap {
   void setLayout(PixelFormat format, int bitsPerPixel, ChannelMasks masks);
   // Fills every pixel of rows [top, bottom) from column left on with white.
   void fillWhite(std::uint8_t* base, int left, int top, int bottom) const;
-  // Writes packedDib()'s bytes to out, which has room for them.
-  void writePackedDib(std::uint8_t* out) const;
-
-  friend class BmpReader;
 
   int width_ = 0;
   int height_ = 0;

@@ -3,8 +3,9 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "formats/gif/gif_image.h"
-#include "formats/jpeg_writer.h"
+#include "formats/jpeg/jpeg_writer.h"
 #include "formats/png/png_encoder.h"
+#include "formats/bmp/bmp_writer.h"
 
 namespace pixmend {
 
@@ -16,7 +17,7 @@ void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
                 const WriteOptions& options) {
   switch (type) {
     case kImageBmp:
-      bitmap.writeBmpFile(path);
+      writeBmpFile(bitmap, path);
       return;
     case kImagePng:
       writePngFile(bitmap, path);

@@ -2,10 +2,11 @@
 
 #include <string_view>
 
-#include "formats/jpeg_reader.h"
+#include "formats/jpeg/jpeg_reader.h"
 #include "formats/gif/gif_image.h"
 #include "formats/mag/mag_image.h"
 #include "formats/png/png_decoder.h"
+#include "formats/bmp/bmp_reader.h"
 
 namespace pixmend {
 
@@ -34,7 +35,7 @@ ImageType imageTypeOf(const std::string& path) {
 void readImage(const std::string& path, Bitmap& result) {
   switch (imageTypeOf(path)) {
     case kImageBmp:
-      result.readBmpFile(path);
+      result = readBmpFile(path);
       return;
     case kImagePng:
       result.copyFrom(readPngFile(path));

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "core/error.h"
-#include "formats/jpeg_reader.h"
+#include "formats/jpeg/jpeg_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;

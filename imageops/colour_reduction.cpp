@@ -1,7 +1,7 @@
 #include "imageops/colour_reduction.h"
 
-#include "formats/jpeg_error.h"
-#include "formats/reduce_through_jpeg.h"
+#include "formats/jpeg/jpeg_error.h"
+#include "formats/jpeg/reduce_through_jpeg.h"
 #include "imageops/adaptive_palette.h"
 #include "imageops/dib_image.h"
 #include "imageops/half_tone.h"

@@ -31,7 +31,7 @@
 
 #include "core/file_io.h"
 #include "core/file_utilities.h"
-#include "core/view_fitting.h"
+#include "resample/resample_bitmap.h"
 #include "settings/auto_ini.h"
 #include "settings/settings_location.h"
 #include "ui/bitmap_image.h"

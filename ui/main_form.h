@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "core/workspace.h"
+#include "workspace/workspace.h"
 #include "ui/platform_services.h"
 
 class QAction;

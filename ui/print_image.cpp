@@ -4,7 +4,7 @@
 #include <QPrinter>
 
 #include "core/error.h"
-#include "core/view_fitting.h"
+#include "resample/view_fitting.h"
 #include "ui/bitmap_image.h"
 #include "ui/common_sizes.h"
 

@@ -5,6 +5,7 @@
 #include "formats/gif/gif_image.h"
 #include "formats/load_dispatch.h"
 #include "support/test_support.h"
+#include "formats/bmp/bmp_reader.h"
 
 namespace pixmend {
 namespace {
@@ -37,7 +38,7 @@ TEST(CliGifMag, ConvertsMagToGifAndGifToBmp) {
       cli("convert " + test::shellQuote(folder.file("out.gif")) + " -d " + test::shellQuote(folder.path().string()) + " -f bmp");
   ASSERT_EQ(toBmp.status, 0) << toBmp.output;
   Bitmap bmp;
-  bmp.readBmpFile(folder.file("out.bmp"));
+  bmp = readBmpFile(folder.file("out.bmp"));
   EXPECT_EQ(test::rgbPixels(bmp), test::rgbPixels(source));
 }
 

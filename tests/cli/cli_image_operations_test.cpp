@@ -7,13 +7,15 @@
 
 #include "cli/cli_options.h"
 #include "core/file_io.h"
-#include "formats/jpeg_reader.h"
-#include "formats/jpeg_writer.h"
+#include "formats/jpeg/jpeg_reader.h"
+#include "formats/jpeg/jpeg_writer.h"
 #include "imageops/colour_reduction.h"
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
+#include "formats/bmp/bmp_reader.h"
+#include "formats/bmp/bmp_writer.h"
 
 namespace pixmend {
 namespace {
@@ -26,7 +28,7 @@ test::CommandResult cli(const std::string& arguments) {
 
 Bitmap readBmp(const std::string& path) {
   Bitmap b;
-  b.readBmpFile(path);
+  b = readBmpFile(path);
   return b;
 }
 
@@ -76,7 +78,7 @@ TEST(CliImageOperations, JpegOutputTakesQualityAndProgressive) {
   test::TemporaryFolder folder;
   const std::string bmp = folder.file("in.bmp");
   const Bitmap photo = readJpegFile(kPhoto);
-  photo.writeBmpFile(bmp);
+  writeBmpFile(photo, bmp);
   struct Case {
     const char* options;
     int quality;

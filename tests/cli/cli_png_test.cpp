@@ -4,6 +4,7 @@
 #include "core/bitmap.h"
 #include "formats/png/png_decoder.h"
 #include "support/test_support.h"
+#include "formats/bmp/bmp_reader.h"
 
 namespace pixmend {
 namespace {
@@ -40,7 +41,7 @@ TEST(CliPng, ConvertsPngToPngAndBmpAndBack) {
                 .status,
             0);
   Bitmap bmp;
-  bmp.readBmpFile(folder.file("a.bmp"));
+  bmp = readBmpFile(folder.file("a.bmp"));
   EXPECT_EQ(bmp.pixelFormat(), PixelFormat::Format8Bit);
   EXPECT_EQ(test::rgbPixels(bmp), test::rgbPixels(original));
 

@@ -5,9 +5,11 @@
 
 #include "cli/cli_options.h"
 #include "core/bitmap.h"
-#include "core/view_fitting.h"
+#include "resample/view_fitting.h"
 #include "resample/resample_test_support.h"
 #include "support/test_support.h"
+#include "formats/bmp/bmp_reader.h"
+#include "formats/bmp/bmp_writer.h"
 
 namespace pixmend {
 namespace {
@@ -74,12 +76,12 @@ RunResult convert(const test::TemporaryFolder& folder, const Bitmap& input, cons
   const std::string in = folder.file("in.bmp");
   const std::string out = folder.file("out.bmp");
   std::remove(out.c_str());
-  input.writeBmpFile(in);
+  writeBmpFile(input, in);
   const test::CommandResult result = test::runCommand(std::string(PIXMEND_CLI_PATH) + " convert " + operations +
                                                       " " + test::shellQuote(in) + " -o " + test::shellQuote(out) +
                                                       " 2>/dev/null");
   RunResult run{result.status, Bitmap()};
-  if (result.status == 0) run.output.readBmpFile(out);
+  if (result.status == 0) run.output = readBmpFile(out);
   return run;
 }
 

@@ -7,6 +7,7 @@
 #include "core/bitmap.h"
 #include "core/file_io.h"
 #include "support/test_support.h"
+#include "formats/bmp/bmp_reader.h"
 
 namespace pixmend {
 namespace {
@@ -61,8 +62,8 @@ TEST(CliConvert, WritesOneOutputWithTheSamePixels) {
   const CliRun r = run("convert " + shellQuote(input) + " -o " + shellQuote(folder.file("out.bmp")), folder);
   ASSERT_EQ(r.status, 0) << r.err;
   Bitmap in, out;
-  in.readBmpFile(input);
-  out.readBmpFile(folder.file("out.bmp"));
+  in = readBmpFile(input);
+  out = readBmpFile(folder.file("out.bmp"));
   EXPECT_EQ(test::rgbPixels(out), test::rgbPixels(in));
 }
 
@@ -80,7 +81,7 @@ TEST(CliConvert, DirectoryTakesTheCaptionAndFailuresKeepExistingFiles) {
   EXPECT_NE(r.err.find("badrle.bmp: ビットマップイメージが不正です"), std::string::npos) << r.err;
   EXPECT_EQ(readFileBytes(kept), (std::vector<std::uint8_t>{1, 2, 3}));
   Bitmap out;
-  out.readBmpFile(folder.file("out/pal4.bmp"));
+  out = readBmpFile(folder.file("out/pal4.bmp"));
   EXPECT_EQ(out.pixelFormat(), PixelFormat::Format4Bit);
   // Nothing but the two files: no temporary file left behind.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "out"), {}), 2);

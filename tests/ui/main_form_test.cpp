@@ -27,6 +27,7 @@
 #include <sstream>
 
 #include "core/bitmap.h"
+#include "formats/bmp/bmp_writer.h"
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
@@ -47,7 +48,7 @@ void writeBmp(const std::string& path, int width, int height, ColourValue colour
   bitmap.setPixelFormat(PixelFormat::Format24Bit);
   bitmap.setSize(width, height);
   bitmap.canvas().fillRect(Rect{0, 0, width, height}, colour);
-  bitmap.writeBmpFile(path);
+  writeBmpFile(bitmap, path);
 }
 
 std::string readText(const std::string& path) {
@@ -644,7 +645,7 @@ class MainFormTest : public QObject {
     for (int y = 0; y < 6; ++y) {
       for (int x = 0; x < 8; ++x) indices.push_back(static_cast<std::uint32_t>((x + y) % 2));
     }
-    makeBitmap(PixelFormat::Format8Bit, 8, 6, indices, palette).writeBmpFile(folder_->file("check.bmp"));
+    writeBmpFile(makeBitmap(PixelFormat::Format8Bit, 8, 6, indices, palette), folder_->file("check.bmp"));
     auto window = makeWindow({file("check.bmp")});
     showAndWait(*window);
     QCOMPARE(window->workspace().display().width(), 8);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/bitmap.h"
+#include "formats/bmp/bmp_writer.h"
 #include "core/canvas.h"
 #include "gui_tests.h"
 #include "recording_services.h"
@@ -256,7 +257,7 @@ class SizeDialogsTest : public QObject {
     image.setPixelFormat(PixelFormat::Format24Bit);
     image.setSize(1600, 1200);
     image.canvas().fillRect(Rect{0, 0, 1600, 1200}, makeColour(20, 90, 200));
-    image.writeBmpFile(big);
+    writeBmpFile(image, big);
     MainFormOptions options;
     options.files = {QString::fromStdString(big)};
     options.services = &services_;

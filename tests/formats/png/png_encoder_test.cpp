@@ -14,6 +14,7 @@
 #include "formats/png/png_object.h"
 #include "formats/png/png_test_streams.h"
 #include "support/test_support.h"
+#include "formats/bmp/bmp_reader.h"
 
 namespace pixmend {
 namespace {
@@ -209,7 +210,7 @@ TEST(PngEncoder, EveryLayoutRoundTrips) {
   }
   // A masked layout read from a BMP file is written through its masks.
   Bitmap custom;
-  custom.readBmpFile(test::testDataPath("bmp/bmpsuite/q/rgb16-231.bmp"));
+  custom = readBmpFile(test::testDataPath("bmp/bmpsuite/q/rgb16-231.bmp"));
   ASSERT_EQ(custom.pixelFormat(), PixelFormat::FormatCustom);
   EXPECT_EQ(test::rgbPixels(readPngData(pngFileData(custom))), test::rgbPixels(custom));
 }

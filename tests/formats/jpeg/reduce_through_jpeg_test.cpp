@@ -1,4 +1,4 @@
-#include "formats/reduce_through_jpeg.h"
+#include "formats/jpeg/reduce_through_jpeg.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <jerror.h>
 
 #include "core/file_io.h"
-#include "formats/jpeg_error.h"
-#include "formats/jpeg_reader.h"
-#include "formats/jpeg_writer.h"
+#include "formats/jpeg/jpeg_error.h"
+#include "formats/jpeg/jpeg_reader.h"
+#include "formats/jpeg/jpeg_writer.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
 

@@ -8,6 +8,8 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/standard_palettes.h"
+#include "formats/bmp/bmp_reader.h"
+#include "formats/bmp/bmp_writer.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -24,11 +26,7 @@ void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-Bitmap readBytes(const std::vector<std::uint8_t>& bytes) {
-  Bitmap b;
-  b.readBmpData(bytes);
-  return b;
-}
+Bitmap readBytes(const std::vector<std::uint8_t>& bytes) { return readBmpData(bytes); }
 
 std::vector<std::uint32_t> randomColours(std::size_t count, std::uint32_t seed, unsigned modulo = 0) {
   const auto bytes = test::randomBytes(count * 3, seed);
@@ -42,7 +40,7 @@ std::vector<std::uint32_t> randomColours(std::size_t count, std::uint32_t seed, 
 
 TEST(BmpFile, EightBitFileHasPaletteAndPixelsAtOffset1078) {
   Bitmap b = makeBitmap(PixelFormat::Format8Bit, 5, 3, randomColours(15, 1, 256), halftonePalette());
-  const auto file = b.bmpFileData();
+  const auto file = bmpFileData(b);
   EXPECT_EQ(b.stride(), 8);
   EXPECT_EQ(file.size(), 14u + 40 + 1024 + 8 * 3);
   EXPECT_EQ(file[0], 'B');
@@ -61,7 +59,7 @@ TEST(BmpFile, EightBitFileHasPaletteAndPixelsAtOffset1078) {
 
 TEST(BmpFile, SixteenBitFileCarriesItsMasks) {
   Bitmap b = makeBitmap(PixelFormat::Format16Bit, 2, 2, randomColours(4, 2));
-  const auto file = b.bmpFileData();
+  const auto file = bmpFileData(b);
   EXPECT_EQ(le32(file, 30), 3u);  // compression: colour masks
   EXPECT_EQ(le32(file, 54), 0xF800u);
   EXPECT_EQ(le32(file, 58), 0x07E0u);
@@ -91,9 +89,9 @@ TEST(BmpFile, EveryLayoutRoundTrips) {
     for (int width : {1, 7, 33}) {
       const Bitmap b = makeBitmap(c.format, width, 3, randomColours(static_cast<std::size_t>(width) * 3, 3, c.indices), c.palette);
       const std::string path = folder.file("round.bmp");
-      b.writeBmpFile(path);
+      writeBmpFile(b, path);
       Bitmap back;
-      back.readBmpFile(path);
+      back = readBmpFile(path);
       EXPECT_EQ(back.pixelFormat(), c.format) << layoutLabel(c.format);
       EXPECT_EQ(back.palette(), b.palette()) << layoutLabel(c.format);
       EXPECT_EQ(rgbPixels(back), rgbPixels(b)) << layoutLabel(c.format) << " width " << width;
@@ -101,23 +99,23 @@ TEST(BmpFile, EveryLayoutRoundTrips) {
   // The device layout is written with the display's depth.
   Bitmap device;
   device.setSize(3, 2);
-  const Bitmap back = readBytes(device.bmpFileData());
+  const Bitmap back = readBytes(bmpFileData(device));
   EXPECT_EQ(back.pixelFormat(), PixelFormat::Format32Bit);
   EXPECT_EQ(rgbPixels(back), rgbPixels(device));
 }
 
 TEST(BmpFile, MaskedLayoutsReadAsCustomAndRoundTrip) {
   Bitmap b;
-  b.readBmpFile(testDataPath("bmp/bmpsuite/g/rgb32bf.bmp"));
+  b = readBmpFile(testDataPath("bmp/bmpsuite/g/rgb32bf.bmp"));
   EXPECT_EQ(b.pixelFormat(), PixelFormat::FormatCustom);
   EXPECT_EQ(b.bitsPerPixel(), 32);
   EXPECT_EQ(b.channelMasks(), (ChannelMasks{0xFF000000, 0xFF0, 0xFF0000}));
-  const Bitmap back = readBytes(b.bmpFileData());
+  const Bitmap back = readBytes(bmpFileData(b));
   EXPECT_EQ(back.pixelFormat(), PixelFormat::FormatCustom);
   EXPECT_EQ(back.channelMasks(), b.channelMasks());
   EXPECT_EQ(rgbPixels(back), rgbPixels(b));
   Bitmap reference;
-  reference.readBmpFile(testDataPath("bmp/bmpsuite/g/rgb24.bmp"));
+  reference = readBmpFile(testDataPath("bmp/bmpsuite/g/rgb24.bmp"));
   EXPECT_EQ(rgbPixels(b), rgbPixels(reference));
 }
 
@@ -132,10 +130,10 @@ TEST(BmpFile, EncodingsOfOnePictureDecodeAlike) {
   };
   for (const auto& [reference, others] : same) {
     Bitmap expected;
-    expected.readBmpFile(testDataPath("bmp/bmpsuite/" + reference));
+    expected = readBmpFile(testDataPath("bmp/bmpsuite/" + reference));
     for (const std::string& other : others) {
       Bitmap b;
-      b.readBmpFile(testDataPath("bmp/bmpsuite/" + other));
+      b = readBmpFile(testDataPath("bmp/bmpsuite/" + other));
       EXPECT_EQ(b.width(), expected.width()) << other;
       EXPECT_EQ(rgbPixels(b), rgbPixels(expected)) << other << " differs from " << reference;
     }
@@ -144,7 +142,7 @@ TEST(BmpFile, EncodingsOfOnePictureDecodeAlike) {
 
 TEST(BmpFile, RunLengthFilesReadIntoTheDeviceLayout) {
   Bitmap b;
-  b.readBmpFile(testDataPath("bmp/bmpsuite/g/pal8rle.bmp"));
+  b = readBmpFile(testDataPath("bmp/bmpsuite/g/pal8rle.bmp"));
   EXPECT_EQ(b.pixelFormat(), PixelFormat::FormatDevice);
   EXPECT_TRUE(b.palette().empty());
 }
@@ -153,7 +151,7 @@ TEST(BmpFile, RunLengthFilesReadIntoTheDeviceLayout) {
 std::vector<std::uint8_t> smallFile() {
   Bitmap b = makeBitmap(PixelFormat::Format8Bit, 4, 2, {0, 1, 2, 3, 3, 2, 1, 0},
                         {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}});
-  return b.bmpFileData();
+  return bmpFileData(b);
 }
 
 // An RLE8 file of 4 x 2 pixels with the given run data.
@@ -236,7 +234,7 @@ TEST(BmpFile, DamagedFilesAreRefused) {
   for (const Case& c : cases) {
     Bitmap b = makeBitmap(PixelFormat::Format24Bit, 1, 1, {makeColour(1, 2, 3)});
     try {
-      b.readBmpData(c.file);
+      b = readBmpData(c.file);
       ADD_FAILURE() << c.what << ": read without error";
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), kInvalidBitmapMessage) << c.what;
@@ -283,7 +281,7 @@ TEST(BmpFile, ValidSuiteFilesMatchAnIndependentReader) {
     std::istringstream(oracle.output.substr(0, newline)) >> width >> height;
     std::vector<std::uint8_t> expected(oracle.output.begin() + static_cast<std::ptrdiff_t>(newline) + 1, oracle.output.end());
     Bitmap b;
-    b.readBmpFile(path);
+    b = readBmpFile(path);
     EXPECT_EQ(b.width(), width) << path;
     EXPECT_EQ(b.height(), height) << path;
     std::vector<std::uint8_t> ours = rgbPixels(b);
@@ -306,7 +304,7 @@ TEST(BmpFile, BrokenSuiteFilesAreRefusedAndOddOnesDoNotCrash) {
   for (const std::string& path : test::testDataFiles("bmp/bmpsuite/b", ".bmp")) {
     Bitmap b;
     try {
-      b.readBmpFile(path);
+      b = readBmpFile(path);
       ADD_FAILURE() << path << " was read";
     } catch (const Error& e) {
       EXPECT_STREQ(e.what(), kInvalidBitmapMessage) << path;
@@ -316,7 +314,7 @@ TEST(BmpFile, BrokenSuiteFilesAreRefusedAndOddOnesDoNotCrash) {
     for (const std::string& path : test::testDataFiles(folder, ".bmp")) {
       Bitmap b;
       try {
-        b.readBmpFile(path);
+        b = readBmpFile(path);
         EXPECT_FALSE(b.isEmpty()) << path;
         rgbPixels(b);
       } catch (const Error& e) {
@@ -328,7 +326,7 @@ TEST(BmpFile, BrokenSuiteFilesAreRefusedAndOddOnesDoNotCrash) {
 TEST(BmpFile, MissingFileNamesTheFile) {
   Bitmap b;
   try {
-    b.readBmpFile("/nonexistent/x.bmp");
+    b = readBmpFile("/nonexistent/x.bmp");
     ADD_FAILURE() << "read a missing file";
   } catch (const Error& e) {
     EXPECT_NE(std::string(e.what()).find("/nonexistent/x.bmp"), std::string::npos);

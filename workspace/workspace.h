@@ -6,8 +6,8 @@
 
 #include "core/bitmap.h"
 #include "core/colour.h"
-#include "core/history.h"
-#include "core/workspace_host.h"
+#include "workspace/history.h"
+#include "workspace/workspace_host.h"
 #include "formats/load_dispatch.h"
 
 namespace pixmend {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "core/bitmap.h"
 
@@ -15,9 +16,9 @@ namespace pixmend {
 // 40-, 52-, 56-, 108- and 124-byte information headers; top-down files;
 // 1, 4, 8, 16, 24 and 32 bits; colour masks (compression 3 and 6); RLE8 and
 // RLE4 into a FormatDevice bitmap.
-class BmpReader {
- public:
-  static Bitmap read(std::span<const std::uint8_t> file);
-};
+Bitmap readBmpData(std::span<const std::uint8_t> file);
+
+// Reads a BMP file as readBmpData; a file that cannot be read raises an Error.
+Bitmap readBmpFile(const std::string& path);
 
 }  // namespace pixmend

@@ -1,4 +1,4 @@
-#include "core/workspace.h"
+#include "workspace/workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,9 @@
 #include "core/file_io.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
-#include "core/view_fitting.h"
+#include "resample/view_fitting.h"
 #include "support/test_support.h"
+#include "formats/bmp/bmp_writer.h"
 
 namespace pixmend {
 namespace {
@@ -47,7 +48,7 @@ class WorkspaceTest : public ::testing::Test {
                     ColourValue colour = makeColour(90, 140, 200),
                     PixelFormat format = PixelFormat::Format24Bit) {
     const std::string path = folder.file(name);
-    solid(width, height, colour, format).writeBmpFile(path);
+    writeBmpFile(solid(width, height, colour, format), path);
     return path;
   }
 
@@ -432,11 +433,11 @@ TEST_F(WorkspaceTest, DroppedFilesOpenInOrderAndTheFirstBecomesCurrent) {
 TEST_F(WorkspaceTest, AFolderOpensTheImagesDirectlyInIt) {
   workspace.setPreviewSize(400, 300);
   test::TemporaryFolder pictures;
-  solid(10, 10, makeColour(1, 1, 1)).writeBmpFile(pictures.file("a.bmp"));
-  solid(12, 10, makeColour(1, 1, 1)).writeBmpFile(pictures.file(".hidden.bmp"));
+  writeBmpFile(solid(10, 10, makeColour(1, 1, 1)), pictures.file("a.bmp"));
+  writeBmpFile(solid(12, 10, makeColour(1, 1, 1)), pictures.file(".hidden.bmp"));
   std::ofstream(pictures.file("readme.txt")) << "text";
   std::filesystem::create_directory(pictures.path() / "sub");
-  solid(14, 10, makeColour(1, 1, 1)).writeBmpFile((pictures.path() / "sub" / "c.bmp").string());
+  writeBmpFile(solid(14, 10, makeColour(1, 1, 1)), (pictures.path() / "sub" / "c.bmp").string());
   workspace.openFolder(pictures.path().string() + "/");
   std::vector<std::string> opened = captions();
   std::sort(opened.begin(), opened.end());

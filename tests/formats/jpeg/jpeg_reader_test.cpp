@@ -1,4 +1,4 @@
-#include "formats/jpeg_reader.h"
+#include "formats/jpeg/jpeg_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "formats/jpeg_error.h"
+#include "formats/jpeg/jpeg_error.h"
 #include "formats/load_dispatch.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"

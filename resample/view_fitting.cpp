@@ -1,42 +1,12 @@
-#include "core/view_fitting.h"
+#include "resample/view_fitting.h"
 
 #include <algorithm>
-#include <cmath>
-#include <new>
-
-#include "resample/bilinear_resize.h"
-#include "resample/filtered_resample.h"
-#include "resample/filters.h"
 
 namespace pixmend {
 
 double fitScale(int areaWidth, int areaHeight, int imageWidth, int imageHeight) {
   if (areaWidth <= 0 || areaHeight <= 0 || imageWidth <= 0 || imageHeight <= 0) return 1.0;
   return std::min(static_cast<double>(areaWidth) / imageWidth, static_cast<double>(areaHeight) / imageHeight);
-}
-
-void resampleBitmap(Bitmap& bitmap, int mode, int width, int height) {
-  Bitmap result;
-  try {
-    if (mode == 0) {
-      result = bilinearResize(bitmap, width, height);
-    } else {
-      result = bitmap;
-      result.setSize(width, height);
-      if (mode >= 1 && mode < kResampleModeCount) {
-        const FilterEntry& entry = filterEntry(mode);
-        // The engine turns its source into 24-bit pixels; it gets a copy so
-        // that a failure leaves the caller's bitmap as it was.
-        Bitmap source = bitmap;
-        filteredResample(source, result, entry.filter, entry.support);
-      }
-    }
-  } catch (const Error&) {
-    throw ResampleError();
-  } catch (const std::bad_alloc&) {
-    throw ResampleError();
-  }
-  bitmap.copyFrom(result);
 }
 
 bool fitToView(Bitmap& bitmap, int mode, const FitSettings& settings, Bitmap* original) {

@@ -1,4 +1,4 @@
-#include "formats/jpeg_memory_destination.h"
+#include "formats/jpeg/jpeg_memory_destination.h"
 
 #include <new>
 #include <stdexcept>

@@ -1,16 +1,15 @@
-// Bitmap's BMP file writing and the packed device-independent form it shares
-// with printing and the clipboard.
+// The packed device-independent form of a Bitmap: a BMP file without its
+// file header, which BMP files, printing and the clipboard share.
 #include <cstring>
 
 #include "core/bitmap.h"
-#include "core/file_io.h"
+#include "core/error.h"
 
 namespace pixmend {
 
 namespace {
 
 constexpr std::size_t kInfoHeaderSize = 40;
-constexpr std::size_t kFileHeaderSize = 14;
 
 void put16(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -42,7 +41,9 @@ std::size_t Bitmap::packedDibPixelSize() const {
   return static_cast<std::size_t>(stride_) * static_cast<std::size_t>(height_);
 }
 
-void Bitmap::writePackedDib(std::uint8_t* h) const {
+void Bitmap::writePackedDib(std::span<std::uint8_t> out) const {
+  if (out.size() < packedDibHeaderSize() + packedDibPixelSize()) throw Error(kInvalidBitmapMessage);
+  std::uint8_t* h = out.data();
   std::memset(h, 0, packedDibHeaderSize());
   put32(h, kInfoHeaderSize);
   put32(h + 4, static_cast<std::uint32_t>(width_));
@@ -72,22 +73,8 @@ void Bitmap::writePackedDib(std::uint8_t* h) const {
 
 std::vector<std::uint8_t> Bitmap::packedDib() const {
   std::vector<std::uint8_t> dib(packedDibHeaderSize() + packedDibPixelSize());
-  writePackedDib(dib.data());
+  writePackedDib(dib);
   return dib;
 }
-
-std::vector<std::uint8_t> Bitmap::bmpFileData() const {
-  std::vector<std::uint8_t> file(kFileHeaderSize + packedDibHeaderSize() + packedDibPixelSize(), 0);
-  file[0] = 'B';
-  file[1] = 'M';
-  put32(file.data() + 2, static_cast<std::uint32_t>(file.size()));
-  put32(file.data() + 10, static_cast<std::uint32_t>(kFileHeaderSize + packedDibHeaderSize()));
-  writePackedDib(file.data() + kFileHeaderSize);
-  return file;
-}
-
-void Bitmap::writeBmpFile(const std::string& path) const { writeFileBytes(path, bmpFileData()); }
-
-void Bitmap::readBmpFile(const std::string& path) { readBmpData(readFileBytes(path)); }
 
 }  // namespace pixmend

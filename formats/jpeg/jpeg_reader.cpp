@@ -1,4 +1,4 @@
-#include "formats/jpeg_reader.h"
+#include "formats/jpeg/jpeg_reader.h"
 
 #include <cstdio>
 #include <vector>
@@ -8,8 +8,8 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
-#include "formats/jpeg_error.h"
-#include "formats/jpeg_memory_source.h"
+#include "formats/jpeg/jpeg_error.h"
+#include "formats/jpeg/jpeg_memory_source.h"
 
 namespace pixmend {
 

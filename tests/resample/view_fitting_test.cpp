@@ -1,4 +1,4 @@
-#include "core/view_fitting.h"
+#include "resample/view_fitting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "formats/jpeg_writer.h"
+#include "formats/jpeg/jpeg_writer.h"
 
 #include <cstdio>
 
 #include <jpeglib.h>
 
 #include "core/file_io.h"
-#include "formats/jpeg_error.h"
-#include "formats/jpeg_memory_destination.h"
+#include "formats/jpeg/jpeg_error.h"
+#include "formats/jpeg/jpeg_memory_destination.h"
 
 namespace pixmend {
 

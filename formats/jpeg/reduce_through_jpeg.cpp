@@ -1,7 +1,7 @@
-#include "formats/reduce_through_jpeg.h"
+#include "formats/jpeg/reduce_through_jpeg.h"
 
-#include "formats/jpeg_reader.h"
-#include "formats/jpeg_writer.h"
+#include "formats/jpeg/jpeg_reader.h"
+#include "formats/jpeg/jpeg_writer.h"
 
 namespace pixmend {
 

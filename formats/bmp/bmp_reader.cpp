@@ -1,4 +1,4 @@
-#include "core/bmp_reader.h"
+#include "formats/bmp/bmp_reader.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/file_io.h"
 #include "core/pixel_rows.h"
 
 namespace pixmend {
@@ -166,7 +167,7 @@ PixelFormat formatOf(int bitCount, std::uint32_t compression, const ChannelMasks
 
 }  // namespace
 
-Bitmap BmpReader::read(std::span<const std::uint8_t> data) {
+Bitmap readBmpData(std::span<const std::uint8_t> data) {
   const Bytes file(data);
   if (file.size() < 18 || data[0] != 'B' || data[1] != 'M') invalid();
   if (file.u32(2) > file.size()) invalid();
@@ -232,10 +233,8 @@ Bitmap BmpReader::read(std::span<const std::uint8_t> data) {
             static_cast<std::uint64_t>(h.height) > kMaxPixelBytes)
       invalid();
     const std::uint64_t end = pixelOffset + (h.imageSize != 0 ? h.imageSize : available);
-    result.width_ = static_cast<int>(h.width);
-    result.height_ = static_cast<int>(h.height);
-    result.setLayout(PixelFormat::Format32Bit, kDisplayBitsPerPixel, {});
-    result.pixels_ = Bitmap::allocate(result.width_, result.height_, kDisplayBitsPerPixel);
+    result.setPixelFormat(PixelFormat::Format32Bit);
+    result.setSizeForOverwrite(static_cast<int>(h.width), static_cast<int>(h.height));
     decodeRunLength(file, pixelOffset, end, h, palette, result);
     result.setPixelFormat(PixelFormat::FormatDevice);
     return result;
@@ -247,22 +246,24 @@ Bitmap BmpReader::read(std::span<const std::uint8_t> data) {
   const std::uint64_t height = static_cast<std::uint64_t>(h.height);
   if (stride > available || height > available / stride) invalid();
   const PixelFormat format = formatOf(h.bitCount, h.compression, masks);
-  result.width_ = static_cast<int>(h.width);
-  result.height_ = static_cast<int>(h.height);
-  result.setLayout(format, h.bitCount, format == PixelFormat::FormatCustom ? masks : ChannelMasks{});
-  result.palette_ = std::move(palette);
-  result.pixels_ = Bitmap::allocate(result.width_, result.height_, h.bitCount);
+  if (format == PixelFormat::FormatCustom) {
+    result.setMaskedLayout(h.bitCount, masks);
+  } else {
+    result.setPixelFormat(format);
+  }
+  const std::size_t entries = palette.size();
+  result.setPalette(std::move(palette));
+  result.setSizeForOverwrite(static_cast<int>(h.width), static_cast<int>(h.height));
   const std::uint8_t* pixels = file.at(pixelOffset, stride * height);
   for (std::uint64_t i = 0; i < height; ++i) {
     const int y = static_cast<int>(h.topDown ? i : height - 1 - i);
-    std::memcpy(result.rowIn(result.ownData(), y), pixels + i * stride, stride);
+    std::memcpy(result.row(y), pixels + i * stride, stride);
   }
   if (isIndexed(format)) {
     // Every index must name an entry of the colour table.
-    const std::size_t entries = result.palette_.size();
     const unsigned bits = static_cast<unsigned>(h.bitCount);
     const unsigned mask = (1u << bits) - 1;
-    for (int y = 0; y < result.height_; ++y) {
+    for (int y = 0; y < result.height(); ++y) {
       const std::uint8_t* r = std::as_const(result).row(y);
       for (std::int64_t x = 0; x < h.width; ++x) {
         const std::uint64_t bit = static_cast<std::uint64_t>(x) * bits;
@@ -274,6 +275,6 @@ Bitmap BmpReader::read(std::span<const std::uint8_t> data) {
   return result;
 }
 
-void Bitmap::readBmpData(std::span<const std::uint8_t> file) { *this = BmpReader::read(file); }
+Bitmap readBmpFile(const std::string& path) { return readBmpData(readFileBytes(path)); }
 
 }  // namespace pixmend

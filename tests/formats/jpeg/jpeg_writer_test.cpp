@@ -1,4 +1,4 @@
-#include "formats/jpeg_writer.h"
+#include "formats/jpeg/jpeg_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "core/file_io.h"
 #include "formats/image_writer.h"
-#include "formats/jpeg_error.h"
-#include "formats/jpeg_reader.h"
+#include "formats/jpeg/jpeg_error.h"
+#include "formats/jpeg/jpeg_reader.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "core/workspace.h"
+#include "workspace/workspace.h"
 
 #include <algorithm>
 #include <cctype>
@@ -10,7 +10,7 @@
 #include "core/file_io.h"
 #include "core/file_utilities.h"
 #include "core/pixel_format.h"
-#include "core/view_fitting.h"
+#include "resample/view_fitting.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"

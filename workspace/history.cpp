@@ -1,4 +1,4 @@
-#include "core/history.h"
+#include "workspace/history.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "formats/jpeg_memory_source.h"
+#include "formats/jpeg/jpeg_memory_source.h"
 
 #include <jerror.h>
 
