@@ -49,18 +49,17 @@ void writeGif(const Bitmap& bitmap, const std::string& path, const WriteOptions&
 }
 
 const std::vector<ImageFormat>& formatTable() {
+  // Type, extensions, caption, listed in the open dialog, reader, writer; one
+  // row a line.
+  // clang-format off
   static const std::vector<ImageFormat> kFormats = {
       {kImagePng, {".png"}, "Portable Network Graphics", true, readPngFile, writePng},
-      {kImageJpeg,
-       {".jpg", ".jpe", ".jpeg"},
-       "JPEG イメージファイル",
-       true,
-       readJpegFile,
-       writeJpeg},
+      {kImageJpeg, {".jpg", ".jpe", ".jpeg"}, "JPEG イメージファイル", true, readJpegFile, writeJpeg},
       {kImageBmp, {".bmp"}, "ビットマップ", true, readBmpFile, writeBmp},
       {kImageMag, {".mag"}, "MAG", true, readMag, nullptr},
       {kImageGif, {".gif"}, "GIF compatible RLE compression", false, readGif, writeGif},
   };
+  // clang-format on
   return kFormats;
 }
 
