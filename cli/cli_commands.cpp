@@ -7,6 +7,7 @@
 #include "core/file_io.h"
 #include "core/file_utilities.h"
 #include "resample/view_fitting.h"
+#include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
@@ -29,16 +30,10 @@ Bitmap readInput(const std::string& path) {
   return bitmap;
 }
 
-const char* extensionOf(ImageType type) {
-  switch (type) {
-    case kImageBmp: return "bmp";
-    case kImageJpeg: return "jpg";
-    case kImagePng: return "png";
-    case kImageGif: return "gif";
-    case kImageMag: return "mag";
-    case kImageUnknown: break;
-  }
-  return "";
+// The extension a file of the type is written with, without its dot.
+std::string extensionOf(ImageType type) {
+  const ImageFormat* format = imageFormatOf(type);
+  return format == nullptr ? std::string() : std::string(format->name());
 }
 
 std::string outputPathFor(const Options& options, const std::string& input) {

@@ -1,9 +1,12 @@
 #include "cli/cli_options.h"
 
-#include <array>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include "formats/image_formats.h"
 
 namespace pixmend::cli {
 
@@ -57,7 +60,24 @@ mistake in the command line.
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kFormats = {"png", "jpg", "bmp", "gif"};
+// The names -f takes: every type with a writer, by the extension it writes.
+std::vector<std::string_view> formatNames() {
+  std::vector<std::string_view> names;
+  for (const ImageFormat& format : imageFormats()) {
+    if (format.write != nullptr) names.push_back(format.name());
+  }
+  return names;
+}
+
+// "png, jpg, bmp or gif"
+std::string choicesOf(const std::vector<std::string_view>& names) {
+  std::string choices;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) choices += i + 1 == names.size() ? " or " : ", ";
+    choices += names[i];
+  }
+  return choices;
+}
 
 // "WxH", each a whole number from 1 to 65535.
 std::pair<int, int> sizeOf(const std::string& option, const std::string& text) {
@@ -135,9 +155,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.directory = valueOf(arguments, i);
     } else if (options.command == Command::Convert && a == "-f") {
       const std::string& f = valueOf(arguments, i);
-      bool known = false;
-      for (std::string_view k : kFormats) known = known || f == k;
-      if (!known) throw UsageError{"unknown format: " + f + " (png, jpg, bmp or gif)"};
+      const std::vector<std::string_view> names = formatNames();
+      if (std::ranges::find(names, f) == names.end())
+        throw UsageError{"unknown format: " + f + " (" + choicesOf(names) + ")"};
       options.format = f;
     } else if (options.command == Command::Convert && (a == "--resize" || a == "--fit")) {
       const auto [width, height] = sizeOf(a, valueOf(arguments, i));

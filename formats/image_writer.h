@@ -3,17 +3,11 @@
 #include <string>
 
 #include "core/bitmap.h"
-#include "formats/load_dispatch.h"
+#include "formats/image_formats.h"
 
 namespace pixmend {
 
-// The settings a writer takes besides the picture.
-struct WriteOptions {
-  int jpegQuality = 75;  // 1 to 100
-  bool progressiveEncoding = false;
-};
-
-// True when this build has a writer for the type.
+// True when the type has a writer.
 bool canWriteImageType(ImageType type);
 
 // Writes bitmap to path in the given type. Types without a writer fail with

@@ -31,6 +31,7 @@
 
 #include "core/file_io.h"
 #include "core/file_utilities.h"
+#include "formats/image_formats.h"
 #include "resample/resample_bitmap.h"
 #include "settings/auto_ini.h"
 #include "settings/settings_location.h"
@@ -497,14 +498,14 @@ void MainForm::run(const std::function<void()>& command) {
 
 void MainForm::acOpenExecute() {
   QStringList filters;
-  for (const char* filter : kOpenFilters) filters << QString::fromUtf8(filter);
+  for (const std::string& filter : openDialogFilters()) filters << QString::fromStdString(filter);
   const QString file = services_->openFileName(this, filters, QStringLiteral("png"));
   run([&] { workspace_.openFromDialog(file.toStdString()); });
 }
 
 void MainForm::acSaveExecute() {
   QStringList filters;
-  for (const SaveFormat& format : kSaveFormats) filters << QString::fromUtf8(format.filter);
+  for (const std::string& filter : saveDialogFilters()) filters << QString::fromStdString(filter);
   int index = saveFilterIndex_;
   const QString chosen = services_->saveFileName(this, filters, QStringLiteral("png"), index);
   if (chosen.isEmpty()) return;

@@ -29,15 +29,6 @@ class RadioGroup;
 // The maker's home page, opened by acMyWeb.
 inline constexpr const char* kHomePageUrl = "https://fernwick.example.org/pixmend/";
 
-inline constexpr const char* kOpenFilters[] = {
-    "読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag)",
-    "Portable Network Graphics (*.png)",
-    "JPEG イメージファイル (*.jpg *.jpe *.jpeg)",
-    "ビットマップ (*.bmp)",
-    "MAG (*.mag)",
-    "すべてのファイル (*)",
-};
-
 // The resample modes, as the groups ResampleMode and UserResample list them.
 QStringList resampleModeItems();
 

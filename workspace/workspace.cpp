@@ -11,6 +11,7 @@
 #include "core/file_utilities.h"
 #include "core/pixel_format.h"
 #include "resample/view_fitting.h"
+#include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
@@ -191,8 +192,9 @@ bool sameIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 std::string savePathFor(const std::string& path, int filterIndex) {
-  if (filterIndex < 1 || filterIndex > kSaveFormatCount) return {};
-  const std::string extension = kSaveFormats[filterIndex - 1].extension;
+  const ImageFormat* format = saveFormatAt(filterIndex);
+  if (format == nullptr) return {};
+  const std::string extension(format->writtenExtension());
   const std::size_t slash = path.find_last_of('/');
   const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   const std::size_t dot = path.find_last_of('.');
@@ -210,7 +212,7 @@ void Workspace::save(const std::string& path, int filterIndex) {
   Bitmap copy;
   copy.copyFrom(page_ == Page::History ? history_.image() : display_);
   if (copy.isEmpty()) return;
-  const ImageType type = kSaveFormats[filterIndex - 1].type;
+  const ImageType type = saveFormatAt(filterIndex)->type;
   if (type == kImageGif && !isIndexed(display_.pixelFormat())) deColor();
   const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
   writeImageFile(copy, target, type, options);

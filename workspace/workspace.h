@@ -8,7 +8,6 @@
 #include "core/colour.h"
 #include "workspace/history.h"
 #include "workspace/workspace_host.h"
-#include "formats/load_dispatch.h"
 
 namespace pixmend {
 
@@ -34,26 +33,10 @@ struct WorkspaceOptions {
 
 inline constexpr int kHistoryMaxDefault = 100;
 
-// One entry of the save dialog's filter list; the dialog's filter index is
-// 1-based, kSaveFormats[index - 1].
-struct SaveFormat {
-  const char* filter;     // "text (pattern)"
-  ImageType type;
-  const char* extension;  // forced on the file name, with its dot
-};
-
-inline constexpr SaveFormat kSaveFormats[] = {
-    {"Portable Network Graphics (*.png)", kImagePng, ".png"},
-    {"JPEG イメージファイル (*.jpg)", kImageJpeg, ".jpg"},
-    {"ビットマップ (*.bmp)", kImageBmp, ".bmp"},
-    {"GIF compatible RLE compression (*.gif)", kImageGif, ".gif"},
-};
-inline constexpr int kSaveFormatCount = 4;
-
-// The name a save with filter index writes: path with its last extension
-// replaced by (or, without one, followed by) the filter's. A name whose
-// extension already is the filter's in another case keeps it. Empty for an
-// index outside the list.
+// The name a save with filter index (1-based, saveFormatAt) writes: path
+// with its last extension replaced by (or, without one, followed by) the
+// filter's. A name whose extension already is the filter's in another case
+// keeps it. Empty for an index outside the list.
 std::string savePathFor(const std::string& path, int filterIndex);
 
 // Everything the main window shows and the commands change, without the

@@ -42,6 +42,23 @@ TEST(CliGifMag, ConvertsMagToGifAndGifToBmp) {
   EXPECT_EQ(test::rgbPixels(bmp), test::rgbPixels(source));
 }
 
+TEST(CliGifMag, AMagInputIsWrittenInItsOwnTypeOnlyWhenAFormatIsGiven) {
+  test::TemporaryFolder folder;
+  const std::string mag = test::testDataPath("mag/pymag/pymag_16c_320x200.mag");
+  const std::string directory = test::shellQuote(folder.path().string());
+  const test::CommandResult own = cli("convert " + test::shellQuote(mag) + " -d " + directory);
+  EXPECT_EQ(own.status, 1);
+  EXPECT_NE(own.output.find("no writer for the file type of " + folder.file("pymag_16c_320x200.mag")),
+            std::string::npos)
+      << own.output;
+  const test::CommandResult png = cli("convert " + test::shellQuote(mag) + " -d " + directory + " -f png");
+  ASSERT_EQ(png.status, 0) << png.output;
+  Bitmap source, written;
+  readImage(mag, source);
+  readImage(folder.file("pymag_16c_320x200.png"), written);
+  EXPECT_EQ(test::rgbPixels(written), test::rgbPixels(source));
+}
+
 TEST(CliGifMag, BrokenFilesFailWithTheirMessage) {
   test::TemporaryFolder folder;
   const test::CommandResult gif =

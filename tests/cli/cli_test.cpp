@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "core/bitmap.h"
 #include "core/file_io.h"
+#include "formats/image_formats.h"
 #include "support/test_support.h"
 #include "formats/bmp/bmp_reader.h"
 
@@ -133,6 +137,52 @@ TEST(CliOptions, ParsesInputsAndOutputs) {
   EXPECT_EQ(o.directory, "out");
   EXPECT_EQ(o.format, "png");
   EXPECT_FALSE(o.output.has_value());
+}
+
+TEST(CliOptions, FormatNamesAreThoseOfTheWriters) {
+  for (const char* name : {"png", "jpg", "bmp", "gif"}) {
+    const cli::Options o = cli::parseOptions({"convert", "a.bmp", "-d", "out", "-f", name});
+    EXPECT_EQ(o.format, name);
+  }
+  for (const char* name : {"mag", "jpeg", "PNG", "tiff", ""}) {
+    try {
+      cli::parseOptions({"convert", "a.bmp", "-d", "out", "-f", name});
+      ADD_FAILURE() << "accepted " << name;
+    } catch (const cli::UsageError& e) {
+      EXPECT_EQ(e.message, std::string("unknown format: ") + name + " (png, jpg, bmp or gif)");
+    }
+  }
+}
+
+// The words of `text` from the end of `from` to the next ")", split at
+// spaces, commas, slashes and line ends, sorted.
+std::vector<std::string> listAfter(const std::string& text, const std::string& from) {
+  const std::size_t start = text.find(from) + from.size();
+  const std::string list = text.substr(start, text.find(')', start) - start);
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : list + " ") {
+    if (c == ' ' || c == ',' || c == '/' || c == '\n') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  std::ranges::sort(words);
+  return words;
+}
+
+TEST(CliUsage, HelpListsEveryTypeTheToolReadsAndWrites) {
+  std::vector<std::string> extensions, names;
+  for (const ImageFormat& format : imageFormats()) {
+    for (std::string_view extension : format.extensions) extensions.emplace_back(extension);
+    if (format.write != nullptr) names.emplace_back(format.name());
+  }
+  std::ranges::sort(extensions);
+  std::ranges::sort(names);
+  EXPECT_EQ(listAfter(cli::kHelpText, "(chosen by its extension:"), extensions);
+  EXPECT_EQ(listAfter(cli::kHelpText, "the format to write ("), names);
 }
 
 }  // namespace

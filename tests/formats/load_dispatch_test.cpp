@@ -19,6 +19,9 @@ TEST(ImageTypeOf, ExtensionIsFoundAnywhereInTheTable) {
       {"a.b", kImageBmp},          {"a.", kImageBmp},          {"photo.tiff", kImageUnknown},
       {"noextension", kImageUnknown}, {"/dir.png/file", kImageUnknown}, {"a.pngx", kImageUnknown},
       {"a.g.mag", kImageMag},      {"a.bmp.jpg", kImageJpeg},  {"a.pg", kImageUnknown},
+      {"a.JP", kImageJpeg},        {"a.B", kImageBmp},         {"name.", kImageBmp},
+      {"/d/..", kImageBmp},        {"a.gif.", kImageBmp},      {".png", kImagePng},
+      {"a.e", kImageUnknown},      {"a.jpeg2", kImageUnknown}, {"a.GIF", kImageGif},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(imageTypeOf(path), type) << path;
 }

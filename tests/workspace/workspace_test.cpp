@@ -9,6 +9,7 @@
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
+#include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "resample/view_fitting.h"
@@ -491,7 +492,7 @@ TEST_F(WorkspaceTest, SavesTheDisplayImageInEachFormatUnderTheForcedName) {
   workspace.setPreviewSize(400, 300);
   workspace.openFiles({image("src.bmp", 80, 60, makeColour(250, 20, 30))}, false);
   const int entries = workspace.history().count();
-  for (int index = 1; index <= kSaveFormatCount; ++index) {
+  for (int index = 1; index <= static_cast<int>(saveDialogFilters().size()); ++index) {
     workspace.save(folder.file("out.bmp"), index);
     Bitmap back;
     readImage(savePathFor(folder.file("out.bmp"), index), back);

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/bitmap.h"
+
+namespace pixmend {
+
+// Image types by file extension; the values are fixed.
+enum ImageType : int {
+  kImageUnknown = 0,
+  kImageBmp = 1,
+  kImageJpeg = 2,
+  kImagePng = 3,
+  kImageMag = 4,
+  kImageGif = 5,
+};
+
+// The settings a writer takes besides the picture.
+struct WriteOptions {
+  int jpegQuality = 75;  // 1 to 100
+  bool progressiveEncoding = false;
+};
+
+// Reads the file at path; a failure is the codec's Error.
+using ImageReader = Bitmap (*)(const std::string& path);
+// Writes bitmap to path directly, replacing any file there.
+using ImageWriter = void (*)(const Bitmap& bitmap, const std::string& path,
+                             const WriteOptions& options);
+
+// One file type: everything the program knows about it outside its codec.
+// Load dispatch, the writers, the dialogs' filters and the command-line
+// tool's format names all come from these rows, so a type is added or
+// changed here and nowhere else.
+struct ImageFormat {
+  ImageType type;
+  // With their dots, in the order the dialogs show their patterns. The first
+  // is the one a file of this type is written with: the save command forces
+  // it on the name and the command-line tool knows the type by it.
+  std::vector<std::string_view> extensions;
+  // The text of the type's dialog filters, before the patterns.
+  std::string_view caption;
+  // Listed in the open dialog; every type opens through "all files" anyway.
+  bool inOpenDialog;
+  ImageReader read;
+  // nullptr for a type that is only read. A type with a writer is a filter
+  // of the save dialog.
+  ImageWriter write;
+
+  // The extension written files get: ".jpg" for JPEG.
+  std::string_view writtenExtension() const { return extensions.front(); }
+  // The command-line tool's name of the type: "jpg" for JPEG.
+  std::string_view name() const { return writtenExtension().substr(1); }
+};
+
+// Every file type, in the order the open and save dialogs list them.
+std::span<const ImageFormat> imageFormats();
+
+// The row of type; nullptr for kImageUnknown.
+const ImageFormat* imageFormatOf(ImageType type);
+
+// Every extension of every type, the types in the order of their values:
+// ".bmp.jpg.jpe.jpeg.png.mag.gif".
+const std::string& extensionLookupText();
+
+// The type of a lower-case extension (with its dot): the type whose extension
+// starts where it first occurs in extensionLookupText(). A prefix of a known
+// extension therefore matches as well (".jp", ".b", the bare "." which is
+// found at the very start). kImageUnknown when it does not occur, and for an
+// empty extension.
+ImageType imageTypeOfExtension(std::string_view extension);
+
+// The open dialog's filters as "text (patterns)": the listed types together,
+// each listed type with all its extensions, then every file.
+std::vector<std::string> openDialogFilters();
+
+// The save dialog's filters as "text (pattern)": each type with a writer,
+// with the extension it forces.
+std::vector<std::string> saveDialogFilters();
+
+// The type of a save dialog filter index (1-based, as the dialog counts);
+// nullptr outside the list.
+const ImageFormat* saveFormatAt(int filterIndex);
+
+}  // namespace pixmend
