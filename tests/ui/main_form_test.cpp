@@ -12,13 +12,16 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -171,6 +174,60 @@ class MainFormTest : public QObject {
     }
     QVERIFY(window->action("acZoomAccept")->isCheckable());
     QCOMPARE(window->actions().size(), 25);
+  }
+
+  void menusToolBarAndPopupListTheCommandsInOrder() {
+    auto window = makeWindow();
+    // Each list names its entries by object name, "|" standing for a line.
+    const auto entries = [](const QList<QAction*>& actions) {
+      QStringList names;
+      for (QAction* action : actions) {
+        if (action->isSeparator()) {
+          names << QStringLiteral("|");
+        } else if (auto* holder = qobject_cast<QWidgetAction*>(action)) {
+          names << holder->defaultWidget()->objectName();
+        } else {
+          names << action->objectName();
+        }
+      }
+      return names.join(QLatin1Char(' '));
+    };
+    QStringList menus;
+    for (QAction* item : window->menuBar()->actions()) {
+      menus << item->menu()->title() + QStringLiteral(": ") + entries(item->menu()->actions());
+    }
+    QCOMPARE(menus,
+             (QStringList{
+                 QStringLiteral("ファイル(&F): acOpen acFolderOpen | acSave acCloseTab | acPrint | "
+                                "acExit"),
+                 QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft | "
+                                "acDeColor acMonotone"),
+                 QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
+                                "acFitWidth acFitHeight"),
+                 QStringLiteral("ヘルプ(&H): acHelp | acMyWeb | acVersionInfo"),
+             }));
+    QCOMPARE(entries(window->imagePopup()->actions()),
+             QStringLiteral("acOpen acFolderOpen acSave acPrint | acCut acCopy acPaste | "
+                            "acTurnRight acTurnLeft acDeColor acMonotone | acSetPreviewSize "
+                            "acUserSizeResample acFitPreview acFitWidth acFitHeight"));
+
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    QVERIFY(bar != nullptr);
+    QCOMPARE(entries(bar->actions()),
+             QStringLiteral("acOpen acFolderOpen acSave acCloseTab | acPrint | acCut acCopy "
+                            "acPaste | acZoomAccept TmpChange acUserSizeResample acFitPreview "
+                            "acFitWidth acFitHeight | acDeColor acMonotone"));
+    QStringList faces;
+    for (QAction* action : bar->actions()) {
+      if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+        faces << button->text();
+      }
+    }
+    QCOMPARE(faces.join(QLatin1Char(' ')),
+             QStringLiteral("開く フォルダ 保存 閉じる 印刷 切り取り コピー 貼り付け 拡大 モード "
+                            "サイズ 全体 横幅 縦幅 256色 2値"));
+    QVERIFY(window->tmpChange()->popupMode() == QToolButton::MenuButtonPopup);
+    QCOMPARE(window->tmpChange()->menu(), window->resampleModePopup());
   }
 
   void withNoDocumentOnlyTheFreeCommandsAreEnabled() {
