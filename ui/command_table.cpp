@@ -7,7 +7,7 @@ namespace {
 
 using enum Command;
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandRow kCommands[] = {
     {.command = acOpen,
      .caption = "画像を開く(&O)...",
      .hint = "画像を開きます",
@@ -146,7 +146,7 @@ constexpr CommandSlot kHelpMenu[] = {
     acMyWeb, kSeparator,
     acVersionInfo};
 
-constexpr MenuSpec kMainMenu[] = {
+constexpr MenuLayout kMainMenu[] = {
     {"ファイル(&F)", kFileMenu},
     {"編集(&E)", kEditMenu},
     {"表示(&V)", kViewMenu},
@@ -168,11 +168,9 @@ constexpr CommandSlot kToolBar[] = {
 
 }  // namespace
 
-std::span<const CommandSpec> commandTable() { return kCommands; }
+std::span<const CommandRow> commandTable() { return kCommands; }
 
-const CommandSpec& commandSpec(Command command) { return kCommands[commandIndex(command)]; }
-
-std::span<const MenuSpec> mainMenu() { return kMainMenu; }
+std::span<const MenuLayout> mainMenu() { return kMainMenu; }
 
 std::span<const CommandSlot> imagePopupMenu() { return kImagePopupMenu; }
 

@@ -7,8 +7,8 @@
 
 namespace pixmend {
 
-// One command of the main window's action list.
-struct CommandSpec {
+// One row of the main window's action list: a command and how it shows.
+struct CommandRow {
   Command command;
   const char* caption;
   const char* hint;
@@ -23,21 +23,20 @@ struct CommandSpec {
 };
 
 // Every command in the order of the action list: row i is command i.
-std::span<const CommandSpec> commandTable();
-const CommandSpec& commandSpec(Command command);
+std::span<const CommandRow> commandTable();
 
 // An entry of a menu or of the tool bar: a command, or a line between groups.
 using CommandSlot = std::optional<Command>;
 inline constexpr CommandSlot kSeparator = std::nullopt;
 
 // A menu of the main menu: its caption and its entries from the top.
-struct MenuSpec {
+struct MenuLayout {
   const char* caption;
   std::span<const CommandSlot> entries;
 };
 
 // The main menu, from left to right.
-std::span<const MenuSpec> mainMenu();
+std::span<const MenuLayout> mainMenu();
 // The pop-up menu of the image view.
 std::span<const CommandSlot> imagePopupMenu();
 // The tool bar, from left to right. acResample stands for the button with

@@ -117,23 +117,23 @@ QString MainForm::statusText() const { return statusLabel_->text(); }
 // Building the window
 
 void MainForm::createActions() {
-  for (const CommandSpec& spec : commandTable()) {
-    auto* created = new QAction(QString::fromUtf8(spec.caption), this);
-    created->setObjectName(QString::fromUtf8(commandName(spec.command)));
-    created->setStatusTip(QString::fromUtf8(spec.hint));
-    created->setToolTip(QString::fromUtf8(spec.hint));
-    created->setIconText(QString::fromUtf8(spec.toolText));
-    created->setCheckable(spec.checkable);
-    if (!spec.bareKey && spec.shortcut[0] != '\0') {
-      created->setShortcut(QKeySequence(QString::fromUtf8(spec.shortcut)));
+  for (const CommandRow& row : commandTable()) {
+    auto* created = new QAction(QString::fromUtf8(row.caption), this);
+    created->setObjectName(QString::fromUtf8(commandName(row.command)));
+    created->setStatusTip(QString::fromUtf8(row.hint));
+    created->setToolTip(QString::fromUtf8(row.hint));
+    created->setIconText(QString::fromUtf8(row.toolText));
+    created->setCheckable(row.checkable);
+    if (!row.bareKey && row.shortcut[0] != '\0') {
+      created->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
     }
     addAction(created);
-    actions_[commandIndex(spec.command)] = created;
+    actions_[commandIndex(row.command)] = created;
   }
   // The bare keys: letters and digits without a modifier.
-  for (const CommandSpec& spec : commandTable()) {
-    if (spec.bareKey) {
-      action(spec.command)->setShortcut(QKeySequence(QString::fromUtf8(spec.shortcut)));
+  for (const CommandRow& row : commandTable()) {
+    if (row.bareKey) {
+      action(row.command)->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
     }
   }
   action(Command::acTurnRight)->setData(90);
@@ -141,9 +141,9 @@ void MainForm::createActions() {
 }
 
 void MainForm::createMenus() {
-  for (const MenuSpec& spec : mainMenu()) {
-    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(spec.caption));
-    addEntries(menu, spec.entries, [&](Command command) { menu->addAction(action(command)); });
+  for (const MenuLayout& layout : mainMenu()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.caption));
+    addEntries(menu, layout.entries, [&](Command command) { menu->addAction(action(command)); });
   }
   imagePopup_ = new QMenu(this);
   imagePopup_->setObjectName(QStringLiteral("ImagePopup"));
