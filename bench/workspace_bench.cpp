@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 6; ++i) {
     const int index = (i + 1) % 2;
     const auto start = Clock::now();
-    workspace.grpTabChange(index);
+    workspace.selectDocument(index);
     std::printf("switch to tab %d (reduce original on): %.2f ms, original now %dx%d\n", index,
                 msSince(start), workspace.documents()[static_cast<std::size_t>(index)].original.width(),
                 workspace.documents()[static_cast<std::size_t>(index)].original.height());

@@ -1,70 +1,179 @@
 #include "ui/command_table.h"
 
-#include <array>
-#include <cstring>
+#include <iterator>
 
 namespace pixmend {
 namespace {
 
-constexpr std::array kCommands{
-    CommandSpec{"acOpen", "画像を開く(&O)...", "画像を開きます", "Ctrl+O", false, false},
-    CommandSpec{"acFolderOpen", "フォルダを開く(&F)...", "フォルダ内の画像をすべて開きます", "Ctrl+D", false, false},
-    CommandSpec{"acSave", "画像を保存(&A)...", "画像を保存します", "", false, false},
-    CommandSpec{"acPrint", "印刷(&P)", "プリンタで印刷をします", "Ctrl+P", false, false},
-    CommandSpec{"acExit", "終了(&X)", "アプリケーションを終了します", "", false, false},
-    CommandSpec{"acCut", "切り取り(&T)", "画像を切り取ってクリップボードに入れます", "Ctrl+X", false, false},
-    CommandSpec{"acCopy", "コピー(&C)", "画像をクリップボードにコピーします", "Ctrl+C", false, false},
-    CommandSpec{"acPaste", "貼り付け(&P)", "クリップボードから画像を貼り付けます", "Ctrl+V", false, false},
-    CommandSpec{"acTurnRight", "右回転(&R)", "画像を右方向に回転します", "R", true, false},
-    CommandSpec{"acTurnLeft", "左回転(&L)", "画像を左方向に回転します", "L", true, false},
-    CommandSpec{"acDeColor", "256色に減色(&Q)", "画像を256色に減色します", "2", true, false},
-    CommandSpec{"acMonotone", "画像をモノクロに変換(&M)", "モノクロ２値ビットマップに変換します", "1", true, false},
-    CommandSpec{"acResample", "モードの変更(&M)",
-                "拡大縮小で使う処理種別の変更で、ボタンで一時的な変更を、ボタン右のドロップダウンメニューで全体の設定を変更します",
-                "", false, false},
-    CommandSpec{"acHelp", "目次(&C)...", "ヘルプファイルを表示します", "F1", false, false},
-    CommandSpec{"acMyWeb", "Fernwick(&P)...", "Fernwickをブラウザで表示します", "", false, false},
-    CommandSpec{"acVersionInfo", "バージョン情報(&A)...", "バージョン情報を表示します", "", false, false},
-    CommandSpec{"acCloseTab", "閉じる(&C)", "表示中の画像を閉じます", "Ctrl+W", false, false},
-    CommandSpec{"acUserSizeResample", "サイズを指定して画像を処理(&U)",
-                "縦横のドット数を指定して画像のサイズを変更します", "F5", false, false},
-    CommandSpec{"acZoomAccept", "画像の拡大を許可する(&Z)",
-                "画像のほうが表示エリアより小さい場合に拡大を行ないます", "", false, true},
-    CommandSpec{"acAddHistory", "履歴に追加", "", "", false, false},
-    CommandSpec{"acUndo", "やり直し(&U)", "直前の編集操作を取り消します", "Ctrl+Z", false, false},
-    CommandSpec{"acSetPreviewSize", "プレビュー画面のサイズを指定(&P)",
-                "プレビュー画面に使われるサイズを指定してWindowのサイズを変更します", "", false, false},
-    CommandSpec{"acFitPreview", "表示画面に収まるように表示(&F)",
-                "プレビューエリアの大きさに収まるように拡大縮小を行ないます", "F", true, false},
-    CommandSpec{"acFitWidth", "横幅にあわせる(&W)", "横幅にあわせて拡大縮小します", "", false, false},
-    CommandSpec{"acFitHeight", "縦幅にあわせる(&H)", "縦幅にあわせて拡大縮小します", "", false, false},
+using enum Command;
+
+constexpr CommandRow kCommands[] = {
+    {.command = acOpen,
+     .caption = "画像を開く(&O)...",
+     .hint = "画像を開きます",
+     .shortcut = "Ctrl+O",
+     .toolText = "開く"},
+    {.command = acFolderOpen,
+     .caption = "フォルダを開く(&F)...",
+     .hint = "フォルダ内の画像をすべて開きます",
+     .shortcut = "Ctrl+D",
+     .toolText = "フォルダ"},
+    {.command = acSave,
+     .caption = "画像を保存(&A)...",
+     .hint = "画像を保存します",
+     .toolText = "保存"},
+    {.command = acPrint,
+     .caption = "印刷(&P)",
+     .hint = "プリンタで印刷をします",
+     .shortcut = "Ctrl+P",
+     .toolText = "印刷"},
+    {.command = acExit, .caption = "終了(&X)", .hint = "アプリケーションを終了します"},
+    {.command = acCut,
+     .caption = "切り取り(&T)",
+     .hint = "画像を切り取ってクリップボードに入れます",
+     .shortcut = "Ctrl+X",
+     .toolText = "切り取り"},
+    {.command = acCopy,
+     .caption = "コピー(&C)",
+     .hint = "画像をクリップボードにコピーします",
+     .shortcut = "Ctrl+C",
+     .toolText = "コピー"},
+    {.command = acPaste,
+     .caption = "貼り付け(&P)",
+     .hint = "クリップボードから画像を貼り付けます",
+     .shortcut = "Ctrl+V",
+     .toolText = "貼り付け"},
+    {.command = acTurnRight,
+     .caption = "右回転(&R)",
+     .hint = "画像を右方向に回転します",
+     .shortcut = "R",
+     .bareKey = true},
+    {.command = acTurnLeft,
+     .caption = "左回転(&L)",
+     .hint = "画像を左方向に回転します",
+     .shortcut = "L",
+     .bareKey = true},
+    {.command = acDeColor,
+     .caption = "256色に減色(&Q)",
+     .hint = "画像を256色に減色します",
+     .shortcut = "2",
+     .bareKey = true,
+     .toolText = "256色"},
+    {.command = acMonotone,
+     .caption = "画像をモノクロに変換(&M)",
+     .hint = "モノクロ２値ビットマップに変換します",
+     .shortcut = "1",
+     .bareKey = true,
+     .toolText = "2値"},
+    {.command = acResample,
+     .caption = "モードの変更(&M)",
+     .hint = "拡大縮小で使う処理種別の変更で、ボタンで一時的な変更を、"
+             "ボタン右のドロップダウンメニューで全体の設定を変更します",
+     .toolText = "モード"},
+    {.command = acHelp,
+     .caption = "目次(&C)...",
+     .hint = "ヘルプファイルを表示します",
+     .shortcut = "F1"},
+    {.command = acMyWeb, .caption = "Fernwick(&P)...", .hint = "Fernwickをブラウザで表示します"},
+    {.command = acVersionInfo,
+     .caption = "バージョン情報(&A)...",
+     .hint = "バージョン情報を表示します"},
+    {.command = acCloseTab,
+     .caption = "閉じる(&C)",
+     .hint = "表示中の画像を閉じます",
+     .shortcut = "Ctrl+W",
+     .toolText = "閉じる"},
+    {.command = acUserSizeResample,
+     .caption = "サイズを指定して画像を処理(&U)",
+     .hint = "縦横のドット数を指定して画像のサイズを変更します",
+     .shortcut = "F5",
+     .toolText = "サイズ"},
+    {.command = acZoomAccept,
+     .caption = "画像の拡大を許可する(&Z)",
+     .hint = "画像のほうが表示エリアより小さい場合に拡大を行ないます",
+     .checkable = true,
+     .toolText = "拡大"},
+    {.command = acAddHistory, .caption = "履歴に追加", .hint = ""},
+    {.command = acUndo,
+     .caption = "やり直し(&U)",
+     .hint = "直前の編集操作を取り消します",
+     .shortcut = "Ctrl+Z"},
+    {.command = acSetPreviewSize,
+     .caption = "プレビュー画面のサイズを指定(&P)",
+     .hint = "プレビュー画面に使われるサイズを指定してWindowのサイズを変更します"},
+    {.command = acFitPreview,
+     .caption = "表示画面に収まるように表示(&F)",
+     .hint = "プレビューエリアの大きさに収まるように拡大縮小を行ないます",
+     .shortcut = "F",
+     .bareKey = true,
+     .toolText = "全体"},
+    {.command = acFitWidth,
+     .caption = "横幅にあわせる(&W)",
+     .hint = "横幅にあわせて拡大縮小します",
+     .toolText = "横幅"},
+    {.command = acFitHeight,
+     .caption = "縦幅にあわせる(&H)",
+     .hint = "縦幅にあわせて拡大縮小します",
+     .toolText = "縦幅"},
 };
 
-struct ToolText {
-  const char* name;
-  const char* text;
-};
+// Row i describes command i: a row left out or out of place does not compile.
+constexpr bool rowsFollowTheCommands() {
+  if (std::size(kCommands) != kCommandCount) return false;
+  for (std::size_t i = 0; i < kCommandCount; ++i) {
+    if (commandIndex(kCommands[i].command) != i) return false;
+  }
+  return true;
+}
+static_assert(rowsFollowTheCommands());
 
-constexpr std::array kToolTexts{
-    ToolText{"acOpen", "開く"},        ToolText{"acFolderOpen", "フォルダ"},
-    ToolText{"acSave", "保存"},        ToolText{"acCloseTab", "閉じる"},
-    ToolText{"acPrint", "印刷"},       ToolText{"acCut", "切り取り"},
-    ToolText{"acCopy", "コピー"},      ToolText{"acPaste", "貼り付け"},
-    ToolText{"acZoomAccept", "拡大"},  ToolText{"acResample", "モード"},
-    ToolText{"acUserSizeResample", "サイズ"}, ToolText{"acFitPreview", "全体"},
-    ToolText{"acFitWidth", "横幅"},    ToolText{"acFitHeight", "縦幅"},
-    ToolText{"acDeColor", "256色"},    ToolText{"acMonotone", "2値"},
-};
+// The layouts read as the menus and the bar show them: one group a line.
+// clang-format off
+constexpr CommandSlot kFileMenu[] = {
+    acOpen, acFolderOpen, kSeparator,
+    acSave, acCloseTab, kSeparator,
+    acPrint, kSeparator,
+    acExit};
+constexpr CommandSlot kEditMenu[] = {
+    acUndo, kSeparator,
+    acCut, acCopy, acPaste, kSeparator,
+    acTurnRight, acTurnLeft, kSeparator,
+    acDeColor, acMonotone};
+constexpr CommandSlot kViewMenu[] = {
+    acSetPreviewSize, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight};
+constexpr CommandSlot kHelpMenu[] = {
+    acHelp, kSeparator,
+    acMyWeb, kSeparator,
+    acVersionInfo};
+
+constexpr MenuLayout kMainMenu[] = {
+    {"ファイル(&F)", kFileMenu},
+    {"編集(&E)", kEditMenu},
+    {"表示(&V)", kViewMenu},
+    {"ヘルプ(&H)", kHelpMenu}};
+
+constexpr CommandSlot kImagePopupMenu[] = {
+    acOpen, acFolderOpen, acSave, acPrint, kSeparator,
+    acCut, acCopy, acPaste, kSeparator,
+    acTurnRight, acTurnLeft, acDeColor, acMonotone, kSeparator,
+    acSetPreviewSize, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight};
+
+constexpr CommandSlot kToolBar[] = {
+    acOpen, acFolderOpen, acSave, acCloseTab, kSeparator,
+    acPrint, kSeparator,
+    acCut, acCopy, acPaste, kSeparator,
+    acZoomAccept, acResample, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight, kSeparator,
+    acDeColor, acMonotone};
+// clang-format on
 
 }  // namespace
 
-std::span<const CommandSpec> commandTable() { return kCommands; }
+std::span<const CommandRow> commandTable() { return kCommands; }
 
-const char* toolButtonText(const char* name) {
-  for (const ToolText& t : kToolTexts) {
-    if (std::strcmp(t.name, name) == 0) return t.text;
-  }
-  return "";
-}
+std::span<const MenuLayout> mainMenu() { return kMainMenu; }
+
+std::span<const CommandSlot> imagePopupMenu() { return kImagePopupMenu; }
+
+std::span<const CommandSlot> toolBar() { return kToolBar; }
 
 }  // namespace pixmend

@@ -1,25 +1,46 @@
 #pragma once
 
+#include <optional>
 #include <span>
+
+#include "workspace/command.h"
 
 namespace pixmend {
 
-// One command of the main window's action list.
-struct CommandSpec {
-  const char* name;
+// One row of the main window's action list: a command and how it shows.
+struct CommandRow {
+  Command command;
   const char* caption;
   const char* hint;
   // A key sequence in Qt's portable text form; empty for none.
-  const char* shortcut;
-  // Bare keys are bound when the window is created rather than in the list.
-  bool bareKey;
-  bool checkable;
+  const char* shortcut = "";
+  // Bare keys (a letter or digit without a modifier) are bound when the
+  // window is created rather than in the list.
+  bool bareKey = false;
+  bool checkable = false;
+  // The short text on the command's tool button; empty for none.
+  const char* toolText = "";
 };
 
-// Every command in the order of the action list.
-std::span<const CommandSpec> commandTable();
+// Every command in the order of the action list: row i is command i.
+std::span<const CommandRow> commandTable();
 
-// The short text shown on the tool button of a command.
-const char* toolButtonText(const char* name);
+// An entry of a menu or of the tool bar: a command, or a line between groups.
+using CommandSlot = std::optional<Command>;
+inline constexpr CommandSlot kSeparator = std::nullopt;
+
+// A menu of the main menu: its caption and its entries from the top.
+struct MenuLayout {
+  const char* caption;
+  std::span<const CommandSlot> entries;
+};
+
+// The main menu, from left to right.
+std::span<const MenuLayout> mainMenu();
+// The pop-up menu of the image view.
+std::span<const CommandSlot> imagePopupMenu();
+// The tool bar, from left to right. acResample stands for the button with
+// the drop-down arrow that opens the resample mode menu.
+std::span<const CommandSlot> toolBar();
 
 }  // namespace pixmend

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -10,17 +9,11 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QUrl>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollArea>
-#include <QSlider>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,6 +35,7 @@
 #include "ui/print_image.h"
 #include "ui/pm_window_size.h"
 #include "ui/radio_group.h"
+#include "ui/settings_page.h"
 #include "ui/window_settings.h"
 
 namespace pixmend {
@@ -54,11 +48,6 @@ constexpr int kMinimumPreviewWidth = 240;
 constexpr int kMinimumPreviewHeight = 32;
 // A resize by the border sends many sizes; the view is fitted once it settles.
 constexpr int kResizeSettleMs = 150;
-
-
-const QStringList kReduceColorItems{QStringLiteral("標準減色"),
-                                    QStringLiteral("固定パレット減色 (携帯向け)"),
-                                    QStringLiteral("誤差拡散減色")};
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -73,13 +62,19 @@ void keepTabStripHeight(QTabBar* tabs) {
   tabs->removeTab(0);
 }
 
-}  // namespace
-
-QStringList resampleModeItems() {
-  return {QStringLiteral("推奨設定 (Bi-Linear)"), QStringLiteral("KVRA TypeA (Mitchell)"),
-          QStringLiteral("KVRA TypeB (Lanczos3)"), QStringLiteral("KVRA TypeC (B-Spline)"),
-          QStringLiteral("KVRA TypeD (Bell)")};
+// Adds a menu's or the tool bar's entries: the commands' actions and lines.
+template <typename Target, typename AddCommand>
+void addEntries(Target* target, std::span<const CommandSlot> entries, AddCommand addCommand) {
+  for (const CommandSlot& entry : entries) {
+    if (entry.has_value()) {
+      addCommand(*entry);
+    } else {
+      target->addSeparator();
+    }
+  }
 }
+
+}  // namespace
 
 MainForm::MainForm(MainFormOptions options, QWidget* parent)
     : QMainWindow(parent),
@@ -107,18 +102,15 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   move(0, 0);
   loadSettings();
   pages_->setCurrentIndex(static_cast<int>(Page::Image));
-  workspace_.setPage(Page::Image);
+  workspace_.setActivePage(Page::Image);
   connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
-    run([&] { workspace_.setPage(static_cast<Page>(index)); });
+    run([&] { workspace_.setActivePage(static_cast<Page>(index)); });
   });
 }
 
 MainForm::~MainForm() = default;
 
-QAction* MainForm::action(const std::string& name) const {
-  const auto found = actions_.find(name);
-  return found != actions_.end() ? found->second : nullptr;
-}
+QAction* MainForm::action(Command command) const { return actions_[commandIndex(command)]; }
 
 QString MainForm::statusText() const { return statusLabel_->text(); }
 
@@ -126,54 +118,38 @@ QString MainForm::statusText() const { return statusLabel_->text(); }
 // Building the window
 
 void MainForm::createActions() {
-  for (const CommandSpec& spec : commandTable()) {
-    auto* action = new QAction(QString::fromUtf8(spec.caption), this);
-    action->setObjectName(QString::fromUtf8(spec.name));
-    action->setStatusTip(QString::fromUtf8(spec.hint));
-    action->setToolTip(QString::fromUtf8(spec.hint));
-    action->setIconText(QString::fromUtf8(toolButtonText(spec.name)));
-    action->setCheckable(spec.checkable);
-    if (!spec.bareKey && spec.shortcut[0] != '\0') {
-      action->setShortcut(QKeySequence(QString::fromUtf8(spec.shortcut)));
+  for (const CommandRow& row : commandTable()) {
+    auto* created = new QAction(QString::fromUtf8(row.caption), this);
+    created->setObjectName(QString::fromUtf8(commandName(row.command)));
+    created->setStatusTip(QString::fromUtf8(row.hint));
+    created->setToolTip(QString::fromUtf8(row.hint));
+    created->setIconText(QString::fromUtf8(row.toolText));
+    created->setCheckable(row.checkable);
+    if (!row.bareKey && row.shortcut[0] != '\0') {
+      created->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
     }
-    addAction(action);
-    actions_[spec.name] = action;
+    addAction(created);
+    actions_[commandIndex(row.command)] = created;
   }
   // The bare keys: letters and digits without a modifier.
-  for (const CommandSpec& spec : commandTable()) {
-    if (spec.bareKey) actions_[spec.name]->setShortcut(QKeySequence(QString::fromUtf8(spec.shortcut)));
+  for (const CommandRow& row : commandTable()) {
+    if (row.bareKey) {
+      action(row.command)->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
+    }
   }
-  actions_["acTurnRight"]->setData(90);
-  actions_["acTurnLeft"]->setData(-90);
+  action(Command::acTurnRight)->setData(90);
+  action(Command::acTurnLeft)->setData(-90);
 }
 
 void MainForm::createMenus() {
-  const auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-      if (name == nullptr) {
-        menu->addSeparator();
-      } else {
-        menu->addAction(actions_.at(name));
-      }
-    }
-  };
-  add(menuBar()->addMenu(QStringLiteral("ファイル(&F)")),
-      {"acOpen", "acFolderOpen", nullptr, "acSave", "acCloseTab", nullptr, "acPrint", nullptr,
-       "acExit"});
-  add(menuBar()->addMenu(QStringLiteral("編集(&E)")),
-      {"acUndo", nullptr, "acCut", "acCopy", "acPaste", nullptr, "acTurnRight", "acTurnLeft",
-       nullptr, "acDeColor", "acMonotone"});
-  add(menuBar()->addMenu(QStringLiteral("表示(&V)")),
-      {"acSetPreviewSize", "acUserSizeResample", "acFitPreview", "acFitWidth", "acFitHeight"});
-  add(menuBar()->addMenu(QStringLiteral("ヘルプ(&H)")),
-      {"acHelp", nullptr, "acMyWeb", nullptr, "acVersionInfo"});
-
+  for (const MenuLayout& layout : mainMenu()) {
+    QMenu* menu = menuBar()->addMenu(QString::fromUtf8(layout.caption));
+    addEntries(menu, layout.entries, [&](Command command) { menu->addAction(action(command)); });
+  }
   imagePopup_ = new QMenu(this);
   imagePopup_->setObjectName(QStringLiteral("ImagePopup"));
-  add(imagePopup_, {"acOpen", "acFolderOpen", "acSave", "acPrint", nullptr, "acCut", "acCopy",
-                    "acPaste", nullptr, "acTurnRight", "acTurnLeft", "acDeColor", "acMonotone",
-                    nullptr, "acSetPreviewSize", "acUserSizeResample", "acFitPreview",
-                    "acFitWidth", "acFitHeight"});
+  addEntries(imagePopup_, imagePopupMenu(),
+             [&](Command command) { imagePopup_->addAction(action(command)); });
   imageView_->setPopupMenu(imagePopup_);
 }
 
@@ -182,32 +158,29 @@ void MainForm::createToolBar() {
   bar->setObjectName(QStringLiteral("ToolBar"));
   bar->setMovable(false);
   bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  const auto add = [&](std::initializer_list<const char*> names) {
-    for (const char* name : names) bar->addAction(actions_.at(name));
-  };
-  add({"acOpen", "acFolderOpen", "acSave", "acCloseTab"});
-  bar->addSeparator();
-  add({"acPrint"});
-  bar->addSeparator();
-  add({"acCut", "acCopy", "acPaste"});
-  bar->addSeparator();
-  add({"acZoomAccept"});
+  addEntries(bar, toolBar(), [&](Command command) {
+    if (command == Command::acResample) {
+      bar->addWidget(createTmpChange(bar));
+    } else {
+      bar->addAction(action(command));
+    }
+  });
+}
 
+QToolButton* MainForm::createTmpChange(QWidget* bar) {
+  // acResample's button: its face changes the mode for this showing, its
+  // arrow opens ResampleModePopup for a change of the default.
   resampleModePopup_ = new QMenu(this);
   resampleModePopup_->setObjectName(QStringLiteral("ResampleModePopup"));
   tmpChange_ = new QToolButton(bar);
   tmpChange_->setObjectName(QStringLiteral("TmpChange"));
-  QAction* resample = actions_.at("acResample");
+  const QAction* resample = action(Command::acResample);
   tmpChange_->setText(resample->iconText());
   tmpChange_->setToolTip(resample->toolTip());
   tmpChange_->setStatusTip(resample->statusTip());
   tmpChange_->setPopupMode(QToolButton::MenuButtonPopup);
   tmpChange_->setMenu(resampleModePopup_);
-  bar->addWidget(tmpChange_);
-
-  add({"acUserSizeResample", "acFitPreview", "acFitWidth", "acFitHeight"});
-  bar->addSeparator();
-  add({"acDeColor", "acMonotone"});
+  return tmpChange_;
 }
 
 void MainForm::createPages() {
@@ -255,159 +228,63 @@ void MainForm::createPages() {
   settings->setObjectName(QStringLiteral("SettingsScroll"));
   settings->setFrameShape(QFrame::NoFrame);
   settings->setWidgetResizable(true);
-  settings->setWidget(createSettingsPage());
+  settingsPage_ = new SettingsPage(workspace_.options(), *action(Command::acZoomAccept));
+  settings->setWidget(settingsPage_);
   pages_->addTab(settings, QStringLiteral("動作設定"));
   setCentralWidget(pages_);
 }
 
-QWidget* MainForm::createSettingsPage() {
-  // Controls are created in the order in which the settings file lists them.
-  auto* page = new QWidget;
-  page->setObjectName(QStringLiteral("SettingsSheet"));
-  auto* grid = new QGridLayout(page);
-
-  auto* jpeg = new QGroupBox(QStringLiteral("JPEG 保存設定(&J)"), page);
-  jpeg->setObjectName(QStringLiteral("JpegGroup"));
-  useProgressiveEncoding_ = new QCheckBox(QStringLiteral("Progressive Encoding"), jpeg);
-  useProgressiveEncoding_->setObjectName(QStringLiteral("UseProgressiveEncoding"));
-  auto* low = new QLabel(QStringLiteral("低品位"), jpeg);
-  compressionQualityBar_ = new QSlider(Qt::Horizontal, jpeg);
-  compressionQualityBar_->setObjectName(QStringLiteral("CompressionQualityBar"));
-  compressionQualityBar_->setRange(1, 100);
-  compressionQualityBar_->setValue(75);
-  compressionQualityBar_->setTickInterval(10);
-  compressionQualityBar_->setTickPosition(QSlider::TicksBelow);
-  auto* high = new QLabel(QStringLiteral("高品位"), jpeg);
-  compressionQualityValue_ = new QSpinBox(jpeg);
-  compressionQualityValue_->setObjectName(QStringLiteral("CompressionQualityValue"));
-  compressionQualityValue_->setRange(1, 100);
-  compressionQualityValue_->setSingleStep(5);
-  compressionQualityValue_->setValue(75);
-  compressionQualityValue_->findChild<QLineEdit*>()->setMaxLength(3);
-  auto* jpegLayout = new QGridLayout(jpeg);
-  jpegLayout->addWidget(useProgressiveEncoding_, 0, 0, 1, 4);
-  jpegLayout->addWidget(low, 1, 0);
-  jpegLayout->addWidget(compressionQualityBar_, 1, 1);
-  jpegLayout->addWidget(high, 1, 2);
-  jpegLayout->addWidget(compressionQualityValue_, 1, 3);
-  connect(compressionQualityBar_, &QSlider::valueChanged, compressionQualityValue_,
-          &QSpinBox::setValue);
-  connect(compressionQualityValue_, &QSpinBox::valueChanged, compressionQualityBar_,
-          &QSlider::setValue);
-
-  resampleMode_ = new RadioGroup(QStringLiteral("拡大縮小設定(&P)"), resampleModeItems(), page);
-  resampleMode_->setObjectName(QStringLiteral("ResampleMode"));
-  resampleMode_->setItemIndex(0);
-
-  useZoomMode_ = new QCheckBox(page);
-  useZoomMode_->setObjectName(QStringLiteral("UseZoomMode"));
-  const QAction* zoom = actions_.at("acZoomAccept");
-  useZoomMode_->setText(zoom->text());
-  useZoomMode_->setToolTip(zoom->toolTip());
-  useZoomMode_->setStatusTip(zoom->statusTip());
-
-  reduceColorMode_ = new RadioGroup(QStringLiteral("減色処理設定(&D)"), kReduceColorItems, page);
-  reduceColorMode_->setObjectName(QStringLiteral("ReduceColorMode"));
-  reduceColorMode_->setItemIndex(0);
-
-  resampleReductionOnly_ = new QCheckBox(QStringLiteral("縮小時に元画像情報を更新する(&O)"), page);
-  resampleReductionOnly_->setObjectName(QStringLiteral("ResampleReductionOnly"));
-  const QString reductionHint = QStringLiteral(
-      "縮小した画像データでメモリ上にある元画像のデータを上書きし、連続観賞を素早く行えるようにします");
-  resampleReductionOnly_->setToolTip(reductionHint);
-  resampleReductionOnly_->setStatusTip(reductionHint);
-
-  auto* historyLabel = new QLabel(QStringLiteral("保存する履歴の数"), page);
-  historyMax_ = new QSpinBox(page);
-  historyMax_->setObjectName(QStringLiteral("HistoryMax"));
-  historyMax_->setRange(1, 1000);
-  historyMax_->setSingleStep(5);
-  historyMax_->setValue(kHistoryMaxDefault);
-  historyMax_->findChild<QLineEdit*>()->setMaxLength(4);
-
-  auto* historyRow = new QHBoxLayout;
-  historyRow->addWidget(historyLabel);
-  historyRow->addWidget(historyMax_);
-  historyRow->addStretch(1);
-  grid->addWidget(resampleMode_, 0, 0, 2, 1);
-  grid->addWidget(reduceColorMode_, 0, 1);
-  grid->addWidget(jpeg, 1, 1);
-  grid->addWidget(useZoomMode_, 2, 0, 1, 2);
-  grid->addWidget(resampleReductionOnly_, 3, 0, 1, 2);
-  grid->addLayout(historyRow, 4, 0, 1, 2);
-  grid->setRowStretch(5, 1);
-  return page;
-}
-
 void MainForm::connectCommands() {
-  const auto on = [this](const char* name, std::function<void()> handler) {
-    connect(actions_.at(name), &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+  using enum Command;
+  const auto on = [this](Command command, std::function<void()> handler) {
+    connect(action(command), &QAction::triggered, this,
+            [handler = std::move(handler)] { handler(); });
   };
-  on("acOpen", [this] { acOpenExecute(); });
-  on("acSave", [this] { acSaveExecute(); });
-  on("acSetPreviewSize", [this] { acSetPreviewSizeExecute(); });
-  on("acCopy", [this] { acCopyExecute(); });
-  on("acCut", [this] { acCutExecute(); });
-  on("acPaste", [this] { acPasteExecute(); });
-  on("acFolderOpen", [this] { acFolderOpenExecute(); });
-  on("acPrint", [this] { acPrintExecute(); });
-  on("acUserSizeResample", [this] { acUserSizeResampleExecute(); });
-  on("acExit", [this] { close(); });
-  on("acCloseTab", [this] { run([this] { workspace_.closeTab(); }); });
-  on("acFitPreview", [this] { run([this] { workspace_.fitPreview(); }); });
-  on("acFitWidth", [this] { run([this] { workspace_.fitWidth(); }); });
-  on("acFitHeight", [this] { run([this] { workspace_.fitHeight(); }); });
-  on("acZoomAccept", [this] { run([this] { workspace_.zoomAccept(); }); });
-  on("acAddHistory", [this] { run([this] { workspace_.addHistory(); }); });
-  on("acUndo", [this] { run([this] { workspace_.undo(); }); });
-  on("acResample", [this] { acResampleExecute(); });
-  const auto turn = [this, &on](const char* name) {
-    QAction* action = actions_.at(name);
-    on(name, [this, action] {
+  on(acOpen, [this] { acOpenExecute(); });
+  on(acSave, [this] { acSaveExecute(); });
+  on(acSetPreviewSize, [this] { acSetPreviewSizeExecute(); });
+  on(acCopy, [this] { acCopyExecute(); });
+  on(acCut, [this] { acCutExecute(); });
+  on(acPaste, [this] { acPasteExecute(); });
+  on(acFolderOpen, [this] { acFolderOpenExecute(); });
+  on(acPrint, [this] { acPrintExecute(); });
+  on(acUserSizeResample, [this] { acUserSizeResampleExecute(); });
+  on(acExit, [this] { close(); });
+  on(acCloseTab, [this] { run([this] { workspace_.closeCurrentDocument(); }); });
+  on(acFitPreview, [this] { run([this] { workspace_.fitPreview(); }); });
+  on(acFitWidth, [this] { run([this] { workspace_.fitWidth(); }); });
+  on(acFitHeight, [this] { run([this] { workspace_.fitHeight(); }); });
+  on(acZoomAccept, [this] { run([this] { workspace_.toggleZoom(); }); });
+  on(acAddHistory, [this] { run([this] { workspace_.recordHistory(); }); });
+  on(acUndo, [this] { run([this] { workspace_.restoreSelectedHistoryEntry(); }); });
+  on(acResample, [this] { acResampleExecute(); });
+  for (const Command turn : {acTurnRight, acTurnLeft}) {
+    on(turn, [this, turn] {
       const QColor background = palette().color(QPalette::Window);
       const ColourValue fill = makeColour(static_cast<std::uint8_t>(background.red()),
                                           static_cast<std::uint8_t>(background.green()),
                                           static_cast<std::uint8_t>(background.blue()));
-      run([this, action, fill] { workspace_.turn(action->data().toInt(), fill); });
+      const int angle = action(turn)->data().toInt();
+      run([this, angle, fill] { workspace_.turn(angle, fill); });
     });
-  };
-  turn("acTurnRight");
-  turn("acTurnLeft");
-  on("acDeColor", [this] { run([this] { workspace_.deColor(); }); });
-  on("acMonotone", [this] { run([this] { workspace_.monotone(); }); });
-  on("acHelp", [this] { services_->openWithShell(options_.helpPath); });
-  on("acMyWeb", [this] { services_->openWithShell(QString::fromUtf8(kHomePageUrl)); });
-  on("acVersionInfo", [this] { acVersionInfoExecute(); });
+  }
+  on(acDeColor, [this] { run([this] { workspace_.reduceDisplayColours(); }); });
+  on(acMonotone, [this] { run([this] { workspace_.convertDisplayToMonochrome(); }); });
+  on(acHelp, [this] { services_->openWithShell(options_.helpPath); });
+  on(acMyWeb, [this] { services_->openWithShell(QString::fromUtf8(kHomePageUrl)); });
+  on(acVersionInfo, [this] { acVersionInfoExecute(); });
 
   connect(tmpChange_, &QToolButton::clicked, this, &MainForm::tmpChangeClick);
   connect(resampleModePopup_, &QMenu::aboutToShow, this,
           [this] { rebuildResampleModePopup(temporaryModeChange_); });
 
   connect(grpTab_, &QTabBar::currentChanged, this, [this](int index) {
-    run([this, index] { workspace_.grpTabChange(index); });
+    run([this, index] { workspace_.selectDocument(index); });
   });
   connect(historyTab_, &QTabBar::currentChanged, this, [this](int index) {
-    run([this, index] { workspace_.historyTabChange(index); });
+    run([this, index] { workspace_.selectHistoryEntry(index); });
   });
   connect(imageView_, &ImageView::resized, this, &MainForm::previewResized);
-
-  connect(resampleMode_, &RadioGroup::indexChanged, this,
-          [this](int index) { workspace_.options().resampleMode = index; });
-  connect(reduceColorMode_, &RadioGroup::indexChanged, this,
-          [this](int index) { workspace_.options().reduceColorMode = index; });
-  connect(resampleReductionOnly_, &QCheckBox::toggled, this,
-          [this](bool checked) { workspace_.options().reduceOriginal = checked; });
-  connect(historyMax_, &QSpinBox::valueChanged, this,
-          [this](int value) { workspace_.options().historyMax = value; });
-  connect(compressionQualityValue_, &QSpinBox::valueChanged, this,
-          [this](int value) { workspace_.options().jpegQuality = value; });
-  connect(useProgressiveEncoding_, &QCheckBox::toggled, this,
-          [this](bool checked) { workspace_.options().progressiveEncoding = checked; });
-  // The check box is bound to acZoomAccept: a change of the box, by the user
-  // or by the settings file, runs the command, which toggles the setting.
-  connect(useZoomMode_, &QCheckBox::toggled, this, [this](bool checked) {
-    if (checked != workspace_.options().zoom) actions_.at("acZoomAccept")->trigger();
-  });
 }
 
 // ---------------------------------------------------------------------------
@@ -455,7 +332,7 @@ bool MainForm::eventFilter(QObject* watched, QEvent* event) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::MiddleButton) {
       const int index = grpTab_->tabAt(mouse->position().toPoint());
-      if (index >= 0) run([this, index] { workspace_.closeTabAt(index); });
+      if (index >= 0) run([this, index] { workspace_.closeDocument(index); });
       return true;
     }
   }
@@ -475,7 +352,7 @@ void MainForm::previewResized() {
 void MainForm::resizeSettled() {
   if (isMinimized()) return;
   workspace_.setPreviewSize(imageView_->width(), imageView_->height());
-  run([this] { workspace_.windowCommandDone(); });
+  run([this] { workspace_.refitAfterWindowChange(); });
 }
 
 void MainForm::updateMinimumSize() {
@@ -531,7 +408,7 @@ void MainForm::acCutExecute() {
   run([this] {
     if (workspace_.display().isEmpty()) return;
     services_->setClipboardImage(toQImage(workspace_.display()));
-    workspace_.closeTab();
+    workspace_.closeCurrentDocument();
   });
 }
 
@@ -606,7 +483,7 @@ void MainForm::setPreviewAreaSize(int width, int height) {
 
 void MainForm::tmpChangeClick() {
   temporaryModeChange_ = true;
-  actions_.at("acResample")->trigger();
+  action(Command::acResample)->trigger();
 }
 
 void MainForm::acResampleExecute() {
@@ -616,10 +493,12 @@ void MainForm::acResampleExecute() {
 
 void MainForm::rebuildResampleModePopup(bool temporary) {
   resampleModePopup_->clear();
-  for (int i = 0; i < resampleMode_->itemCount(); ++i) {
-    QAction* item = resampleModePopup_->addAction(QStringLiteral("&%1 %2").arg(i).arg(resampleMode_->itemText(i)));
+  const RadioGroup* modes = settingsPage_->resampleMode();
+  for (int i = 0; i < modes->itemCount(); ++i) {
+    QAction* item =
+        resampleModePopup_->addAction(QStringLiteral("&%1 %2").arg(i).arg(modes->itemText(i)));
     item->setCheckable(true);
-    item->setChecked(i == resampleMode_->itemIndex());
+    item->setChecked(i == modes->itemIndex());
     const int tag = temporary ? i + kResampleModeCount : i;
     item->setData(tag);
     connect(item, &QAction::triggered, this, [this, tag] { acSetResampleModeExecute(tag); });
@@ -627,7 +506,7 @@ void MainForm::rebuildResampleModePopup(bool temporary) {
 }
 
 void MainForm::acSetResampleModeExecute(int tag) {
-  run([this, tag] { workspace_.setResampleMode(tag); });
+  run([this, tag] { workspace_.applyResampleMode(tag); });
 }
 
 void MainForm::acVersionInfoExecute() {
@@ -685,25 +564,20 @@ void MainForm::syncHistoryTabs() {
 }
 
 void MainForm::syncOptions() {
-  const WorkspaceOptions& options = workspace_.options();
-  resampleMode_->setItemIndex(options.resampleMode);
-  QAction* zoom = actions_.at("acZoomAccept");
-  zoom->setChecked(options.zoom);
-  const QSignalBlocker blocker(useZoomMode_);
-  useZoomMode_->setChecked(options.zoom);
+  settingsPage_->showOptions();
+  // The settings page's UseZoomMode follows the command's checked state.
+  action(Command::acZoomAccept)->setChecked(workspace_.options().zoom);
 }
 
 void MainForm::updateStatusText() { statusLabel_->setText(qs(workspace_.statusText())); }
 
 void MainForm::updateActions() {
   updateStatusText();
-  const std::map<std::string, bool> enabled =
-      workspace_.enabledCommands(services_->clipboardHasImage());
-  for (const auto& [name, action] : actions_) {
-    const auto found = enabled.find(name);
-    action->setEnabled(found == enabled.end() || found->second);
+  const CommandSet enabled = workspace_.enabledCommands(services_->clipboardHasImage());
+  for (const Command command : allCommands()) {
+    action(command)->setEnabled(enabled.contains(command));
   }
-  tmpChange_->setEnabled(actions_.at("acResample")->isEnabled());
+  tmpChange_->setEnabled(enabled.contains(Command::acResample));
 }
 
 // ---------------------------------------------------------------------------

@@ -3,20 +3,18 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
+#include "workspace/command.h"
 #include "workspace/workspace.h"
 #include "ui/platform_services.h"
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QMenu;
-class QSlider;
-class QSpinBox;
 class QTabBar;
 class QTabWidget;
 class QToolButton;
@@ -24,13 +22,10 @@ class QToolButton;
 namespace pixmend {
 
 class ImageView;
-class RadioGroup;
+class SettingsPage;
 
 // The maker's home page, opened by acMyWeb.
 inline constexpr const char* kHomePageUrl = "https://fernwick.example.org/pixmend/";
-
-// The resample modes, as the groups ResampleMode and UserResample list them.
-QStringList resampleModeItems();
 
 struct MainFormOptions {
   // The settings file; empty for none (nothing is read or written).
@@ -55,7 +50,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   ~MainForm() override;
 
   Workspace& workspace() { return workspace_; }
-  QAction* action(const std::string& name) const;
+  // The command's action, named after it ("acOpen").
+  QAction* action(Command command) const;
   QTabWidget* pages() const { return pages_; }
   QTabBar* grpTab() const { return grpTab_; }
   QTabBar* historyTab() const { return historyTab_; }
@@ -95,8 +91,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void createActions();
   void createMenus();
   void createToolBar();
+  QToolButton* createTmpChange(QWidget* bar);
   void createPages();
-  QWidget* createSettingsPage();
   void connectCommands();
   void loadSettings();
   void saveSettings();
@@ -131,7 +127,7 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   std::unique_ptr<PlatformServices> ownServices_;
   PlatformServices* services_;
   Workspace workspace_;
-  std::map<std::string, QAction*> actions_;
+  std::array<QAction*, kCommandCount> actions_{};
   QTabWidget* pages_ = nullptr;
   QTabBar* grpTab_ = nullptr;
   QTabBar* historyTab_ = nullptr;
@@ -141,14 +137,7 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   QMenu* imagePopup_ = nullptr;
   QMenu* resampleModePopup_ = nullptr;
   QToolButton* tmpChange_ = nullptr;
-  RadioGroup* resampleMode_ = nullptr;
-  RadioGroup* reduceColorMode_ = nullptr;
-  QCheckBox* useProgressiveEncoding_ = nullptr;
-  QSlider* compressionQualityBar_ = nullptr;
-  QSpinBox* compressionQualityValue_ = nullptr;
-  QCheckBox* useZoomMode_ = nullptr;
-  QCheckBox* resampleReductionOnly_ = nullptr;
-  QSpinBox* historyMax_ = nullptr;
+  SettingsPage* settingsPage_ = nullptr;
   QTimer resizeTimer_;
   bool temporaryModeChange_ = false;
   // The save dialog's filter, kept for the next save while the program runs.

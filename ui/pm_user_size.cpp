@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "ui/common_sizes.h"
-#include "ui/main_form.h"
 #include "ui/radio_group.h"
+#include "ui/settings_page.h"
 #include "ui/window_settings.h"
 
 namespace pixmend {

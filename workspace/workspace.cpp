@@ -68,12 +68,12 @@ bool Workspace::openImageFile(const std::string& path, bool select) {
 
 void Workspace::openFiles(const std::vector<std::string>& paths, bool select) {
   for (const std::string& path : paths) openImageFile(path, select);
-  addHistory();
+  recordHistory();
 }
 
 void Workspace::openFromDialog(const std::string& path) {
   if (!path.empty()) openImageFile(path, true);
-  addHistory();
+  recordHistory();
 }
 
 void Workspace::addDocument(std::string caption, const Bitmap& image) {
@@ -87,12 +87,12 @@ void Workspace::addDocument(std::string caption, const Bitmap& image) {
 
 void Workspace::paste(const Bitmap& image) {
   if (!image.isEmpty()) addDocument("Clip", image);
-  addHistory();
+  recordHistory();
 }
 
 void Workspace::openDropped(const std::vector<std::string>& paths) {
   for (std::size_t i = 0; i < paths.size(); ++i) openImageFile(paths[i], i == 0);
-  addHistory();
+  recordHistory();
 }
 
 void Workspace::openFolder(const std::string& folder) {
@@ -114,19 +114,19 @@ void Workspace::showDocument(int index, int mode) {
   display_ = std::move(copy);
 }
 
-void Workspace::grpTabChange(int index) {
+void Workspace::selectDocument(int index) {
   if (index < 0 || index >= documentCount()) return;
   current_ = index;
   showDocument(current_, options_.resampleMode);
-  addHistory();
+  recordHistory();
 }
 
-void Workspace::closeTab() {
+void Workspace::closeCurrentDocument() {
   if (current_ < 0) return;
-  closeTabAt(current_);
+  closeDocument(current_);
 }
 
-void Workspace::closeTabAt(int index) {
+void Workspace::closeDocument(int index) {
   if (index < 0 || index >= documentCount()) return;
   const int formerCurrent = current_;
   const bool wasCurrent = index == current_;
@@ -141,7 +141,7 @@ void Workspace::afterClose(int removed, bool wasCurrent, int formerCurrent) {
     return;
   }
   if (wasCurrent) {
-    grpTabChange(std::min(formerCurrent, documentCount() - 1));
+    selectDocument(std::min(formerCurrent, documentCount() - 1));
   } else if (removed < formerCurrent) {
     // The same document stays current; its tab moved one place to the left.
     current_ = formerCurrent - 1;
@@ -175,7 +175,7 @@ void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
   options_.zoom = true;
   showDocument(current_, 0);
   options_.zoom = zoom;
-  addHistory();
+  recordHistory();
 }
 
 // ---------------------------------------------------------------------------
@@ -213,7 +213,7 @@ void Workspace::save(const std::string& path, int filterIndex) {
   copy.copyFrom(page_ == Page::History ? history_.image() : display_);
   if (copy.isEmpty()) return;
   const ImageType type = saveFormatAt(filterIndex)->type;
-  if (type == kImageGif && !isIndexed(display_.pixelFormat())) deColor();
+  if (type == kImageGif && !isIndexed(display_.pixelFormat())) reduceDisplayColours();
   const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
   writeImageFile(copy, target, type, options);
 }
@@ -231,7 +231,7 @@ void Workspace::fitPreview() {
   if (guardedResample([&] { fitToView(copy, options_.resampleMode, settings, original); })) {
     display_ = std::move(copy);
   }
-  addHistory();
+  recordHistory();
 }
 
 void Workspace::fitWidth() {
@@ -246,7 +246,7 @@ void Workspace::fitWidth() {
     if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
     display_ = std::move(copy);
   }
-  addHistory();
+  recordHistory();
 }
 
 void Workspace::fitHeight() {
@@ -260,16 +260,16 @@ void Workspace::fitHeight() {
     if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
     display_ = std::move(copy);
   }
-  addHistory();
+  recordHistory();
 }
 
-void Workspace::zoomAccept() {
+void Workspace::toggleZoom() {
   options_.zoom = !options_.zoom;
   showDocument(current_, options_.resampleMode);
-  addHistory();
+  recordHistory();
 }
 
-void Workspace::setResampleMode(int tag) {
+void Workspace::applyResampleMode(int tag) {
   int mode = tag;
   if (tag >= 0 && tag < kResampleModeCount) {
     options_.resampleMode = tag;
@@ -284,10 +284,10 @@ void Workspace::setResampleMode(int tag) {
   if (guardedResample([&] { resampleBitmap(copy, mode, width, height); })) {
     display_ = std::move(copy);
   }
-  addHistory();
+  recordHistory();
 }
 
-void Workspace::windowCommandDone() { showDocument(current_, options_.resampleMode); }
+void Workspace::refitAfterWindowChange() { showDocument(current_, options_.resampleMode); }
 
 // ---------------------------------------------------------------------------
 // Editing
@@ -300,10 +300,10 @@ void Workspace::turn(int angle, ColourValue fill) {
   const Bitmap turned = turnImage(display_, angle, fill);
   original->copyFrom(turned);
   showDocument(current_, options_.resampleMode);
-  addHistory();
+  recordHistory();
 }
 
-void Workspace::deColor() {
+void Workspace::reduceDisplayColours() {
   if (currentOriginal() == nullptr || display_.isEmpty()) return;
   {
     BusyScope busy(host_);
@@ -313,28 +313,28 @@ void Workspace::deColor() {
       host_.showError(error.what());
     }
   }
-  addHistory();
+  recordHistory();
 }
 
-void Workspace::monotone() {
+void Workspace::convertDisplayToMonochrome() {
   if (currentOriginal() == nullptr || display_.isEmpty()) return;
   {
     BusyScope busy(host_);
     convertToMonochrome(display_);
   }
-  addHistory();
+  recordHistory();
 }
 
 // ---------------------------------------------------------------------------
 // History
 
-void Workspace::addHistory() { history_.add(display_, options_.historyMax); }
+void Workspace::recordHistory() { history_.add(display_, options_.historyMax); }
 
-void Workspace::historyTabChange(int index) { history_.select(index); }
+void Workspace::selectHistoryEntry(int index) { history_.select(index); }
 
-void Workspace::setPage(Page page) { page_ = page; }
+void Workspace::setActivePage(Page page) { page_ = page; }
 
-void Workspace::undo() {
+void Workspace::restoreSelectedHistoryEntry() {
   if (page_ != Page::History || documents_.empty()) return;
   if (history_.selected() < 0) return;
   display_ = history_.entry(history_.selected()).image;
@@ -343,23 +343,21 @@ void Workspace::undo() {
 // ---------------------------------------------------------------------------
 // Enabling rules and status text
 
-std::map<std::string, bool> Workspace::enabledCommands(bool clipboardHasBitmap) const {
+CommandSet Workspace::enabledCommands(bool clipboardHasBitmap) const {
+  using enum Command;
   const bool any = !documents_.empty();
   const PixelFormat format = display_.pixelFormat();
-  std::map<std::string, bool> enabled;
-  for (const char* name : {"acOpen", "acFolderOpen", "acExit", "acHelp", "acMyWeb",
-                           "acVersionInfo", "acZoomAccept", "acAddHistory"}) {
-    enabled[name] = true;
+  CommandSet enabled{acOpen,  acFolderOpen,  acExit,       acHelp,
+                     acMyWeb, acVersionInfo, acZoomAccept, acAddHistory};
+  if (clipboardHasBitmap) enabled.insert(acPaste);
+  if (any) {
+    enabled.insert({acSave, acCloseTab, acPrint, acCut, acCopy, acTurnRight, acTurnLeft,
+                    acSetPreviewSize, acUserSizeResample, acResample, acFitPreview, acFitWidth,
+                    acFitHeight});
   }
-  enabled["acPaste"] = clipboardHasBitmap;
-  for (const char* name : {"acSave", "acCloseTab", "acPrint", "acCut", "acCopy", "acTurnRight",
-                           "acTurnLeft", "acSetPreviewSize", "acUserSizeResample", "acResample",
-                           "acFitPreview", "acFitWidth", "acFitHeight"}) {
-    enabled[name] = any;
-  }
-  enabled["acDeColor"] = any && !isIndexed(format);
-  enabled["acMonotone"] = any && format != PixelFormat::Format1Bit;
-  enabled["acUndo"] = history_.count() > 0 && page_ == Page::History && any;
+  if (any && !isIndexed(format)) enabled.insert(acDeColor);
+  if (any && format != PixelFormat::Format1Bit) enabled.insert(acMonotone);
+  if (history_.count() > 0 && page_ == Page::History && any) enabled.insert(acUndo);
   return enabled;
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "core/bitmap.h"
 #include "core/colour.h"
+#include "workspace/command.h"
 #include "workspace/history.h"
 #include "workspace/workspace_host.h"
 
@@ -57,7 +57,7 @@ class Workspace {
   const Document* currentDocument() const;
   const Bitmap& display() const { return display_; }
   const History& history() const { return history_; }
-  Page page() const { return page_; }
+  Page activePage() const { return page_; }
   const WorkspaceOptions& options() const { return options_; }
   WorkspaceOptions& options() { return options_; }
   int previewWidth() const { return previewWidth_; }
@@ -92,12 +92,15 @@ class Workspace {
   void openFolder(const std::string& folder);
   // Makes the display image a fitted copy of document index's original.
   void showDocument(int index, int mode);
-  // The user picked tab index: show it with the default mode and record it.
-  void grpTabChange(int index);
-  // acCloseTab: closes the current document.
-  void closeTab();
-  // A middle click on tab index.
-  void closeTabAt(int index);
+  // GrpTabChange: the user picked tab index. Makes it current, shows it with
+  // the default mode and records the display.
+  void selectDocument(int index);
+  // acCloseTab: closes the current document; the one after it (or the new
+  // last one) becomes current and is shown and recorded.
+  void closeCurrentDocument();
+  // GrpTabMouseDown (middle button): closes document index. Only when it was
+  // the current one is another shown and recorded.
+  void closeDocument(int index);
   // Replaces the current document's original (the exact-size dialog).
   void replaceOriginal(const Bitmap& image);
 
@@ -123,29 +126,46 @@ class Workspace {
   void fitPreview();  // acFitPreview
   void fitWidth();    // acFitWidth
   void fitHeight();   // acFitHeight
-  void zoomAccept();  // acZoomAccept: toggles the zoom setting and re-shows
-  // acSetResampleModeExecute: tags below kResampleModeCount set the default
-  // mode, the others (tag - kResampleModeCount) apply once.
-  void setResampleMode(int tag);
-  // After a window command (maximise, restore, end of a resize): re-fit the
-  // current document, with no history entry.
-  void windowCommandDone();
+  // acZoomAccept: toggles whether fitting may enlarge, shows the current
+  // document again and records it.
+  void toggleZoom();
+  // acSetResampleModeExecute: resamples the current original to the display's
+  // size and records it. Tags below kResampleModeCount also make that mode
+  // the default; the others (tag - kResampleModeCount) apply once.
+  void applyResampleMode(int tag);
+  // WMSysCommand: after a window command (maximise, restore, end of a
+  // resize) fits the current document to the preview area again, with no
+  // history entry.
+  void refitAfterWindowChange();
 
   // --- editing ----------------------------------------------------------------
   // acTurnRight (+90) and acTurnLeft (-90); fill is the window's background.
   void turn(int angle, ColourValue fill);
-  void deColor();   // acDeColor
-  void monotone();  // acMonotone
+  // acDeColor: reduces the display image to 256 colours by the chosen method
+  // (the original is kept) and records it.
+  void reduceDisplayColours();
+  // acMonotone: converts the display image to two colours (the original is
+  // kept) and records it.
+  void convertDisplayToMonochrome();
 
   // --- history -----------------------------------------------------------------
-  void addHistory();               // acAddHistory
-  void historyTabChange(int index);
-  void setPage(Page page);         // PagesChange
-  void undo();                     // acUndo
+  // acAddHistory: records the display image as the newest history entry;
+  // nothing while no image is shown.
+  void recordHistory();
+  // HistoryTabChange: the user picked history entry index, which the
+  // history page then shows.
+  void selectHistoryEntry(int index);
+  // PagesChange: the user switched to page; the status text and acUndo
+  // depend on it.
+  void setActivePage(Page page);
+  // acUndo: copies the selected history entry into the display image; the
+  // original stays and nothing is recorded. Only on the history page and
+  // with a document open.
+  void restoreSelectedHistoryEntry();
 
   // --- what the window shows -----------------------------------------------------
-  // The enabled state of every command, by action name.
-  std::map<std::string, bool> enabledCommands(bool clipboardHasBitmap) const;
+  // The commands the enabling rules leave on; all others are off.
+  CommandSet enabledCommands(bool clipboardHasBitmap) const;
   std::string statusText() const;
 
  private:

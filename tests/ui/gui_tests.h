@@ -8,6 +8,9 @@ int runUiTests(int argc, char** argv);
 // The size dialogs' tests; the number of failures.
 int runSizeDialogTests(int argc, char** argv);
 
+// The settings page's tests; the number of failures.
+int runSettingsPageTests(int argc, char** argv);
+
 // The system clipboard's tests; the number of failures.
 int runClipboardTests(int argc, char** argv);
 

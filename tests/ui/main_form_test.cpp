@@ -12,13 +12,16 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
+#include <QWidgetAction>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -142,35 +145,90 @@ class MainFormTest : public QObject {
   void commandsCarryTheirCaptionsHintsAndShortCuts() {
     auto window = makeWindow();
     struct Row {
-      const char* name;
+      Command command;
       const char* caption;
       const char* hint;
       const char* shortcut;
     };
     const Row rows[] = {
-        {"acOpen", "画像を開く(&O)...", "画像を開きます", "Ctrl+O"},
-        {"acCloseTab", "閉じる(&C)", "表示中の画像を閉じます", "Ctrl+W"},
-        {"acTurnRight", "右回転(&R)", "画像を右方向に回転します", "R"},
-        {"acTurnLeft", "左回転(&L)", "画像を左方向に回転します", "L"},
-        {"acDeColor", "256色に減色(&Q)", "画像を256色に減色します", "2"},
-        {"acMonotone", "画像をモノクロに変換(&M)", "モノクロ２値ビットマップに変換します", "1"},
-        {"acFitPreview", "表示画面に収まるように表示(&F)",
+        {Command::acOpen, "画像を開く(&O)...", "画像を開きます", "Ctrl+O"},
+        {Command::acCloseTab, "閉じる(&C)", "表示中の画像を閉じます", "Ctrl+W"},
+        {Command::acTurnRight, "右回転(&R)", "画像を右方向に回転します", "R"},
+        {Command::acTurnLeft, "左回転(&L)", "画像を左方向に回転します", "L"},
+        {Command::acDeColor, "256色に減色(&Q)", "画像を256色に減色します", "2"},
+        {Command::acMonotone, "画像をモノクロに変換(&M)", "モノクロ２値ビットマップに変換します",
+         "1"},
+        {Command::acFitPreview, "表示画面に収まるように表示(&F)",
          "プレビューエリアの大きさに収まるように拡大縮小を行ないます", "F"},
-        {"acUndo", "やり直し(&U)", "直前の編集操作を取り消します", "Ctrl+Z"},
-        {"acUserSizeResample", "サイズを指定して画像を処理(&U)",
+        {Command::acUndo, "やり直し(&U)", "直前の編集操作を取り消します", "Ctrl+Z"},
+        {Command::acUserSizeResample, "サイズを指定して画像を処理(&U)",
          "縦横のドット数を指定して画像のサイズを変更します", "F5"},
-        {"acHelp", "目次(&C)...", "ヘルプファイルを表示します", "F1"},
-        {"acSave", "画像を保存(&A)...", "画像を保存します", ""},
+        {Command::acHelp, "目次(&C)...", "ヘルプファイルを表示します", "F1"},
+        {Command::acSave, "画像を保存(&A)...", "画像を保存します", ""},
     };
     for (const Row& row : rows) {
-      QAction* action = window->action(row.name);
-      QVERIFY2(action != nullptr, row.name);
+      QAction* action = window->action(row.command);
+      QVERIFY2(action != nullptr, commandName(row.command));
       QCOMPARE(action->text(), QString::fromUtf8(row.caption));
       QCOMPARE(action->statusTip(), QString::fromUtf8(row.hint));
       QCOMPARE(action->shortcut(), QKeySequence(QString::fromUtf8(row.shortcut)));
     }
-    QVERIFY(window->action("acZoomAccept")->isCheckable());
+    QVERIFY(window->action(Command::acZoomAccept)->isCheckable());
     QCOMPARE(window->actions().size(), 25);
+  }
+
+  void menusToolBarAndPopupListTheCommandsInOrder() {
+    auto window = makeWindow();
+    // Each list names its entries by object name, "|" standing for a line.
+    const auto entries = [](const QList<QAction*>& actions) {
+      QStringList names;
+      for (QAction* action : actions) {
+        if (action->isSeparator()) {
+          names << QStringLiteral("|");
+        } else if (auto* holder = qobject_cast<QWidgetAction*>(action)) {
+          names << holder->defaultWidget()->objectName();
+        } else {
+          names << action->objectName();
+        }
+      }
+      return names.join(QLatin1Char(' '));
+    };
+    QStringList menus;
+    for (QAction* item : window->menuBar()->actions()) {
+      menus << item->menu()->title() + QStringLiteral(": ") + entries(item->menu()->actions());
+    }
+    QCOMPARE(menus,
+             (QStringList{
+                 QStringLiteral("ファイル(&F): acOpen acFolderOpen | acSave acCloseTab | acPrint | "
+                                "acExit"),
+                 QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft | "
+                                "acDeColor acMonotone"),
+                 QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
+                                "acFitWidth acFitHeight"),
+                 QStringLiteral("ヘルプ(&H): acHelp | acMyWeb | acVersionInfo"),
+             }));
+    QCOMPARE(entries(window->imagePopup()->actions()),
+             QStringLiteral("acOpen acFolderOpen acSave acPrint | acCut acCopy acPaste | "
+                            "acTurnRight acTurnLeft acDeColor acMonotone | acSetPreviewSize "
+                            "acUserSizeResample acFitPreview acFitWidth acFitHeight"));
+
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    QVERIFY(bar != nullptr);
+    QCOMPARE(entries(bar->actions()),
+             QStringLiteral("acOpen acFolderOpen acSave acCloseTab | acPrint | acCut acCopy "
+                            "acPaste | acZoomAccept TmpChange acUserSizeResample acFitPreview "
+                            "acFitWidth acFitHeight | acDeColor acMonotone"));
+    QStringList faces;
+    for (QAction* action : bar->actions()) {
+      if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
+        faces << button->text();
+      }
+    }
+    QCOMPARE(faces.join(QLatin1Char(' ')),
+             QStringLiteral("開く フォルダ 保存 閉じる 印刷 切り取り コピー 貼り付け 拡大 モード "
+                            "サイズ 全体 横幅 縦幅 256色 2値"));
+    QVERIFY(window->tmpChange()->popupMode() == QToolButton::MenuButtonPopup);
+    QCOMPARE(window->tmpChange()->menu(), window->resampleModePopup());
   }
 
   void withNoDocumentOnlyTheFreeCommandsAreEnabled() {
@@ -185,7 +243,7 @@ class MainFormTest : public QObject {
 
     services_.clipboard = QImage(2, 2, QImage::Format_RGB32);
     window->updateActions();
-    QVERIFY(window->action("acPaste")->isEnabled());
+    QVERIFY(window->action(Command::acPaste)->isEnabled());
   }
 
   void commandLineFilesOpenInOrderWithOneHistoryEntry() {
@@ -201,8 +259,8 @@ class MainFormTest : public QObject {
     QCOMPARE(window->statusText(), QStringLiteral("元画像100x50(24bit)→保存対象画像100x50(24bit)100％"));
     QCOMPARE(services_.depth, 0);
     QVERIFY(services_.busyCount > 0);
-    QVERIFY(window->action("acSave")->isEnabled());
-    QVERIFY(!window->action("acUndo")->isEnabled());
+    QVERIFY(window->action(Command::acSave)->isEnabled());
+    QVERIFY(!window->action(Command::acUndo)->isEnabled());
 
     // The image control paints the display image unscaled from the top-left.
     QCOMPARE(window->imageView()->image().size(), QSize(100, 50));
@@ -231,31 +289,31 @@ class MainFormTest : public QObject {
 
     window->pages()->setCurrentIndex(0);
     services_.nextOpenFile = file("b.bmp");
-    window->action("acOpen")->trigger();
+    window->action(Command::acOpen)->trigger();
     QCOMPARE(services_.lastFilters.size(), 6);
     QCOMPARE(services_.lastFilters.front(),
              QStringLiteral("読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag)"));
     QCOMPARE(window->grpTab()->count(), 1);
-    QVERIFY(!window->action("acUndo")->isEnabled());
+    QVERIFY(!window->action(Command::acUndo)->isEnabled());
 
     window->pages()->setCurrentIndex(1);
     QCOMPARE(window->statusText(), QStringLiteral("画像情報60x40(24bit)"));
-    QVERIFY(window->action("acUndo")->isEnabled());
+    QVERIFY(window->action(Command::acUndo)->isEnabled());
     window->pages()->setCurrentIndex(2);
     QCOMPARE(window->statusText(), QString());
-    QVERIFY(!window->action("acUndo")->isEnabled());
+    QVERIFY(!window->action(Command::acUndo)->isEnabled());
   }
 
   void theOpenDialogRecordsHistoryEvenWhenCancelled() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
     services_.nextOpenFile.clear();
-    window->action("acOpen")->trigger();
+    window->action(Command::acOpen)->trigger();
     QCOMPARE(window->historyTab()->count(), 2);
     QCOMPARE(window->historyTab()->tabText(1), QStringLiteral("1個前"));
     // A second file from the dialog becomes current.
     services_.nextOpenFile = file("b.bmp");
-    window->action("acOpen")->trigger();
+    window->action(Command::acOpen)->trigger();
     QCOMPARE(window->grpTab()->currentIndex(), 1);
   }
 
@@ -267,7 +325,7 @@ class MainFormTest : public QObject {
     QCOMPARE(window->historyTab()->count(), 0);  // the batch stopped before its entry
     QCOMPARE(services_.depth, 0);
     services_.nextOpenFile = file("b.bmp");
-    window->action("acOpen")->trigger();
+    window->action(Command::acOpen)->trigger();
     QCOMPARE(window->grpTab()->count(), 2);
   }
 
@@ -294,10 +352,10 @@ class MainFormTest : public QObject {
     QCOMPARE(window->imageView()->image().size(), QSize(100, 50));
     QCOMPARE(window->historyTab()->count(), 3);
 
-    window->action("acCloseTab")->trigger();
+    window->action(Command::acCloseTab)->trigger();
     QCOMPARE(tabs->count(), 0);
     QVERIFY(window->imageView()->image().isNull());
-    QVERIFY(!window->action("acCloseTab")->isEnabled());
+    QVERIFY(!window->action(Command::acCloseTab)->isEnabled());
     QCOMPARE(window->statusText(), QString());
   }
 
@@ -316,9 +374,9 @@ class MainFormTest : public QObject {
     // The settings check box and the command share the zoom setting.
     auto* zoomBox = window->findChild<QCheckBox*>(QStringLiteral("UseZoomMode"));
     zoomBox->setChecked(true);
-    QVERIFY(window->action("acZoomAccept")->isChecked());
+    QVERIFY(window->action(Command::acZoomAccept)->isChecked());
     QVERIFY(window->workspace().options().zoom);
-    window->action("acZoomAccept")->trigger();
+    window->action(Command::acZoomAccept)->trigger();
     QVERIFY(!zoomBox->isChecked());
     QVERIFY(!window->workspace().options().zoom);
     QCOMPARE(window->workspace().display().width(), 100);
@@ -337,12 +395,12 @@ class MainFormTest : public QObject {
     window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->setItemIndex(2);
     QTest::keyClick(window.get(), Qt::Key_2);
     QCOMPARE(window->workspace().display().pixelFormat(), PixelFormat::Format8Bit);
-    QVERIFY(!window->action("acDeColor")->isEnabled());
-    QVERIFY(window->action("acMonotone")->isEnabled());
+    QVERIFY(!window->action(Command::acDeColor)->isEnabled());
+    QVERIFY(window->action(Command::acMonotone)->isEnabled());
     QCOMPARE(window->statusText(), QStringLiteral("元画像100x50(24bit)→保存対象画像100x50(8bit)100％"));
     QTest::keyClick(window.get(), Qt::Key_1);
     QCOMPARE(window->workspace().display().pixelFormat(), PixelFormat::Format1Bit);
-    QVERIFY(!window->action("acMonotone")->isEnabled());
+    QVERIFY(!window->action(Command::acMonotone)->isEnabled());
     // Indexed images are painted through their palettes.
     const QImage shot = window->imageView()->grab().toImage();
     const QColor corner(shot.pixel(0, 0));
@@ -425,11 +483,11 @@ class MainFormTest : public QObject {
 
   void helpHomePageAndAboutGoThroughTheShellAndBoxes() {
     auto window = makeWindow();
-    window->action("acHelp")->trigger();
-    window->action("acMyWeb")->trigger();
+    window->action(Command::acHelp)->trigger();
+    window->action(Command::acMyWeb)->trigger();
     QCOMPARE(services_.shell,
              QStringList({file("pixmend.pdf"), QString::fromUtf8(kHomePageUrl)}));
-    window->action("acVersionInfo")->trigger();
+    window->action(Command::acVersionInfo)->trigger();
     QCOMPARE(services_.information.size(), 1);
     const QStringList lines = services_.information.front().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
@@ -464,7 +522,7 @@ class MainFormTest : public QObject {
       QCOMPARE(window->size(), QSize(560, 500));  // a width that does not parse stays
       QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->itemIndex(), 4);
       QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->itemIndex(), -1);
-      QVERIFY(window->action("acZoomAccept")->isChecked());
+      QVERIFY(window->action(Command::acZoomAccept)->isChecked());
       QVERIFY(window->workspace().options().zoom);
       QCOMPARE(window->workspace().options().resampleMode, 4);
       QCOMPARE(window->workspace().options().historyMax, 12);
@@ -497,9 +555,9 @@ class MainFormTest : public QObject {
   void saveForcesTheExtensionAndAsksBeforeReplacingAnotherFile() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
-    QCOMPARE(window->action("acSave")->text(), QStringLiteral("画像を保存(&A)..."));
+    QCOMPARE(window->action(Command::acSave)->text(), QStringLiteral("画像を保存(&A)..."));
     // Cancelled: nothing written, no question.
-    window->action("acSave")->trigger();
+    window->action(Command::acSave)->trigger();
     QCOMPARE(services_.lastFilters,
              (QStringList{QStringLiteral("Portable Network Graphics (*.png)"),
                           QStringLiteral("JPEG イメージファイル (*.jpg)"),
@@ -510,7 +568,7 @@ class MainFormTest : public QObject {
 
     // PNG chosen for a name typed as out.bmp: out.png is written.
     services_.nextSaveFile = file("out.bmp");
-    window->action("acSave")->trigger();
+    window->action(Command::acSave)->trigger();
     QVERIFY(fileExists(folder_->file("out.png")));
     QVERIFY(!fileExists(folder_->file("out.bmp")));
     QVERIFY(services_.questions.isEmpty());
@@ -521,12 +579,12 @@ class MainFormTest : public QObject {
     services_.nextSaveFile = file("b.bmp");
     services_.nextSaveFilter = 2;
     services_.answerOk = false;
-    window->action("acSave")->trigger();
+    window->action(Command::acSave)->trigger();
     QCOMPARE(services_.questions.size(), 1);
     QVERIFY(services_.questions.front().contains(file("b.jpg")));
     QCOMPARE(std::filesystem::file_size(folder_->file("b.jpg")), std::uintmax_t{4});
     services_.answerOk = true;
-    window->action("acSave")->trigger();
+    window->action(Command::acSave)->trigger();
     QCOMPARE(services_.questions.size(), 2);
     Bitmap back;
     readImage(folder_->file("b.jpg"), back);
@@ -534,7 +592,7 @@ class MainFormTest : public QObject {
     // The dialog opens on the filter chosen last.
     services_.nextSaveFilter = 0;
     services_.nextSaveFile.clear();
-    window->action("acSave")->trigger();
+    window->action(Command::acSave)->trigger();
     QCOMPARE(services_.shownSaveFilter, 2);
     QVERIFY(services_.errors.isEmpty());
     QCOMPARE(services_.depth, 0);
@@ -546,7 +604,7 @@ class MainFormTest : public QObject {
     // A folder cannot be replaced by the file.
     std::filesystem::create_directory(folder_->file("taken.png"));
     services_.nextSaveFile = file("taken.png");
-    window->action("acSave")->trigger();
+    window->action(Command::acSave)->trigger();
     QCOMPARE(services_.errors.size(), 1);
     QVERIFY(std::filesystem::is_directory(folder_->file("taken.png")));
     for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
@@ -559,22 +617,22 @@ class MainFormTest : public QObject {
   void copyCutAndPasteGoThroughTheClipboard() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
-    QVERIFY(!window->action("acPaste")->isEnabled());
-    window->action("acCopy")->trigger();
+    QVERIFY(!window->action(Command::acPaste)->isEnabled());
+    window->action(Command::acCopy)->trigger();
     QCOMPARE(services_.clipboard.size(), QSize(100, 50));
     QCOMPARE(services_.clipboard.pixelColor(3, 3), QColor(200, 10, 10));
-    QVERIFY(window->action("acPaste")->isEnabled());
+    QVERIFY(window->action(Command::acPaste)->isEnabled());
 
     // An indexed display goes with its palette; cut closes the document.
-    window->action("acMonotone")->trigger();
-    window->action("acCut")->trigger();
+    window->action(Command::acMonotone)->trigger();
+    window->action(Command::acCut)->trigger();
     QCOMPARE(services_.clipboard.format(), QImage::Format_Mono);
     QCOMPARE(services_.clipboard.colorTable().size(), 2);
     QCOMPARE(window->grpTab()->count(), 0);
     QVERIFY(window->workspace().display().isEmpty());
 
     const int entries = window->historyTab()->count();
-    window->action("acPaste")->trigger();
+    window->action(Command::acPaste)->trigger();
     QCOMPARE(window->grpTab()->count(), 1);
     QCOMPARE(window->grpTab()->tabText(0), QStringLiteral("Clip"));
     QVERIFY(window->statusText().startsWith(QStringLiteral("元画像100x50(不明)")));
@@ -603,19 +661,19 @@ class MainFormTest : public QObject {
   void theFolderCommandOpensEveryImageOfTheFolder() {
     auto window = makeWindow();
     showAndWait(*window);
-    window->action("acFolderOpen")->trigger();  // cancelled
+    window->action(Command::acFolderOpen)->trigger();  // cancelled
     QCOMPARE(window->historyTab()->count(), 0);
     std::filesystem::remove(folder_->file("broken.bmp"));
     std::ofstream(folder_->file("notes.txt")) << "text";
     services_.nextFolder = QString::fromStdString(folder_->path().string());
-    window->action("acFolderOpen")->trigger();
+    window->action(Command::acFolderOpen)->trigger();
     QCOMPARE(window->grpTab()->count(), 3);
     QCOMPARE(window->historyTab()->count(), 1);
     QVERIFY(!window->workspace().display().isEmpty());
     QVERIFY(services_.errors.isEmpty());
     // A broken file stops the folder with its message and no entry.
     std::ofstream(folder_->file("broken.bmp")) << "BM not really a bitmap";
-    window->action("acFolderOpen")->trigger();
+    window->action(Command::acFolderOpen)->trigger();
     QCOMPARE(services_.errors, QStringList{QStringLiteral("ビットマップイメージが不正です")});
     QCOMPARE(window->historyTab()->count(), 1);
   }
@@ -650,7 +708,7 @@ class MainFormTest : public QObject {
     showAndWait(*window);
     QCOMPARE(window->workspace().display().width(), 8);
     services_.printerFile = file("page.pdf");
-    window->action("acPrint")->trigger();
+    window->action(Command::acPrint)->trigger();
     QVERIFY(services_.errors.isEmpty());
     QCOMPARE(services_.depth, 0);
 
@@ -697,8 +755,8 @@ class MainFormTest : public QObject {
   void printingWithoutAPrinterShowsThePlatformsMessage() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
-    QCOMPARE(window->action("acPrint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-    window->action("acPrint")->trigger();
+    QCOMPARE(window->action(Command::acPrint)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    window->action(Command::acPrint)->trigger();
     QCOMPARE(services_.errors, QStringList{QStringLiteral("デフォルト プリンタが存在しません")});
     QCOMPARE(services_.depth, 0);
   }
@@ -721,6 +779,7 @@ int runUiTests(int argc, char** argv) {
   MainFormTest mainForm;
   int failures = QTest::qExec(&mainForm, argc, argv);
   failures += runSizeDialogTests(argc, argv);
+  failures += runSettingsPageTests(argc, argv);
   failures += runClipboardTests(argc, argv);
   return failures;
 }

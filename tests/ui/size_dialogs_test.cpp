@@ -275,7 +275,7 @@ class SizeDialogsTest : public QObject {
     };
     const QSize before = window.size();
     const QSize area = window.imageView()->size();
-    window.action("acSetPreviewSize")->trigger();
+    window.action(Command::acSetPreviewSize)->trigger();
     QTRY_COMPARE(window.imageView()->size(), QSize(500, 300));
     // The window grows by the area's growth (the layout may need one pixel
     // more or less for the bars around the area).
@@ -290,7 +290,7 @@ class SizeDialogsTest : public QObject {
       size->previewWidth()->setValue(800);
       size->okButton()->click();
     };
-    window.action("acUserSizeResample")->trigger();
+    window.action(Command::acUserSizeResample)->trigger();
     QCOMPARE(window.grpTab()->count(), 2);
     QCOMPARE(window.grpTab()->tabText(1), QStringLiteral("big"));
     QCOMPARE(window.grpTab()->currentIndex(), 1);

@@ -99,10 +99,10 @@ TEST_F(WorkspaceTest, SmallImagesAreEnlargedOnlyWhenAskedTo) {
   EXPECT_EQ(workspace.display().height(), 200);
   EXPECT_FALSE(workspace.options().zoom);  // the fit's own zoom is given back
 
-  workspace.zoomAccept();
+  workspace.toggleZoom();
   EXPECT_TRUE(workspace.options().zoom);
   EXPECT_EQ(workspace.display().width(), 400);
-  workspace.zoomAccept();
+  workspace.toggleZoom();
   EXPECT_EQ(workspace.display().width(), 100);
   EXPECT_EQ(workspace.history().count(), 4);
 }
@@ -142,10 +142,10 @@ TEST_F(WorkspaceTest, ReducingWidthFitReplacesTheOriginalWhenAsked) {
 TEST_F(WorkspaceTest, ResampleModeChangesAreTemporaryOrGlobal) {
   workspace.setPreviewSize(536, 306);
   workspace.openFiles({image("big.bmp", 1600, 1200)}, false);
-  workspace.setResampleMode(kResampleModeCount + 2);  // the button face: once
+  workspace.applyResampleMode(kResampleModeCount + 2);  // the button face: once
   EXPECT_EQ(workspace.options().resampleMode, 0);
   EXPECT_EQ(workspace.display().width(), 408);  // the view keeps its size
-  workspace.setResampleMode(3);  // the drop-down arrow: the new default
+  workspace.applyResampleMode(3);               // the drop-down arrow: the new default
   EXPECT_EQ(workspace.options().resampleMode, 3);
   EXPECT_EQ(workspace.display().height(), 306);
   EXPECT_EQ(workspace.history().count(), 3);
@@ -213,13 +213,13 @@ TEST_F(WorkspaceTest, ClosingTabsInEveryPosition) {
     Workspace w(h);
     w.setPreviewSize(100, 100);
     w.openFiles({image("a.bmp", 10, 10), image("b.bmp", 20, 10), image("c.bmp", 30, 10)}, false);
-    w.grpTabChange(c.current);
+    w.selectDocument(c.current);
     const int entries = w.history().count();
     const int shownWidth = w.display().width();
     if (c.closed < 0) {
-      w.closeTab();
+      w.closeCurrentDocument();
     } else {
-      w.closeTabAt(c.closed);
+      w.closeDocument(c.closed);
     }
     std::vector<std::string> left;
     for (const Document& d : w.documents()) left.push_back(d.caption);
@@ -237,81 +237,132 @@ TEST_F(WorkspaceTest, ClosingTabsInEveryPosition) {
 TEST_F(WorkspaceTest, ClosingTheOnlyTabEmptiesTheDisplay) {
   workspace.setPreviewSize(100, 100);
   workspace.openFiles({image("a.bmp", 10, 10)}, false);
-  workspace.closeTab();
+  workspace.closeCurrentDocument();
   EXPECT_EQ(workspace.current(), -1);
   EXPECT_TRUE(workspace.display().isEmpty());
   EXPECT_EQ(workspace.history().count(), 1);  // closing leaves the history
-  workspace.closeTab();
-  workspace.closeTabAt(0);
-  workspace.addHistory();  // nothing shown: nothing recorded
+  workspace.closeCurrentDocument();
+  workspace.closeDocument(0);
+  workspace.recordHistory();  // nothing shown: nothing recorded
   EXPECT_EQ(workspace.history().count(), 1);
   EXPECT_EQ(workspace.statusText(), "");
-  const auto enabled = workspace.enabledCommands(false);
-  for (const auto& [name, on] : enabled) {
-    const bool free = name == "acOpen" || name == "acFolderOpen" || name == "acExit" ||
-                      name == "acHelp" || name == "acMyWeb" || name == "acVersionInfo" ||
-                      name == "acZoomAccept" || name == "acAddHistory";
-    EXPECT_EQ(on, free) << name;
+  using enum Command;
+  const CommandSet enabled = workspace.enabledCommands(false);
+  const CommandSet free{acOpen,        acFolderOpen, acExit,       acHelp,
+                        acVersionInfo, acMyWeb,      acZoomAccept, acAddHistory};
+  for (const Command command : allCommands()) {
+    EXPECT_EQ(enabled.contains(command), free.contains(command)) << commandName(command);
   }
-  EXPECT_TRUE(workspace.enabledCommands(true).at("acPaste"));
+  EXPECT_TRUE(workspace.enabledCommands(true).contains(acPaste));
+}
+
+TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
+  using enum Command;
+  const CommandSet free{acOpen,        acFolderOpen, acExit,       acHelp,
+                        acVersionInfo, acMyWeb,      acZoomAccept, acAddHistory};
+  const std::string colour = image("colour.bmp", 8, 8);
+  const std::string grey = image("grey.bmp", 8, 8, makeColour(9, 9, 9), PixelFormat::Format8Bit);
+  const std::string few = image("few.bmp", 8, 8, makeColour(0, 0, 128), PixelFormat::Format4Bit);
+  const std::string mono = image("mono.bmp", 8, 8, kBlack, PixelFormat::Format1Bit);
+  struct Case {
+    const char* what;
+    std::vector<std::string> opened;
+    bool closedAgain;
+    Page page;
+    bool clipboardHasBitmap;
+    // On besides the free commands and, with a document, those that need one.
+    std::vector<Command> alsoOn;
+  };
+  const Case cases[] = {
+      {"nothing open", {}, false, Page::Image, false, {}},
+      {"nothing open, to paste", {}, false, Page::Image, true, {acPaste}},
+      {"closed, history kept", {colour}, true, Page::History, false, {}},
+      {"24-bit", {colour}, false, Page::Image, false, {acDeColor, acMonotone}},
+      {"24-bit, to paste", {colour}, false, Page::Image, true, {acPaste, acDeColor, acMonotone}},
+      {"history page", {colour}, false, Page::History, false, {acDeColor, acMonotone, acUndo}},
+      {"settings page", {colour}, false, Page::Settings, false, {acDeColor, acMonotone}},
+      {"8-bit", {grey}, false, Page::Image, false, {acMonotone}},
+      {"4-bit", {few}, false, Page::Image, false, {acMonotone}},
+      {"1-bit", {mono}, false, Page::Image, false, {}},
+  };
+  for (const Case& c : cases) {
+    RecordingHost h;
+    Workspace w(h);
+    w.setPreviewSize(100, 100);
+    w.openFiles(c.opened, false);
+    if (c.closedAgain) w.closeCurrentDocument();
+    w.setActivePage(c.page);
+    CommandSet expected = free;
+    if (w.documentCount() > 0) {
+      expected.insert({acSave, acCloseTab, acPrint, acCut, acCopy, acTurnRight, acTurnLeft,
+                       acSetPreviewSize, acUserSizeResample, acResample, acFitPreview, acFitWidth,
+                       acFitHeight});
+    }
+    for (const Command command : c.alsoOn) expected.insert(command);
+    const CommandSet enabled = w.enabledCommands(c.clipboardHasBitmap);
+    for (const Command command : allCommands()) {
+      EXPECT_EQ(enabled.contains(command), expected.contains(command))
+          << c.what << ": " << commandName(command);
+    }
+  }
 }
 
 TEST_F(WorkspaceTest, UndoBringsBackAnEntryEvenFromAnotherDocument) {
   workspace.setPreviewSize(100, 100);
   workspace.openFiles({image("a.bmp", 10, 10), image("b.bmp", 60, 20)}, false);
-  workspace.grpTabChange(1);
-  workspace.undo();  // only on the history page
+  workspace.selectDocument(1);
+  workspace.restoreSelectedHistoryEntry();  // only on the history page
   EXPECT_EQ(workspace.display().width(), 60);
-  EXPECT_FALSE(workspace.enabledCommands(false).at("acUndo"));
+  EXPECT_FALSE(workspace.enabledCommands(false).contains(Command::acUndo));
 
-  workspace.setPage(Page::History);
-  EXPECT_TRUE(workspace.enabledCommands(false).at("acUndo"));
+  workspace.setActivePage(Page::History);
+  EXPECT_TRUE(workspace.enabledCommands(false).contains(Command::acUndo));
   EXPECT_EQ(workspace.statusText(), "画像情報60x20(24bit)");
-  workspace.historyTabChange(1);
+  workspace.selectHistoryEntry(1);
   EXPECT_EQ(workspace.statusText(), "画像情報10x10(24bit)");
-  workspace.undo();
+  workspace.restoreSelectedHistoryEntry();
   EXPECT_EQ(workspace.display().width(), 10);
   EXPECT_EQ(workspace.current(), 1);
   EXPECT_EQ(workspace.history().count(), 2);  // undo records nothing
-  workspace.setPage(Page::Image);
+  workspace.setActivePage(Page::Image);
   EXPECT_EQ(workspace.statusText(), "元画像60x20(24bit)→保存対象画像10x10(24bit)16％");
-  workspace.setPage(Page::Settings);
+  workspace.setActivePage(Page::Settings);
   EXPECT_EQ(workspace.statusText(), "");
 }
 
 TEST_F(WorkspaceTest, StatusOfAnEmptyHistoryAndLayouts) {
-  workspace.setPage(Page::History);
+  workspace.setActivePage(Page::History);
   EXPECT_EQ(workspace.statusText(), "履歴はありません");
-  workspace.setPage(Page::Image);
+  workspace.setActivePage(Page::Image);
   workspace.setPreviewSize(100, 100);
   workspace.openFiles({image("grey.bmp", 8, 8, makeColour(9, 9, 9), PixelFormat::Format8Bit)},
                       false);
   EXPECT_EQ(workspace.statusText(), "元画像8x8(8bit)→保存対象画像8x8(8bit)100％");
-  EXPECT_FALSE(workspace.enabledCommands(false).at("acDeColor"));
-  EXPECT_TRUE(workspace.enabledCommands(false).at("acMonotone"));
+  EXPECT_FALSE(workspace.enabledCommands(false).contains(Command::acDeColor));
+  EXPECT_TRUE(workspace.enabledCommands(false).contains(Command::acMonotone));
 }
 
 TEST_F(WorkspaceTest, ReductionAndMonochromeChangeOnlyTheDisplay) {
   workspace.setPreviewSize(100, 100);
   workspace.openFiles({image("a.bmp", 16, 8, makeColour(128, 128, 128))}, false);
   workspace.options().reduceColorMode = 2;
-  workspace.deColor();
+  workspace.reduceDisplayColours();
   EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format8Bit);
   EXPECT_EQ(workspace.documents()[0].original.pixelFormat(), PixelFormat::Format24Bit);
-  EXPECT_FALSE(workspace.enabledCommands(false).at("acDeColor"));
-  workspace.monotone();
+  EXPECT_FALSE(workspace.enabledCommands(false).contains(Command::acDeColor));
+  workspace.convertDisplayToMonochrome();
   EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format1Bit);
-  const auto enabled = workspace.enabledCommands(false);
-  EXPECT_FALSE(enabled.at("acDeColor"));
-  EXPECT_FALSE(enabled.at("acMonotone"));
+  const CommandSet enabled = workspace.enabledCommands(false);
+  EXPECT_FALSE(enabled.contains(Command::acDeColor));
+  EXPECT_FALSE(enabled.contains(Command::acMonotone));
   EXPECT_EQ(workspace.history().count(), 3);
   // Showing the document again brings back the unreduced image.
-  workspace.grpTabChange(0);
+  workspace.selectDocument(0);
   EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format24Bit);
 
   // No method chosen: nothing converted, but the entry is still recorded.
   workspace.options().reduceColorMode = -1;
-  workspace.deColor();
+  workspace.reduceDisplayColours();
   EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format24Bit);
   EXPECT_EQ(workspace.history().count(), 5);
 }
@@ -342,7 +393,7 @@ TEST_F(WorkspaceTest, AddedDocumentsAndReplacedOriginals) {
   EXPECT_EQ(workspace.display().width(), 20);
   workspace.replaceOriginal(solid(30, 10, kBlack));
   EXPECT_EQ(workspace.documents()[0].original.width(), 30);
-  workspace.windowCommandDone();
+  workspace.refitAfterWindowChange();
   EXPECT_EQ(workspace.display().width(), 30);
   EXPECT_EQ(workspace.history().count(), 0);  // a window command records nothing
 }
@@ -351,7 +402,7 @@ TEST_F(WorkspaceTest, TheHistoryFollowsTheLimitOption) {
   workspace.setPreviewSize(100, 100);
   workspace.options().historyMax = 3;
   workspace.openFiles({image("a.bmp", 10, 10)}, false);
-  for (int i = 0; i < 4; ++i) workspace.addHistory();
+  for (int i = 0; i < 4; ++i) workspace.recordHistory();
   ASSERT_EQ(workspace.history().count(), 3);
   EXPECT_EQ(workspace.history().entry(2).caption, "2個前");
 }
@@ -526,8 +577,8 @@ TEST_F(WorkspaceTest, SavingOnTheHistoryPageWritesTheSelectedEntry) {
   workspace.setPreviewSize(400, 300);
   workspace.openFiles({image("first.bmp", 50, 40)}, false);
   workspace.openFiles({image("second.bmp", 30, 20)}, true);
-  workspace.historyTabChange(1);  // the older entry: first.bmp's display
-  workspace.setPage(Page::History);
+  workspace.selectHistoryEntry(1);  // the older entry: first.bmp's display
+  workspace.setActivePage(Page::History);
   workspace.save(folder.file("saved"), 3);
   Bitmap back;
   readImage(folder.file("saved.bmp"), back);
@@ -543,7 +594,7 @@ TEST_F(WorkspaceTest, GifSaveWritesTheImageFromBeforeTheReduction) {
   });
   workspace.addDocument("ramp", ramp);
   const Bitmap before = workspace.display();
-  workspace.addHistory();
+  workspace.recordHistory();
   workspace.save(folder.file("ramp.gif"), 4);
   EXPECT_EQ(workspace.history().count(), 2);
   EXPECT_TRUE(isIndexed(workspace.display().pixelFormat()));

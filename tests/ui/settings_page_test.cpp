@@ -1,0 +1,93 @@
+#include "ui/settings_page.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+
+#include "gui_tests.h"
+#include "ui/radio_group.h"
+
+namespace pixmend::test {
+
+class SettingsPageTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // A stand-in for the window's acZoomAccept.
+  static void makeZoomCommand(QAction& zoom) {
+    zoom.setText(QStringLiteral("画像の拡大を許可する(&Z)"));
+    zoom.setToolTip(QStringLiteral("画像のほうが表示エリアより小さい場合に拡大を行ないます"));
+    zoom.setCheckable(true);
+  }
+
+ private slots:
+  void theControlsWriteTheOptions() {
+    WorkspaceOptions options;
+    QAction zoom;
+    makeZoomCommand(zoom);
+    SettingsPage page(options, zoom);
+    QCOMPARE(page.objectName(), QStringLiteral("SettingsSheet"));
+
+    page.findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->setItemIndex(3);
+    page.findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->setItemIndex(-1);
+    page.findChild<QCheckBox*>(QStringLiteral("ResampleReductionOnly"))->setChecked(true);
+    page.findChild<QCheckBox*>(QStringLiteral("UseProgressiveEncoding"))->setChecked(true);
+    page.findChild<QSpinBox*>(QStringLiteral("HistoryMax"))->setValue(12);
+    QCOMPARE(options.resampleMode, 3);
+    QCOMPARE(options.reduceColorMode, -1);
+    QVERIFY(options.reduceOriginal);
+    QVERIFY(options.progressiveEncoding);
+    QCOMPARE(options.historyMax, 12);
+
+    // The quality bar moves the spin edit, whose value is the option.
+    auto* quality = page.findChild<QSpinBox*>(QStringLiteral("CompressionQualityValue"));
+    page.findChild<QSlider*>(QStringLiteral("CompressionQualityBar"))->setValue(40);
+    QCOMPARE(quality->value(), 40);
+    QCOMPARE(options.jpegQuality, 40);
+    QCOMPARE(quality->maximum(), 100);
+    QCOMPARE(page.findChild<QSpinBox*>(QStringLiteral("HistoryMax"))->singleStep(), 5);
+
+    // A command that changed the default mode shows it on the page.
+    options.resampleMode = 4;
+    page.showOptions();
+    QCOMPARE(page.resampleMode()->itemIndex(), 4);
+    QCOMPARE(options.resampleMode, 4);
+    QVERIFY(!zoom.isChecked());  // no option control runs the zoom command
+  }
+
+  void useZoomModeIsBoundToTheZoomCommand() {
+    WorkspaceOptions options;
+    QAction zoom;
+    makeZoomCommand(zoom);
+    SettingsPage page(options, zoom);
+    QSignalSpy runs(&zoom, &QAction::triggered);
+    auto* box = page.findChild<QCheckBox*>(QStringLiteral("UseZoomMode"));
+    QCOMPARE(box->text(), zoom.text());
+    QCOMPARE(box->toolTip(), zoom.toolTip());
+    QVERIFY(!box->isChecked());
+
+    // The box runs the command (as the settings file's value does too).
+    box->setChecked(true);
+    QCOMPARE(runs.count(), 1);
+    QVERIFY(zoom.isChecked());
+    // The command run from elsewhere only moves the box.
+    zoom.trigger();
+    QCOMPARE(runs.count(), 2);
+    QVERIFY(!box->isChecked());
+    zoom.setChecked(true);
+    QVERIFY(box->isChecked());
+    QCOMPARE(runs.count(), 2);
+  }
+};
+
+int runSettingsPageTests(int argc, char** argv) {
+  SettingsPageTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+}  // namespace pixmend::test
+
+#include "settings_page_test.moc"

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <bitset>
+#include <cstddef>
+#include <initializer_list>
+
+namespace pixmend {
+
+// The commands of the main window's action list, in the list's order. The
+// enumerators keep the actions' names, so that the window, its tests and the
+// enabling rules all spell a command the same way and a misspelt one does
+// not compile.
+enum class Command : int {
+  acOpen,
+  acFolderOpen,
+  acSave,
+  acPrint,
+  acExit,
+  acCut,
+  acCopy,
+  acPaste,
+  acTurnRight,
+  acTurnLeft,
+  acDeColor,
+  acMonotone,
+  acResample,
+  acHelp,
+  acMyWeb,
+  acVersionInfo,
+  acCloseTab,
+  acUserSizeResample,
+  acZoomAccept,
+  acAddHistory,
+  acUndo,
+  acSetPreviewSize,
+  acFitPreview,
+  acFitWidth,
+  acFitHeight,
+};
+
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acFitHeight) + 1;
+
+// The command's place in the action list, from 0.
+constexpr std::size_t commandIndex(Command command) { return static_cast<std::size_t>(command); }
+
+// Every command, in the action list's order.
+constexpr std::array<Command, kCommandCount> allCommands() {
+  std::array<Command, kCommandCount> commands{};
+  for (std::size_t i = 0; i < kCommandCount; ++i) commands[i] = static_cast<Command>(i);
+  return commands;
+}
+
+// The action's name, as the enumerator spells it ("acOpen").
+const char* commandName(Command command);
+
+// A set of commands, such as the enabled ones. Every command is either in it
+// or not: a command the rules forget is off, never on by default.
+class CommandSet {
+ public:
+  CommandSet() = default;
+  CommandSet(std::initializer_list<Command> commands) { insert(commands); }
+
+  bool contains(Command command) const { return bits_.test(commandIndex(command)); }
+  void insert(Command command) { bits_.set(commandIndex(command)); }
+  void insert(std::initializer_list<Command> commands) {
+    for (const Command command : commands) insert(command);
+  }
+
+  friend bool operator==(const CommandSet&, const CommandSet&) = default;
+
+ private:
+  std::bitset<kCommandCount> bits_;
+};
+
+}  // namespace pixmend
