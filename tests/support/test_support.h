@@ -9,7 +9,7 @@
 
 namespace pixmend::test {
 
-// A file of the shared test images, by its path below the testdata folder.
+// A file of the test images, by its path below tests/data (PIXMEND_TESTDATA_DIR).
 std::string testDataPath(const std::string& relative);
 
 // The files of one testdata folder whose name ends in `suffix`, sorted.
