@@ -194,7 +194,9 @@ TEST(PngObject, TextAndTimeChunks) {
   EXPECT_EQ(odd.findChunk<TChunktIME>()->year, 0);
   int texts = 0;
   for (const auto& chunk : odd.chunkList()) {
-    if (chunk->typeName() == "zTXt") EXPECT_EQ(static_cast<TChunkzTXt&>(*chunk).text, "");
+    if (chunk->typeName() == "zTXt") {
+      EXPECT_EQ(static_cast<TChunkzTXt&>(*chunk).text, "");
+    }
     if (chunk->typeName() == "tEXt") {
       ++texts;
       EXPECT_EQ(static_cast<TChunktEXt&>(*chunk).keyword, "nozero");  // ends at the payload's end
