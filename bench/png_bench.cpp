@@ -338,7 +338,10 @@ int main(int argc, char** argv) {
   }
 
   long before = 0, peak = 0;
-  const std::string rss = runAndRead("'" + selfPath() + "' --decode-rss '" + input + "'");
+  // A named string, not a temporary, after the first literal: g++ 12 at -O3
+  // warns falsely (-Wrestrict) about a literal + temporary string.
+  const std::string self = selfPath();
+  const std::string rss = runAndRead("'" + self + "' --decode-rss '" + input + "'");
   if (std::sscanf(rss.c_str(), "%ld %ld", &before, &peak) == 2) {
     std::printf(
         "\npeak RSS of a decode: %.1f MiB (process before: %.1f MiB; pixel block %.1f MiB)\n",
