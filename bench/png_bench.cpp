@@ -80,13 +80,19 @@ pixmend::Bitmap photoLike(int width, int height) {
   std::vector<float> wx(static_cast<std::size_t>(width) * 3),
       wy(static_cast<std::size_t>(height) * 3);
   for (int x = 0; x < width; ++x)
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
+      const float fx = static_cast<float>(x);
+      const float fc = static_cast<float>(c);
       wx[static_cast<std::size_t>(x * 3 + c)] =
-          60.0f * std::sin(x * (0.0011f + 0.0004f * c)) + 25.0f * std::sin(x * 0.013f + c);
+          60.0f * std::sin(fx * (0.0011f + 0.0004f * fc)) + 25.0f * std::sin(fx * 0.013f + fc);
+    }
   for (int y = 0; y < height; ++y)
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
+      const float fy = static_cast<float>(y);
+      const float fc = static_cast<float>(c);
       wy[static_cast<std::size_t>(y * 3 + c)] =
-          50.0f * std::cos(y * (0.0009f + 0.0003f * c)) + 20.0f * std::sin(y * 0.017f + 2 * c);
+          50.0f * std::cos(fy * (0.0009f + 0.0003f * fc)) + 20.0f * std::sin(fy * 0.017f + 2 * fc);
+    }
   std::uint32_t state = 12345;
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = bitmap.row(y);
@@ -300,11 +306,11 @@ int main(int argc, char** argv) {
   std::printf("Pixmend and libpng decode the same pixels: %s\n\n", same ? "yes" : "NO");
   std::printf("%-36s %10s %10s\n", "", "CPU ms", "MB");
   std::printf("%-36s %10.1f %10.2f\n", "Pixmend encode (Sub, level 7)", ourEncode,
-              ours.size() / 1e6);
+              static_cast<double>(ours.size()) / 1e6);
   std::printf("%-36s %10.1f %10.2f\n", "zlib level-7 deflate of the rows", floorEncode,
-              floorSize / 1e6);
+              static_cast<double>(floorSize) / 1e6);
   std::printf("%-36s %10.1f %10.2f\n", "libpng encode (default filters, 7)", libpngEncodeMs,
-              libpngFile.size() / 1e6);
+              static_cast<double>(libpngFile.size()) / 1e6);
   std::printf("%-36s %10.1f\n", "Pixmend decode", ourDecode);
   std::printf("%-36s %10.1f\n", "libpng decode", libpngDecodeMs);
 
@@ -332,14 +338,18 @@ int main(int argc, char** argv) {
   }
 
   long before = 0, peak = 0;
-  const std::string rss = runAndRead("'" + selfPath() + "' --decode-rss '" + input + "'");
+  // A named string, not a temporary, after the first literal: g++ 12 at -O3
+  // warns falsely (-Wrestrict) about a literal + temporary string.
+  const std::string self = selfPath();
+  const std::string rss = runAndRead("'" + self + "' --decode-rss '" + input + "'");
   if (std::sscanf(rss.c_str(), "%ld %ld", &before, &peak) == 2) {
     std::printf(
         "\npeak RSS of a decode: %.1f MiB (process before: %.1f MiB; pixel block %.1f MiB)\n",
-        peak / 1024.0, before / 1024.0, pixmend::Bitmap::strideFor(width, 24) * height / 1048576.0);
+        static_cast<double>(peak) / 1024.0, static_cast<double>(before) / 1024.0,
+        static_cast<double>(pixmend::Bitmap::strideFor(width, 24) * height) / 1048576.0);
     if (havePillow)
       std::printf("peak RSS of Pillow's decode: %.1f MiB (whole Python process)\n",
-                  pillowRss / 1024.0);
+                  static_cast<double>(pillowRss) / 1024.0);
   }
   return 0;
 }

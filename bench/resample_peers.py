@@ -8,7 +8,7 @@ each on one thread where it allows.
 --install runs bench/install-peers (Pillow, OpenCV, libvips, ImageMagick from
 Debian). PATH is the resample_bench program
 of a release build (default build/bench/bench/resample_bench; build it with
--DCMAKE_BUILD_TYPE=Release -DPIXMEND_BUILD_BENCH=ON). Run with /usr/bin/python3,
+`cmake --preset bench && cmake --build --preset bench`). Run with /usr/bin/python3,
 the interpreter Debian's python3-pil and python3-opencv belong to.
 """
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <optional>
 #include <utility>
 
 #include "core/canvas.h"
 #include "core/error.h"
+#include "core/out_of_memory.h"
 #include "core/pixel_rows.h"
 #include "core/standard_palettes.h"
 
@@ -29,15 +29,13 @@ std::shared_ptr<Bitmap::PixelBlock> Bitmap::allocate(int width, int height, int 
   const std::uint64_t stride = static_cast<std::uint64_t>(strideFor(width, bitsPerPixel));
   const std::uint64_t size = stride * static_cast<std::uint64_t>(height);  // both below 2^37
   if (size > kMaxPixelBytes) throw OutOfMemoryError();
-  try {
+  return withOutOfMemoryError([size] {
     auto block = std::make_shared<PixelBlock>();
     // The callers write every byte, so the block is not cleared here.
     block->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
     block->size = static_cast<std::size_t>(size);
     return block;
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  }
+  });
 }
 
 void Bitmap::detach() {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/error.h"
+#include "core/out_of_memory.h"
 
 namespace pixmend {
 
@@ -39,13 +40,7 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
   if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
     throw Error(cannotOpen(path));
   std::vector<std::uint8_t> bytes;
-  try {
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  } catch (const std::length_error&) {
-    throw OutOfMemoryError();
-  }
+  withOutOfMemoryError([&] { bytes.reserve(static_cast<std::size_t>(info.st_size)); });
   std::uint8_t buffer[1 << 16];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "core/error.h"
+#include "core/out_of_memory.h"
 #include "core/pixel_rows.h"
 
 namespace pixmend {
@@ -13,11 +13,7 @@ void DibImage::reset(int width, int height, int bitCount, std::span<const RgbQua
   const std::int64_t stride = Bitmap::strideFor(width, bitCount);
   const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
   if (bytes > kMaxPixelBytes) throw OutOfMemoryError();
-  try {
-    pixels_.assign(static_cast<std::size_t>(bytes), 0);
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  }
+  withOutOfMemoryError([&] { pixels_.assign(static_cast<std::size_t>(bytes), 0); });
   width_ = width;
   height_ = height;
   bitCount_ = bitCount;

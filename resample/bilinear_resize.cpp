@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <new>
 #include <vector>
 
 #include "core/error.h"
+#include "core/out_of_memory.h"
 #include "hwy/aligned_allocator.h"
 #include "resample/bilinear_resize_kernels.h"
 #include "resample/thread_pool.h"
@@ -113,33 +113,23 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   Bitmap copy = source;
   copy.setPixelFormat(PixelFormat::Format24Bit);
 
-  AxisCells columns;
-  AxisCells rows;
-  try {
-    columns = axisCells(sourceWidth, width, scaleX);
-    rows = axisCells(sourceHeight, height, scaleY);
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  }
-  ColumnGroups groups;
-  try {
-    groups = columnGroups(columns, bilinear_kernels::lanes());
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  }
+  const AxisCells columns =
+      withOutOfMemoryError([&] { return axisCells(sourceWidth, width, scaleX); });
+  const AxisCells rows =
+      withOutOfMemoryError([&] { return axisCells(sourceHeight, height, scaleY); });
+  const ColumnGroups groups =
+      withOutOfMemoryError([&] { return columnGroups(columns, bilinear_kernels::lanes()); });
   const Bitmap& in = copy;
   const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width, area,
                                   &columns, &rows, &groups};
   ThreadPool& pool = ThreadPool::shared();
   std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;
-  try {
+  withOutOfMemoryError([&] {
     for (int t = 0; t < pool.threadCount(); ++t) {
       kept.push_back(hwy::AllocateAligned<std::int64_t>(std::max<std::size_t>(1, groups.lanes * static_cast<std::size_t>(groups.maxSteps))));
       if (!kept.back()) throw OutOfMemoryError();
     }
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  }
+  });
   pool.run(height, [&](int y, int thread) {
     bilinear_kernels::resizeRow(job, y, kept[static_cast<std::size_t>(thread)].get());
   });

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <new>
 #include <vector>
 
 #include "core/error.h"
+#include "core/out_of_memory.h"
 #include "hwy/aligned_allocator.h"
 #include "resample/filtered_resample_kernels.h"
 #include "resample/tap_list.h"
@@ -50,11 +50,9 @@ std::vector<resample_kernels::ColumnChunk> columnChunks(const AxisTaps& taps) {
 
 std::unique_ptr<std::uint8_t[]> allocateBytes(std::uint64_t size) {
   if (size > kMaxPixelBytes) throw OutOfMemoryError();
-  try {
+  return withOutOfMemoryError([size] {
     return std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  }
+  });
 }
 
 }  // namespace
@@ -82,24 +80,18 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
 
   const Bitmap& input = source;
   const std::size_t block = resample_kernels::blockRows();
-  std::vector<resample_kernels::ColumnChunk> chunks;
-  try {
-    chunks = columnChunks(xTaps);
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  }
+  const std::vector<resample_kernels::ColumnChunk> chunks =
+      withOutOfMemoryError([&] { return columnChunks(xTaps); });
   int widestChunk = 0;
   for (const auto& chunk : chunks) widestChunk = std::max(widestChunk, chunk.high - chunk.low + 1);
   const std::size_t scratchFloats = 3 * static_cast<std::size_t>(widestChunk) * block;
   std::vector<hwy::AlignedFreeUniquePtr<float[]>> scratch;
-  try {
+  withOutOfMemoryError([&] {
     for (int t = 0; t < pool.threadCount(); ++t) {
       scratch.push_back(hwy::AllocateAligned<float>(scratchFloats));
       if (!scratch.back()) throw OutOfMemoryError();
     }
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  }
+  });
 
   const int blocks = static_cast<int>((static_cast<std::size_t>(sourceHeight) + block - 1) / block);
   pool.run(blocks, [&](int task, int thread) {

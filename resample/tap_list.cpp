@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <new>
-#include <stdexcept>
 
 #include "core/error.h"
+#include "core/out_of_memory.h"
 #include "resample/thread_pool.h"
 
 namespace pixmend {
@@ -94,7 +93,7 @@ constexpr int kPixelsPerPiece = 64;
 AxisTaps::AxisTaps(int sourceExtent, int destinationExtent, const FilterEntry& entry,
                    ThreadPool* pool) {
   const AxisGeometry axis = axisGeometry(sourceExtent, destinationExtent, entry);
-  try {
+  withOutOfMemoryError([&] {
     // Every list first gets room for its whole reach; the lists are then
     // moved together, so the pieces can be computed in any order.
     std::vector<std::int64_t> slot(static_cast<std::size_t>(destinationExtent) + 1);
@@ -132,11 +131,7 @@ AxisTaps::AxisTaps(int sourceExtent, int destinationExtent, const FilterEntry& e
       maxCount_ = std::max(maxCount_, count);
     }
     taps_.resize(static_cast<std::size_t>(end));
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  } catch (const std::length_error&) {
-    throw OutOfMemoryError();
-  }
+  });
 }
 
 }  // namespace pixmend

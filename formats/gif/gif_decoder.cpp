@@ -102,7 +102,7 @@ class GifReader {
     });
   }
 
-  std::unique_ptr<TGIFExtension> readExtension() {
+  std::unique_ptr<GifExtension> readExtension() {
     if (left() < 2) throw GIFException(kGifPrematureEnd);
     const std::uint8_t label = peek(1);
     switch (label) {
@@ -142,7 +142,7 @@ class GifReader {
     }
   }
 
-  std::unique_ptr<TGIFExtension> readApplicationExtension() {
+  std::unique_ptr<GifExtension> readApplicationExtension() {
     position_ += 2;
     const std::uint8_t size = byte();
     // Sizes other than 10 and 11 cannot be read: below 10 the identifier
@@ -191,7 +191,7 @@ class GifReader {
       return;
     }
     const std::uint8_t* at = take(10);
-    TGIFImageDescriptor& d = frame->descriptor;
+    GifImageDescriptor& d = frame->descriptor;
     d.left = word(at + 1);
     d.top = word(at + 3);
     d.width = word(at + 5);
@@ -216,9 +216,9 @@ class GifReader {
     frame.setSize(frame.descriptor.width, frame.descriptor.height, fill);
     if (atEnd()) return;
     const int minCodeSize = file_[position_++];
-    if (minCodeSize > TLZWDecoder::kMaxMinCodeSize) throw GIFException(kGifInvalidCodeSize);
+    if (minCodeSize > LzwDecoder::kMaxMinCodeSize) throw GIFException(kGifInvalidCodeSize);
 
-    TLZWDecoder decoder(file_, position_, minCodeSize, image_);
+    LzwDecoder decoder(file_, position_, minCodeSize, image_);
     const std::size_t width = frame.descriptor.width;
     const int height = frame.descriptor.height;
     std::uint8_t* pixels = frame.pixels().data();

@@ -16,7 +16,7 @@ void TGIFEncoder::encode(const std::uint8_t* pixels, std::size_t count, int bits
   const int minCodeSize = std::max(bits, 2);
   out.push_back(static_cast<std::uint8_t>(minCodeSize));
   TGIFWriter writer(out);
-  TGIFCodePacker packer(writer);
+  GifCodePacker packer(writer);
   TLZWEncoder(minCodeSize, packer).encode(pixels, count);
   packer.finish();
   writer.flush();

@@ -174,7 +174,7 @@ std::vector<std::uint8_t> TGIFImage::saveToBytes() const {
     for (const auto& extension : frame->extensions) extension->write(out);
     if (frame->isEmpty() || frame->width() == 0 || frame->height() == 0) continue;
     const TGIFLocalColorMap& local = frame->localColorMap;
-    const TGIFImageDescriptor& d = frame->descriptor;
+    const GifImageDescriptor& d = frame->descriptor;
     std::uint8_t descriptorPacked = static_cast<std::uint8_t>(d.packed & 0x58);
     if (local.colourCount() > 0)
       descriptorPacked = static_cast<std::uint8_t>(0x80 | (local.sorted() ? 0x20 : 0) | (local.bitsForColours() - 1));

@@ -59,7 +59,7 @@ int TGIFColorMap::bitsForColours() const {
   return bits;
 }
 
-void TGIFExtension::write(std::vector<std::uint8_t>& out) const {
+void GifExtension::write(std::vector<std::uint8_t>& out) const {
   out.push_back(kGifExtensionIntroducer);
   out.push_back(label());
   writeBody(out);

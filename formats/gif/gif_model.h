@@ -87,9 +87,9 @@ inline constexpr std::uint8_t kGifImageSeparator = 0x2C;
 inline constexpr std::uint8_t kGifTrailer = 0x3B;
 
 // A block of the file introduced by 0x21 and a label.
-class TGIFExtension {
+class GifExtension {
  public:
-  virtual ~TGIFExtension() = default;
+  virtual ~GifExtension() = default;
   virtual std::uint8_t label() const = 0;
   // Appends the whole extension, introducer to terminator, in file form.
   void write(std::vector<std::uint8_t>& out) const;
@@ -101,7 +101,7 @@ class TGIFExtension {
 // Data sub-blocks kept raw.
 using TGIFBlock = std::vector<std::uint8_t>;
 
-class TGIFGraphicControlExtension : public TGIFExtension {
+class TGIFGraphicControlExtension : public GifExtension {
  public:
   static constexpr std::uint8_t kLabel = 0xF9;
   std::uint8_t label() const override { return kLabel; }
@@ -121,7 +121,7 @@ class TGIFGraphicControlExtension : public TGIFExtension {
   void writeBody(std::vector<std::uint8_t>& out) const override;
 };
 
-class TGIFCommentExtension : public TGIFExtension {
+class TGIFCommentExtension : public GifExtension {
  public:
   static constexpr std::uint8_t kLabel = 0xFE;
   std::uint8_t label() const override { return kLabel; }
@@ -131,7 +131,7 @@ class TGIFCommentExtension : public TGIFExtension {
   void writeBody(std::vector<std::uint8_t>& out) const override;
 };
 
-class TGIFTextExtension : public TGIFExtension {
+class TGIFTextExtension : public GifExtension {
  public:
   static constexpr std::uint8_t kLabel = 0x01;
   std::uint8_t label() const override { return kLabel; }
@@ -142,7 +142,7 @@ class TGIFTextExtension : public TGIFExtension {
   void writeBody(std::vector<std::uint8_t>& out) const override;
 };
 
-class TGIFApplicationExtension : public TGIFExtension {
+class TGIFApplicationExtension : public GifExtension {
  public:
   static constexpr std::uint8_t kLabel = 0xFF;
   std::uint8_t label() const override { return kLabel; }
@@ -174,7 +174,7 @@ class TGIFUnknownAppExtension : public TGIFApplicationExtension {
 };
 
 // The 10 bytes of an image descriptor after the separator.
-struct TGIFImageDescriptor {
+struct GifImageDescriptor {
   std::uint16_t left = 0;
   std::uint16_t top = 0;
   std::uint16_t width = 0;
@@ -186,9 +186,9 @@ struct TGIFImageDescriptor {
 // table and pixel indices (rows from the top, no padding).
 class TGIFSubImage {
  public:
-  TGIFImageDescriptor descriptor;
+  GifImageDescriptor descriptor;
   TGIFLocalColorMap localColorMap;
-  std::vector<std::unique_ptr<TGIFExtension>> extensions;
+  std::vector<std::unique_ptr<GifExtension>> extensions;
 
   int width() const { return descriptor.width; }
   int height() const { return descriptor.height; }
@@ -209,7 +209,7 @@ class TGIFSubImage {
   const TGIFGraphicControlExtension* graphicControl() const;
   // True when any of the frame's graphic control extensions sets the flag.
   bool transparent() const;
-  void addExtension(std::unique_ptr<TGIFExtension> extension) {
+  void addExtension(std::unique_ptr<GifExtension> extension) {
     extensions.push_back(std::move(extension));
   }
 

@@ -9,7 +9,7 @@ void TGIFWriter::flush() {
   count_ = 0;
 }
 
-void TGIFCodePacker::finish() {
+void GifCodePacker::finish() {
   if (pending_ > 0) writer_.put(static_cast<std::uint8_t>(accumulator_));
   accumulator_ = 0;
   pending_ = 0;

@@ -29,9 +29,9 @@ class TGIFWriter {
 };
 
 // Packs codes of varying width into bytes for a TGIFWriter.
-class TGIFCodePacker {
+class GifCodePacker {
  public:
-  explicit TGIFCodePacker(TGIFWriter& writer) : writer_(writer) {}
+  explicit GifCodePacker(TGIFWriter& writer) : writer_(writer) {}
 
   void put(unsigned code, int width) {
     accumulator_ |= static_cast<std::uint32_t>(code) << pending_;

@@ -10,8 +10,8 @@ namespace {
 constexpr std::uint16_t kNoPrefix = 0xFFFF;
 }
 
-TLZWDecoder::TLZWDecoder(std::span<const std::uint8_t> file, std::size_t position, int minCodeSize,
-                         const TGIFImage& image)
+LzwDecoder::LzwDecoder(std::span<const std::uint8_t> file, std::size_t position, int minCodeSize,
+                       const TGIFImage& image)
     : file_(file),
       position_(position),
       image_(image),
@@ -25,7 +25,7 @@ TLZWDecoder::TLZWDecoder(std::span<const std::uint8_t> file, std::size_t positio
   reset();
 }
 
-void TLZWDecoder::reset() {
+void LzwDecoder::reset() {
   std::fill(prefix_.begin() + clearCode_, prefix_.end(), kNoPrefix);
   std::fill(suffix_.begin() + clearCode_, suffix_.end(), std::uint8_t{0});
   width_ = minCodeSize_ + 1;
@@ -33,7 +33,7 @@ void TLZWDecoder::reset() {
   afterClear_ = true;
 }
 
-bool TLZWDecoder::fetchSubBlock() {
+bool LzwDecoder::fetchSubBlock() {
   if (terminatorRead_ || dataEnded_) return false;
   if (position_ >= file_.size()) {
     dataEnded_ = true;
@@ -52,7 +52,7 @@ bool TLZWDecoder::fetchSubBlock() {
   return true;
 }
 
-int TLZWDecoder::nextCode() {
+int LzwDecoder::nextCode() {
   while (bitCount_ < width_) {
     if (blockLeft_ == 0 && !fetchSubBlock()) {
       if (terminatorRead_) image_.warn(kGifBitBufferUnderrun);
@@ -69,7 +69,7 @@ int TLZWDecoder::nextCode() {
   return code;
 }
 
-std::uint8_t TLZWDecoder::pushString(int code) {
+std::uint8_t LzwDecoder::pushString(int code) {
   // A valid chain is shorter than the table; a longer one is a cycle, which
   // a damaged stream can build through codes read beyond the next free one.
   int length = 0;
@@ -84,7 +84,7 @@ std::uint8_t TLZWDecoder::pushString(int code) {
   }
 }
 
-std::size_t TLZWDecoder::read(std::uint8_t* out, std::size_t count) {
+std::size_t LzwDecoder::read(std::uint8_t* out, std::size_t count) {
   std::size_t done = 0;
   while (done < count) {
     if (stackSize_ > 0) {
@@ -136,7 +136,7 @@ std::size_t TLZWDecoder::read(std::uint8_t* out, std::size_t count) {
   return done;
 }
 
-void TLZWDecoder::skipRest() {
+void LzwDecoder::skipRest() {
   blockLeft_ = 0;
   while (!terminatorRead_ && !dataEnded_) fetchSubBlock();
   finished_ = true;

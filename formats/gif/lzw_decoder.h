@@ -13,7 +13,7 @@ namespace pixmend {
 
 class TGIFImage;
 
-class TLZWDecoder {
+class LzwDecoder {
  public:
   static constexpr int kTableSize = 4096;
   static constexpr int kStackSize = 8192;
@@ -21,8 +21,8 @@ class TLZWDecoder {
 
   // Decodes the sub-blocks starting at file[position]; minCodeSize was read
   // before them and is at most kMaxMinCodeSize. Warnings go to image.
-  TLZWDecoder(std::span<const std::uint8_t> file, std::size_t position, int minCodeSize,
-              const TGIFImage& image);
+  LzwDecoder(std::span<const std::uint8_t> file, std::size_t position, int minCodeSize,
+             const TGIFImage& image);
 
   // Fills up to count pixels; fewer when the data ends (end code, end of the
   // sub-blocks or of the file). Throws on a circular table entry.

@@ -29,7 +29,7 @@ bool THashTable::insert(std::uint32_t key, int code) {
   return false;
 }
 
-TLZWEncoder::TLZWEncoder(int minCodeSize, TGIFCodePacker& packer)
+TLZWEncoder::TLZWEncoder(int minCodeSize, GifCodePacker& packer)
     : packer_(packer),
       minCodeSize_(minCodeSize),
       clearCode_(1 << minCodeSize),

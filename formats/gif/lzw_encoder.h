@@ -48,7 +48,7 @@ class THashTable {
 class TLZWEncoder {
  public:
   // minCodeSize is the byte written before the stream (2 to 8).
-  TLZWEncoder(int minCodeSize, TGIFCodePacker& packer);
+  TLZWEncoder(int minCodeSize, GifCodePacker& packer);
   void encode(const std::uint8_t* pixels, std::size_t count);
 
  private:
@@ -66,7 +66,7 @@ class TLZWEncoder {
   }
   void clear();
 
-  TGIFCodePacker& packer_;
+  GifCodePacker& packer_;
   int minCodeSize_;
   int clearCode_;
   int endCode_;

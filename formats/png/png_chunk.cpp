@@ -6,17 +6,14 @@
 #include <cstring>
 #include <functional>
 
-#include "core/error.h"
+#include "core/out_of_memory.h"
 #include "formats/png/png_errors.h"
 
 namespace pixmend {
 
 void TChunk::readPayload(PngInputStream& stream, std::uint32_t length) {
-  try {
-    payload_.resize(length);  // length checked against the bytes left by the caller
-  } catch (const std::bad_alloc&) {
-    throw OutOfMemoryError();
-  }
+  // length checked against the bytes left by the caller
+  withOutOfMemoryError([&] { payload_.resize(length); });
   std::uint8_t crc[4] = {};
   const bool complete = stream.read(payload_.data(), length) == length && stream.read(crc, 4) == 4;
   std::uint32_t computed = pngCrc(0, reinterpret_cast<const std::uint8_t*>(chunkType_.data()), 4);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "core/out_of_memory.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_stream.h"
@@ -133,12 +134,9 @@ void TChunkIHDR::prepareImage() {
   if (colourType == kGreyAlpha || colourType == kRgbAlpha) {
     const std::uint64_t size = std::uint64_t{width} * height;  // both at most 65535
     if (size > kMaxPixelBytes) throw OutOfMemoryError();
-    try {
-      image.alphaPlane =
-          std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-      throw OutOfMemoryError();
-    }
+    image.alphaPlane = withOutOfMemoryError([size] {
+      return std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    });
     image.alphaPlaneSize = static_cast<std::size_t>(size);
   }
 }

@@ -298,7 +298,9 @@ TEST(StandardPalettes, HalftoneHasTheCubeAndFortyDistinctGreys) {
     EXPECT_EQ(p[i].red, p[i].green);
     EXPECT_EQ(p[i].red, p[i].blue);
     EXPECT_NE(p[i].red % 51, 0) << i;
-    if (i > 216) EXPECT_GT(p[i].red, p[i - 1].red);
+    if (i > 216) {
+      EXPECT_GT(p[i].red, p[i - 1].red);
+    }
   }
   EXPECT_EQ(standardPalette16().size(), 16u);
 }

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Same size is not the identity: the surface is flat beyond the edge centres.
         BilinearCase{"SameSizeSmooths", 4, 1, {10, 20, 30, 40}, 4, 1, {11, 20, 30, 39}},
         BilinearCase{"CentreOfThreeByThreeToOne", 3, 3, {0, 0, 0, 0, 255, 0, 0, 0, 0}, 1, 1, {28}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(BilinearResizeTest, ExtremeEnlargementLosesALevel) {
   // The covered interval is 0.000001 short while the divisor is the full area.

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"MitchellToOnePixel", 1, {200, 200, 200, 200, 200, 200, 200, 200, 200}, 1, {200}},
         FilterCase{"Lanczos3ToOnePixel", 2, {90, 90, 90, 90}, 1, {90}},
         FilterCase{"BoxToOnePixel", 7, {10, 10, 10, 10, 10}, 1, {10}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(FilteredResampleTest, ReductionNineToFiveMitchellTaps) {
   const AxisTaps taps(9, 5, filterEntry(1));

@@ -114,7 +114,9 @@ TEST(FiltersTest, SymmetricExceptBox) {
 
 TEST(FiltersTest, ZeroOutsideTheSupport) {
   for (const FilterEntry& e : filterTable()) {
-    if (e.filter != boxFilter) EXPECT_EQ(e.filter(e.support), 0.0f);
+    if (e.filter != boxFilter) {
+      EXPECT_EQ(e.filter(e.support), 0.0f);
+    }
     EXPECT_EQ(e.filter(-e.support), 0.0f);
     EXPECT_EQ(e.filter(e.support + 0.25f), 0.0f);
     EXPECT_EQ(e.filter(-e.support - 0.25f), 0.0f);

@@ -126,7 +126,9 @@ TEST_P(FitToViewTest, Fits) {
     } else {
       EXPECT_EQ(pixelBytes(original), pixelBytes(start));
     }
-    if (!c.resampled) EXPECT_EQ(pixelBytes(bitmap), pixelBytes(start));
+    if (!c.resampled) {
+      EXPECT_EQ(pixelBytes(bitmap), pixelBytes(start));
+    }
   }
 }
 
@@ -144,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The width 1 x 0.306 would truncate to 0.
         FitCase{"ThinImageKeepsOnePixel", 1, 1000, {536, 306, false, false}, true, 1, 306, false},
         FitCase{"TruncatesTowardZero", 999, 333, {500, 500, false, false}, true, 500, 166, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(FitToViewTest, WithoutAnOriginalNothingElseChanges) {
   Bitmap bitmap = randomBitmap(300, 200, 4);

@@ -183,7 +183,9 @@ TEST(TAutoIni, SavesIntoTheFileKeepingOtherSections) {
   EXPECT_EQ(saved.readInteger("MainForm", "HistoryMax", 0), 100);
 
   FakeWindow restored;
-  restored.control("HistoryMax").text_ = "5";
+  // Moved in from a string: g++ 12 at -O3 warns falsely (-Wrestrict) about
+  // assigning the literal itself here.
+  restored.control("HistoryMax").text_ = std::string("5");
   ini.load(restored);
   EXPECT_EQ(restored.control("HistoryMax").text_, "100");
 }

@@ -13,6 +13,10 @@
 namespace pixmend {
 namespace {
 
+// The four passes of an interlaced frame: first row and row step of each.
+constexpr int kPassFirstRow[] = {0, 4, 2, 1};
+constexpr int kPassRowStep[] = {8, 8, 4, 2};
+
 struct GiflibFrame {
   bool opened = false;
   int width = 0;
@@ -58,7 +62,7 @@ GiflibFrame readWithGiflib(const std::string& path) {
     std::vector<int> order;
     if (d.Interlace) {
       for (int pass : {0, 1, 2, 3})
-        for (int y = (int[]){0, 4, 2, 1}[pass]; y < d.Height; y += (int[]){8, 8, 4, 2}[pass]) order.push_back(y);
+        for (int y = kPassFirstRow[pass]; y < d.Height; y += kPassRowStep[pass]) order.push_back(y);
     } else {
       for (int y = 0; y < d.Height; ++y) order.push_back(y);
     }
@@ -100,7 +104,7 @@ TEST(GifGiflib, TestFilesDecodeLikeGiflib) {
       if (interlaced) {
         rank = 0;
         for (int pass = 0, seen = 0; pass < 4; ++pass)
-          for (int r = (int[]){0, 4, 2, 1}[pass]; r < expected.height; r += (int[]){8, 8, 4, 2}[pass], ++seen)
+          for (int r = kPassFirstRow[pass]; r < expected.height; r += kPassRowStep[pass], ++seen)
             if (r == y) rank = seen;
       }
       if (rank >= expected.rowsRead) continue;
@@ -190,7 +194,9 @@ TEST(GifGiflib, GiflibReadsWhatWeWrite) {
       }
       ASSERT_EQ(got, (PaletteEntry{expectedRgb[3 * u], expectedRgb[3 * u + 1], expectedRgb[3 * u + 2]})) << i;
     }
-    if (c.bitmap.transparent()) EXPECT_GT(transparentPixels, 0);
+    if (c.bitmap.transparent()) {
+      EXPECT_GT(transparentPixels, 0);
+    }
   }
 }
 

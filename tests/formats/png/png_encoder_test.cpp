@@ -107,8 +107,9 @@ TEST(PngEncoder, ColourTypeAndPaletteByLayout) {
     EXPECT_EQ(plte != nullptr ? plte->data.size() : 0u, c.plteBytes);
     if (plte != nullptr) {
       EXPECT_EQ(Bytes(plte->data.begin(), plte->data.begin() + 6), (Bytes{1, 2, 3, 4, 5, 6}));
-      if (plte->data.size() > 6)
+      if (plte->data.size() > 6) {
         EXPECT_EQ(plte->data.back(), 0);  // entries past the palette are black
+      }
     }
     EXPECT_EQ(find(chunks, "tRNS"), nullptr);
   }

@@ -190,7 +190,7 @@ Bitmap randomLayoutBitmap(PixelFormat format, int width, int height, std::uint32
   for (int i = 0; i < width * height; ++i) {
     const std::size_t at = static_cast<std::size_t>(i) * 3;
     if (isIndexed(format))
-      pixels.push_back(noise[at] % palette.size());
+      pixels.push_back(static_cast<std::uint32_t>(noise[at] % palette.size()));
     else
       pixels.push_back(makeColour(noise[at], noise[at + 1], noise[at + 2]));
   }

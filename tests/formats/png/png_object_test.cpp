@@ -55,7 +55,8 @@ TEST(PngObject, ChunkClassesComeFromTheRegistryByExactType) {
   EXPECT_NE(dynamic_cast<TChunkzTXt*>(createChunk(png, chunkTypeOf("zTXt")).get()), nullptr);
   EXPECT_NE(dynamic_cast<TChunktEXt*>(createChunk(png, chunkTypeOf("zTXt")).get()), nullptr);
   const auto generic = createChunk(png, chunkTypeOf("Idat"));  // case matters
-  EXPECT_EQ(typeid(*generic), typeid(TChunk));
+  const TChunk& genericChunk = *generic;
+  EXPECT_EQ(typeid(genericChunk), typeid(TChunk));
   EXPECT_EQ(generic->typeName(), "Idat");
   EXPECT_TRUE(isCritical(chunkTypeOf("ABCD")));
   EXPECT_FALSE(isCritical(chunkTypeOf("pHYs")));
@@ -194,7 +195,9 @@ TEST(PngObject, TextAndTimeChunks) {
   EXPECT_EQ(odd.findChunk<TChunktIME>()->year, 0);
   int texts = 0;
   for (const auto& chunk : odd.chunkList()) {
-    if (chunk->typeName() == "zTXt") EXPECT_EQ(static_cast<TChunkzTXt&>(*chunk).text, "");
+    if (chunk->typeName() == "zTXt") {
+      EXPECT_EQ(static_cast<TChunkzTXt&>(*chunk).text, "");
+    }
     if (chunk->typeName() == "tEXt") {
       ++texts;
       EXPECT_EQ(static_cast<TChunktEXt&>(*chunk).keyword, "nozero");  // ends at the payload's end

@@ -23,6 +23,7 @@ Bytes pngSignature() { return {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}; 
 
 Bytes pngChunk(const std::string& type, const Bytes& data, std::uint32_t crcError) {
   Bytes out;
+  out.reserve(4 + type.size() + data.size() + 4);  // length, type, data, CRC
   putBigEndian(out, static_cast<std::uint32_t>(data.size()));
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
