@@ -1,5 +1,5 @@
 // Replays every input a fuzzer ever flagged (tests/data/fuzz/<reader>/) through
-// the entry points its fuzz target uses (fuzz/<reader>_reader_fuzzer.cpp). Each
+// the code its fuzz target runs (fuzz/reader_inputs.h). Each
 // file must be read or refused with the program's Error, without another
 // exception, a crash or a hang. Every file runs in a child process, so a crash
 // or a hang becomes one row of the failure message instead of ending the test.
@@ -24,17 +24,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/bitmap.h"
 #include "core/error.h"
 #include "core/file_io.h"
-#include "core/pixel_rows.h"
-#include "formats/bmp/bmp_reader.h"
-#include "formats/bmp/bmp_writer.h"
-#include "formats/gif/gif_image.h"
-#include "formats/jpeg/jpeg_reader.h"
-#include "formats/mag/mag_image.h"
-#include "formats/png/png_decoder.h"
-#include "formats/png/png_encoder.h"
+#include "fuzz/reader_inputs.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -49,97 +41,15 @@ namespace {
 // after it, with the child killed.
 constexpr auto kTimeBound = std::chrono::seconds(120);
 
-// What a replay gives besides a refusal with Error: a failure it found itself.
-class ReplayFailure : public std::exception {
- public:
-  explicit ReplayFailure(std::string what) : what_(std::move(what)) {}
-  const char* what() const noexcept override { return what_.c_str(); }
-
- private:
-  std::string what_;
-};
-
-// The body of each fuzz target, with the same limits, conversions and writes;
-// an Error leaves it (the targets catch it), anything else is a failure.
-void replayBmp(std::span<const std::uint8_t> data) {
-  Bitmap bitmap = readBmpData(data);
-  volatile std::uint32_t sink = bitmap.transparentColour();
-  if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 22)) {
-    sink = sink + static_cast<std::uint32_t>(bmpFileData(bitmap).size());
-    bitmap.setPixelFormat(PixelFormat::Format24Bit);
-    sink = sink + bitmap.row(0)[0];
-  }
-}
-
-std::uint32_t bigEndian(const std::uint8_t* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-std::vector<std::uint8_t> colours(const Bitmap& bitmap) {
-  std::vector<std::uint8_t> all;
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.width()) * 4);
-  for (int y = 0; y < bitmap.height(); ++y) {
-    decodeRow(bitmap.row(y), bitmap.width(), RowLayout::of(bitmap), row.data());
-    all.insert(all.end(), row.begin(), row.end());
-  }
-  return all;
-}
-
-void replayPng(std::span<const std::uint8_t> data) {
-  if (data.size() >= 24 &&
-      std::uint64_t{bigEndian(data.data() + 16)} * bigEndian(data.data() + 20) > (1u << 24))
-    return;
-  const Bitmap bitmap = readPngData(data);
-  if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 20)) {
-    const Bitmap back = readPngData(pngFileData(bitmap));
-    if (colours(back) != colours(bitmap) || back.pixelFormat() != bitmap.pixelFormat())
-      throw ReplayFailure("written and read again, the pixels differ");
-  }
-}
-
-void replayJpeg(std::span<const std::uint8_t> data) {
-  if (data.size() < 2) return;
-  const std::span<const std::uint8_t> stream = data.first(data.size() - 1);
-  const bool quantized = (data.back() & 1) != 0;
-  const JpegHeader header = readJpegHeader(stream);
-  if (static_cast<std::int64_t>(header.width) * header.height > (std::int64_t{1} << 22)) return;
-  const Bitmap bitmap = readJpegData(stream, quantized);
-  volatile std::uint32_t sink = 0;
-  if (!bitmap.isEmpty()) sink = sink + bitmap.pixel(bitmap.width() - 1, bitmap.height() - 1);
-}
-
-void replayGif(std::span<const std::uint8_t> data) {
-  TGIFImage image;
-  image.setPixelLimit(std::uint64_t{1} << 18);
-  image.loadFromBytes(data);
-  const auto& header = image.header();
-  if (std::uint64_t{header.screenWidth} * header.screenHeight > (std::uint64_t{1} << 18)) return;
-  const Bitmap bitmap = image.toBitmap();
-  TGIFImage writer;
-  writer.importBitmap(bitmap);
-  volatile std::size_t sink = writer.saveToBytes().size();
-  (void)sink;
-}
-
-void replayMag(std::span<const std::uint8_t> data) {
-  TMAGImage image;
-  image.setPixelLimit(std::uint64_t{1} << 18);
-  image.loadFromBytes(data);
-  Bitmap bitmap = image.toBitmap();
-  bitmap.setPixelFormat(PixelFormat::Format24Bit);
-  volatile std::uint8_t sink = bitmap.row(bitmap.height() - 1)[0];
-  (void)sink;
-}
-
 struct Reader {
   const char* folder;
-  void (*replay)(std::span<const std::uint8_t>);
+  void (*feed)(fuzz::Input);
 };
-constexpr Reader kReaders[] = {{"bmp", replayBmp},
-                               {"png", replayPng},
-                               {"jpeg", replayJpeg},
-                               {"gif", replayGif},
-                               {"mag", replayMag}};
+constexpr Reader kReaders[] = {{"bmp", fuzz::feedBmpReader},
+                               {"png", fuzz::feedPngReader},
+                               {"jpeg", fuzz::feedJpegReader},
+                               {"gif", fuzz::feedGifReader},
+                               {"mag", fuzz::feedMagReader}};
 
 // How one file ended in the child: 'R' read, 'E' refused with Error, 'X'
 // another exception; the rest of the report is the exception's text.
@@ -147,7 +57,7 @@ std::string replayInChild(const Reader& reader, const std::string& path) {
   std::string report;
   try {
     const std::vector<std::uint8_t> bytes = readFileBytes(path);
-    reader.replay(bytes);
+    reader.feed(bytes);
     report = "R";
   } catch (const Error& e) {
     report = std::string("E") + e.what();
@@ -225,7 +135,7 @@ Outcome replay(const Reader& reader, const std::string& path) {
   }
   outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const auto seconds = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
   };
   outcome.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
 

@@ -1,0 +1,117 @@
+#include "fuzz/reader_inputs.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "core/bitmap.h"
+#include "core/error.h"
+#include "core/pixel_rows.h"
+#include "formats/bmp/bmp_reader.h"
+#include "formats/bmp/bmp_writer.h"
+#include "formats/gif/gif_image.h"
+#include "formats/jpeg/jpeg_reader.h"
+#include "formats/mag/mag_image.h"
+#include "formats/png/png_decoder.h"
+#include "formats/png/png_encoder.h"
+
+namespace pixmend::fuzz {
+
+namespace {
+
+std::uint32_t bigEndian(const std::uint8_t* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::vector<std::uint8_t> colours(const Bitmap& bitmap) {
+  std::vector<std::uint8_t> all;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.width()) * 4);
+  for (int y = 0; y < bitmap.height(); ++y) {
+    decodeRow(bitmap.row(y), bitmap.width(), RowLayout::of(bitmap), row.data());
+    all.insert(all.end(), row.begin(), row.end());
+  }
+  return all;
+}
+
+}  // namespace
+
+void feedBmpReader(Input data) {
+  Bitmap bitmap = readBmpData(data);
+  // Touch what a reader's result is used for: conversion and writing.
+  volatile std::uint32_t sink = bitmap.transparentColour();
+  if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 22)) {
+    sink = sink + static_cast<std::uint32_t>(bmpFileData(bitmap).size());
+    bitmap.setPixelFormat(PixelFormat::Format24Bit);
+    sink = sink + bitmap.row(0)[0];
+  }
+}
+
+void feedPngReader(Input data) {
+  // Pictures declared larger than 16 million pixels only test the allocator
+  // (the header is refused or the block taken unfilled); they are passed
+  // over to keep the runs fast.
+  if (data.size() >= 24 &&
+      std::uint64_t{bigEndian(data.data() + 16)} * bigEndian(data.data() + 20) > (1u << 24)) {
+    return;
+  }
+  const Bitmap bitmap = readPngData(data);
+  volatile std::uint32_t sink = bitmap.transparentColour();
+  // A picture that reads is written again and read back, which must give the
+  // same pixels.
+  if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 20)) {
+    const std::vector<std::uint8_t> file = pngFileData(bitmap);
+    const Bitmap back = readPngData(file);
+    if (colours(back) != colours(bitmap) || back.pixelFormat() != bitmap.pixelFormat()) {
+      std::abort();
+    }
+    sink = sink + static_cast<std::uint32_t>(file.size());
+  }
+}
+
+void feedJpegReader(Input data) {
+  if (data.size() < 2) return;
+  const Input stream = data.first(data.size() - 1);
+  const bool quantized = (data.back() & 1) != 0;
+  // Keep libjpeg's whole-image buffers (progressive files, the two-pass
+  // quantizer) within the fuzzer's memory limit.
+  const JpegHeader header = readJpegHeader(stream);
+  if (static_cast<std::int64_t>(header.width) * header.height > (std::int64_t{1} << 22)) return;
+  const Bitmap bitmap = readJpegData(stream, quantized);
+  volatile std::uint32_t sink = 0;
+  if (!bitmap.isEmpty()) sink = sink + bitmap.pixel(bitmap.width() - 1, bitmap.height() - 1);
+}
+
+void feedGifReader(Input data) {
+  TGIFImage image;
+  // Small frames keep each run fast; the limit itself is tested elsewhere.
+  image.setPixelLimit(std::uint64_t{1} << 18);
+  image.loadFromBytes(data);
+  const auto& header = image.header();
+  if (std::uint64_t{header.screenWidth} * header.screenHeight > (std::uint64_t{1} << 18)) return;
+  // A result is converted and written again, so the writer sees whatever the
+  // reader can produce.
+  const Bitmap bitmap = image.toBitmap();
+  TGIFImage writer;
+  writer.importBitmap(bitmap);
+  volatile std::size_t sink = writer.saveToBytes().size();
+  (void)sink;
+}
+
+void feedMagReader(Input data) {
+  TMAGImage image;
+  image.setPixelLimit(std::uint64_t{1} << 18);
+  image.loadFromBytes(data);
+  Bitmap bitmap = image.toBitmap();
+  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  volatile std::uint8_t sink = bitmap.row(bitmap.height() - 1)[0];
+  (void)sink;
+}
+
+int runFuzzInput(void (*feed)(Input), const std::uint8_t* data, std::size_t size) {
+  try {
+    feed(Input(data, size));
+  } catch (const Error&) {
+  }
+  return 0;
+}
+
+}  // namespace pixmend::fuzz

@@ -1,0 +1,32 @@
+#pragma once
+
+// What each fuzz target does with one input, shared by the libFuzzer targets,
+// their replay programs and the test that replays every input a fuzzer has
+// flagged (tests/data/fuzz/<reader>/).
+//
+// Each function feeds the bytes to one reader and uses its result the way the
+// program would (conversion, writing, reading back). A refusal is the reader's
+// pixmend::Error, which leaves the function; a result that breaks a promise
+// (written and read again, the pixels differ) aborts, as a crash would.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace pixmend::fuzz {
+
+using Input = std::span<const std::uint8_t>;
+
+void feedBmpReader(Input data);
+void feedPngReader(Input data);
+// The last byte chooses quantized output, so one corpus covers both decoding
+// paths; the bytes before it are the stream.
+void feedJpegReader(Input data);
+void feedGifReader(Input data);
+void feedMagReader(Input data);
+
+// A libFuzzer entry point's body: feeds the input and takes the reader's
+// Error as the expected refusal.
+int runFuzzInput(void (*feed)(Input), const std::uint8_t* data, std::size_t size);
+
+}  // namespace pixmend::fuzz
