@@ -1,9 +1,12 @@
 // Compiled once per SIMD target through Highway's foreach_target; contraction
 // is off for this file, since a fused multiply-add would round once where the
 // area average rounds twice.
+// foreach_target must come first, right after the name of this file.
+// clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "resample/bilinear_resize_kernels.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
 
 #include <algorithm>
 #include <bit>

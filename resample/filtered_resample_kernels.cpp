@@ -1,9 +1,12 @@
 // Compiled once per SIMD target through Highway's foreach_target; the build
 // turns off contraction for this file, since a fused multiply-add would round
 // once where the resampler rounds twice.
+// foreach_target must come first, right after the name of this file.
+// clang-format off
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "resample/filtered_resample_kernels.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
 
 #include <algorithm>
 #include <bit>

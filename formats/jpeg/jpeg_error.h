@@ -12,9 +12,8 @@
 #include <cstdio>
 #include <utility>
 
-#include <jpeglib.h>
-
 #include "core/error.h"
+#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 

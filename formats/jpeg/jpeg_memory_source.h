@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <span>
 
-#include <jpeglib.h>
+#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 

@@ -3,13 +3,11 @@
 #include <cstdio>
 #include <vector>
 
-#include <jpeglib.h>
-#include <jerror.h>
-
 #include "core/error.h"
 #include "core/file_io.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_memory_source.h"
+#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 

@@ -2,11 +2,10 @@
 
 #include <cstdio>
 
-#include <jpeglib.h>
-
 #include "core/file_io.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_memory_destination.h"
+#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-#include <jerror.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -16,6 +13,7 @@
 #include "formats/load_dispatch.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
+#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 namespace {

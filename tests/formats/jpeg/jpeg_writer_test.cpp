@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-#include <jerror.h>
-
 #include <cmath>
 #include <filesystem>
 
@@ -14,6 +11,7 @@
 #include "formats/jpeg/jpeg_reader.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
+#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 namespace {

@@ -2,15 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
-#include <jerror.h>
-
 #include "core/file_io.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_reader.h"
 #include "formats/jpeg/jpeg_writer.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
+#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 namespace {
