@@ -20,7 +20,8 @@ namespace pixmend::bench {
 
 // The photo named by the first argument, or the team's 320x240 test photo.
 inline std::string photoPath(int argc, char** argv) {
-  return argc > 1 ? argv[1] : std::string(PIXMEND_TESTDATA_DIR) + "/jpeg/image-rs/progressive_cat.jpg";
+  return argc > 1 ? argv[1]
+                  : std::string(PIXMEND_TESTDATA_DIR) + "/jpeg/image-rs/progressive_cat.jpg";
 }
 
 // Reads photoPath(); exits with a message when it cannot be read.
@@ -37,7 +38,8 @@ inline Bitmap loadPhoto(int argc, char** argv) {
 
 inline std::vector<std::uint8_t> rgbOf(const Bitmap& bitmap) {
   std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()) * 3);
+  rgb.reserve(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()) *
+              3);
   std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(bitmap.width()) * 4);
   for (int y = 0; y < bitmap.height(); ++y) {
     decodeRow(bitmap.row(y), bitmap.width(), RowLayout::of(bitmap), bgrx.data());
@@ -47,7 +49,8 @@ inline std::vector<std::uint8_t> rgbOf(const Bitmap& bitmap) {
   return rgb;
 }
 
-inline void writePpm(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+inline void writePpm(const std::string& path, int width, int height,
+                     const std::vector<std::uint8_t>& rgb) {
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << width << ' ' << height << "\n255\n";
   out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
@@ -60,7 +63,8 @@ inline std::vector<std::uint8_t> readPpm(const std::string& path) {
   in >> magic >> width >> height >> maxval;
   in.get();
   if (magic != "P6" || maxval != 255) throw std::runtime_error("not an 8-bit PPM: " + path);
-  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                                3);
   in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
   if (!in) throw std::runtime_error("short PPM: " + path);
   return rgb;

@@ -4,10 +4,11 @@
 // Usage: colour_reduction_bench [PHOTO.jpg|.bmp] (default: the team's
 // progressive_cat.jpg test photo). Install the peers with
 // bench/install-peers first.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "bench/bench_support.h"
 #include "formats/load_dispatch.h"
@@ -21,7 +22,8 @@ namespace {
 // Wall time of a shell command, best of `runs`; -1 when it fails.
 double commandMilliseconds(const std::string& command, int runs) {
   bool failed = false;
-  const double ms = bestMilliseconds(runs, [&] { failed = failed || std::system(command.c_str()) != 0; });
+  const double ms =
+      bestMilliseconds(runs, [&] { failed = failed || std::system(command.c_str()) != 0; });
   return failed ? -1 : ms;
 }
 
@@ -38,7 +40,8 @@ int main(int argc, char** argv) {
   writePpm(input, photo.width(), photo.height(), original);
 
   constexpr int kRuns = 5;
-  std::printf("photo %s, %dx%d, best of %d runs\n", photoPath(argc, argv).c_str(), photo.width(), photo.height(), kRuns);
+  std::printf("photo %s, %dx%d, best of %d runs\n", photoPath(argc, argv).c_str(), photo.width(),
+              photo.height(), kRuns);
   std::printf("%-34s %10s %10s\n", "reducer", "PSNR dB", "time ms");
 
   Bitmap reduced;
@@ -49,12 +52,14 @@ int main(int argc, char** argv) {
   std::printf("%-34s %10.2f %10.2f\n", "pixmend method 2", psnr(original, rgbOf(reduced)), ours);
 
   const std::string magickOut = dir + "/magick.ppm";
-  const double magick =
-      commandMilliseconds("convert " + input + " -colors 256 +dither " + magickOut + " 2>/dev/null", kRuns);
-  const double magickCopy = commandMilliseconds("convert " + input + " " + magickOut + ".copy.ppm 2>/dev/null", kRuns);
+  const double magick = commandMilliseconds(
+      "convert " + input + " -colors 256 +dither " + magickOut + " 2>/dev/null", kRuns);
+  const double magickCopy =
+      commandMilliseconds("convert " + input + " " + magickOut + ".copy.ppm 2>/dev/null", kRuns);
   if (magick >= 0)
-    std::printf("%-34s %10.2f %10.2f  (process; %.2f ms without -colors)\n", "ImageMagick -colors 256 +dither",
-                psnr(original, readPpm(magickOut)), magick, magickCopy);
+    std::printf("%-34s %10.2f %10.2f  (process; %.2f ms without -colors)\n",
+                "ImageMagick -colors 256 +dither", psnr(original, readPpm(magickOut)), magick,
+                magickCopy);
   else
     std::printf("%-34s not available (run bench/install-peers)\n", "ImageMagick");
 
@@ -62,16 +67,23 @@ int main(int argc, char** argv) {
   const std::string pillowOut = dir + "/pillow.ppm";
   const std::string timing = dir + "/pillow.txt";
   const std::string script =
-      "import sys, time\nfrom PIL import Image\nim = Image.open(sys.argv[1]); im.load()\nbest = 1e9\n"
-      "for _ in range(" + std::to_string(kRuns) + "):\n"
-      "    t = time.perf_counter(); q = im.quantize(256); best = min(best, time.perf_counter() - t)\n"
+      "import sys, time\nfrom PIL import Image\nim = Image.open(sys.argv[1]); im.load()\nbest = "
+      "1e9\n"
+      "for _ in range(" +
+      std::to_string(kRuns) +
+      "):\n"
+      "    t = time.perf_counter(); q = im.quantize(256); best = min(best, time.perf_counter() - "
+      "t)\n"
       "q.convert('RGB').save(sys.argv[2])\nopen(sys.argv[3], 'w').write('%f' % (best * 1000))\n";
   const std::string scriptPath = dir + "/pillow.py";
   std::ofstream(scriptPath) << script;
-  if (std::system(("/usr/bin/python3 " + scriptPath + " " + input + " " + pillowOut + " " + timing + " 2>/dev/null").c_str()) == 0) {
+  if (std::system(("/usr/bin/python3 " + scriptPath + " " + input + " " + pillowOut + " " + timing +
+                   " 2>/dev/null")
+                      .c_str()) == 0) {
     double ms = 0;
     std::ifstream(timing) >> ms;
-    std::printf("%-34s %10.2f %10.2f\n", "Pillow quantize(256)", psnr(original, readPpm(pillowOut)), ms);
+    std::printf("%-34s %10.2f %10.2f\n", "Pillow quantize(256)", psnr(original, readPpm(pillowOut)),
+                ms);
   } else {
     std::printf("%-34s not available (run bench/install-peers)\n", "Pillow");
   }

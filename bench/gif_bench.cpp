@@ -34,7 +34,9 @@ double medianMs(const std::function<void()>& work) {
   for (int i = 0; i < kRuns; ++i) {
     const auto start = std::chrono::steady_clock::now();
     work();
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
@@ -100,7 +102,8 @@ struct MemoryInput {
 
 int readInput(GifFileType* gif, GifByteType* buffer, int length) {
   auto* in = static_cast<MemoryInput*>(gif->UserData);
-  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(length), in->data.size() - in->position);
+  const std::size_t n =
+      std::min<std::size_t>(static_cast<std::size_t>(length), in->data.size() - in->position);
   std::memcpy(buffer, in->data.data() + in->position, n);
   in->position += n;
   return static_cast<int>(n);
@@ -110,8 +113,10 @@ std::size_t giflibDecode(const Bytes& file) {
   MemoryInput in{file};
   int error = 0;
   GifFileType* gif = DGifOpen(&in, readInput, &error);
-  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) throw std::runtime_error("giflib could not read the file");
-  const std::size_t pixels = static_cast<std::size_t>(gif->SavedImages[0].ImageDesc.Width) * gif->SavedImages[0].ImageDesc.Height;
+  if (gif == nullptr || DGifSlurp(gif) != GIF_OK)
+    throw std::runtime_error("giflib could not read the file");
+  const std::size_t pixels = static_cast<std::size_t>(gif->SavedImages[0].ImageDesc.Width) *
+                             gif->SavedImages[0].ImageDesc.Height;
   DGifCloseFile(gif, &error);
   return pixels;
 }
@@ -136,10 +141,11 @@ void benchmark(const char* name, const Bitmap& picture) {
     throw std::runtime_error("decoded sizes differ");
 
   std::printf("%s picture, %dx%d, 8-bit (median of %d runs)\n", name, kWidth, kHeight, kRuns);
-  std::printf("  encode  Pixmend %7.2f ms (%zu bytes)  giflib %7.2f ms (%zu bytes)  ratio %.2f\n", ourEncode,
-              ours.size(), theirEncode, theirs.size(), ourEncode / theirEncode);
-  std::printf("  decode  Pixmend %7.2f ms                giflib %7.2f ms                ratio %.2f\n", ourDecode,
-              theirDecode, ourDecode / theirDecode);
+  std::printf("  encode  Pixmend %7.2f ms (%zu bytes)  giflib %7.2f ms (%zu bytes)  ratio %.2f\n",
+              ourEncode, ours.size(), theirEncode, theirs.size(), ourEncode / theirEncode);
+  std::printf(
+      "  decode  Pixmend %7.2f ms                giflib %7.2f ms                ratio %.2f\n",
+      ourDecode, theirDecode, ourDecode / theirDecode);
 }
 
 }  // namespace

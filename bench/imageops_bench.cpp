@@ -5,8 +5,8 @@
 // stretched to 6000x4000).
 #include <cstdio>
 #include <cstring>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
 #include "core/canvas.h"
@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
          }));
   report("turn right (+90)", bestMilliseconds(kRuns, [&] { work = turnImage(large, 90, kWhite); }));
   report("turn left (-90)", bestMilliseconds(kRuns, [&] { work = turnImage(large, -90, kWhite); }));
-  report("rotatedBitmap +90 alone", bestMilliseconds(kRuns, [&] { work = rotatedBitmap(large, 90, kWhite); }));
+  report("rotatedBitmap +90 alone",
+         bestMilliseconds(kRuns, [&] { work = rotatedBitmap(large, 90, kWhite); }));
   return 0;
 }

@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "formats/bmp/bmp_writer.h"
 #include "resample/bilinear_resize.h"
 #include "resample/filtered_resample.h"
 #include "resample/filters.h"
 #include "resample/thread_pool.h"
-#include "formats/bmp/bmp_writer.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
     const Bitmap source = photoLike(c.sourceWidth, c.sourceHeight, 7);
     if (!saveDirectory.empty()) {
       writeBmpFile(source, saveDirectory + "/source_" + std::to_string(c.sourceWidth) + "x" +
-                          std::to_string(c.sourceHeight) + ".bmp");
+                               std::to_string(c.sourceHeight) + ".bmp");
     }
     Bitmap destination;
     destination.setPixelFormat(PixelFormat::Format24Bit);

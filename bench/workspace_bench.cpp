@@ -14,8 +14,8 @@
 #include <string>
 
 #include "core/bitmap.h"
-#include "workspace/workspace.h"
 #include "formats/jpeg/jpeg_writer.h"
+#include "workspace/workspace.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ pixmend::Bitmap photo(int width, int height, int seed) {
       const int noise = static_cast<int>(state & 31) - 16;
       const double wave = 60 * std::sin(x * 0.01 + seed) * std::cos(y * 0.013);
       row[3 * x] = static_cast<std::uint8_t>(std::clamp(x * 255 / width + noise, 0, 255));
-      row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(128 + static_cast<int>(wave) + noise, 0, 255));
+      row[3 * x + 1] =
+          static_cast<std::uint8_t>(std::clamp(128 + static_cast<int>(wave) + noise, 0, 255));
       row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(y * 255 / height + noise, 0, 255));
     }
   }
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
   // The preview area of the window at its designed size.
   constexpr int kAreaWidth = 556;
   constexpr int kAreaHeight = 300;
-  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "pixmend-workspace-bench";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "pixmend-workspace-bench";
   std::filesystem::create_directories(folder);
   const std::string first = (folder / "first.jpg").string();
   const std::string second = (folder / "second.jpg").string();
@@ -92,7 +94,8 @@ int main(int argc, char** argv) {
     const auto start = Clock::now();
     workspace.selectDocument(index);
     std::printf("switch to tab %d (reduce original on): %.2f ms, original now %dx%d\n", index,
-                msSince(start), workspace.documents()[static_cast<std::size_t>(index)].original.width(),
+                msSince(start),
+                workspace.documents()[static_cast<std::size_t>(index)].original.width(),
                 workspace.documents()[static_cast<std::size_t>(index)].original.height());
   }
   std::filesystem::remove_all(folder);

@@ -6,13 +6,13 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
-#include "resample/view_fitting.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
+#include "resample/view_fitting.h"
 
 namespace pixmend::cli {
 
@@ -51,7 +51,8 @@ void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap) {
         resampleBitmap(bitmap, operation.mode, operation.width, operation.height);
         break;
       case Operation::Kind::Fit:
-        fitToView(bitmap, operation.mode, {operation.width, operation.height, operation.zoom, false});
+        fitToView(bitmap, operation.mode,
+                  {operation.width, operation.height, operation.zoom, false});
         break;
       case Operation::Kind::Rotate:
         // No fill pixel occurs at +-90 degrees; white stands for the

@@ -81,7 +81,9 @@ std::string choicesOf(const std::vector<std::string_view>& names) {
 
 // "WxH", each a whole number from 1 to 65535.
 std::pair<int, int> sizeOf(const std::string& option, const std::string& text) {
-  const auto bad = [&] { return UsageError{option + " needs WIDTHxHEIGHT, each 1-65535: " + text}; };
+  const auto bad = [&] {
+    return UsageError{option + " needs WIDTHxHEIGHT, each 1-65535: " + text};
+  };
   const std::size_t x = text.find('x');
   if (x == std::string::npos) throw bad();
   int extents[2] = {0, 0};
@@ -173,7 +175,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       const std::string& direction = valueOf(arguments, i);
       if (direction != "right" && direction != "left")
         throw UsageError{"--rotate takes right or left: " + direction};
-      options.operations.push_back({.kind = Operation::Kind::Rotate, .value = direction == "right" ? 90 : -90});
+      options.operations.push_back(
+          {.kind = Operation::Kind::Rotate, .value = direction == "right" ? 90 : -90});
     } else if (options.command == Command::Convert && a == "--reduce") {
       options.operations.push_back(
           {.kind = Operation::Kind::Reduce, .value = integerOf(a, valueOf(arguments, i), 0, 2)});

@@ -17,7 +17,7 @@ enum class Command { Help, Version, Info, Convert };
 struct Operation {
   enum class Kind { Resize, Fit, Rotate, Reduce, Mono };
   Kind kind = Kind::Resize;
-  int width = 0;      // Resize, Fit
+  int width = 0;  // Resize, Fit
   int height = 0;
   int mode = 0;       // the --mode in force when the step was given
   bool zoom = false;  // --fit may enlarge: --zoom came before it
@@ -31,8 +31,8 @@ struct Options {
   std::optional<std::string> directory;  // -d DIR
   std::optional<std::string> format;     // -f png|jpg|bmp|gif
   std::vector<Operation> operations;
-  int quality = 75;                      // --quality, for JPEG output
-  bool progressive = false;              // --progressive, for JPEG output
+  int quality = 75;          // --quality, for JPEG output
+  bool progressive = false;  // --progressive, for JPEG output
 };
 
 // Parses argv; throws UsageError.

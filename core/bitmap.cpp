@@ -88,7 +88,8 @@ void Bitmap::fillWhite(std::uint8_t* base, int left, int top, int bottom) const 
     const int bits = bitsPerPixel_;
     for (int x = 0; x < width_; ++x) {
       const int shift = 8 - bits - (x * bits) % 8;
-      encoded[static_cast<std::size_t>(x * bits / 8)] |= static_cast<std::uint8_t>(whiteIndex << shift);
+      encoded[static_cast<std::size_t>(x * bits / 8)] |=
+          static_cast<std::uint8_t>(whiteIndex << shift);
     }
   } else {
     encodeRow(whiteRow.data(), width_, layout, nullptr, encoded.data());
@@ -140,7 +141,8 @@ void Bitmap::resize(int width, int height) {
     const std::size_t keptBytes =
         static_cast<std::size_t>((std::int64_t{keptColumns} * bitsPerPixel_ + 7) / 8);
     for (int y = 0; y < keptRows; ++y) std::memcpy(rowIn(base, y), old.row(y), keptBytes);
-    if (keptColumns < width_) fillWhite(base, keptColumns, 0, keptRows);
+    if (keptColumns < width_)
+      fillWhite(base, keptColumns, 0, keptRows);
     else if (keptRows > 0) {
       // Same or smaller width: clear the bits and bytes past the last pixel.
       for (int y = 0; y < keptRows; ++y) {
@@ -226,7 +228,8 @@ void Bitmap::setPixelFormat(PixelFormat format) {
 }
 
 void Bitmap::setMaskedLayout(int bitsPerPixel, ChannelMasks masks) {
-  if (!isEmpty() || (bitsPerPixel != 16 && bitsPerPixel != 32)) throw Error(kInvalidPixelFormatMessage);
+  if (!isEmpty() || (bitsPerPixel != 16 && bitsPerPixel != 32))
+    throw Error(kInvalidPixelFormatMessage);
   pixels_.reset();
   palette_.clear();
   setLayout(PixelFormat::FormatCustom, bitsPerPixel, masks);
@@ -245,10 +248,12 @@ ColourValue Bitmap::pixel(int x, int y) const {
   const std::uint8_t* r = row(y);
   std::uint8_t bgrx[4];
   if (bitsPerPixel_ % 8 == 0) {
-    decodeRow(r + static_cast<std::ptrdiff_t>(x) * (bitsPerPixel_ / 8), 1, RowLayout::of(*this), bgrx);
+    decodeRow(r + static_cast<std::ptrdiff_t>(x) * (bitsPerPixel_ / 8), 1, RowLayout::of(*this),
+              bgrx);
   } else {
     const int bit = x * bitsPerPixel_;
-    const unsigned index = (r[bit / 8] >> (8 - bitsPerPixel_ - bit % 8)) & ((1u << bitsPerPixel_) - 1);
+    const unsigned index =
+        (r[bit / 8] >> (8 - bitsPerPixel_ - bit % 8)) & ((1u << bitsPerPixel_) - 1);
     const std::uint8_t single = static_cast<std::uint8_t>(index);
     decodeRow(&single, 1, {PixelFormat::Format8Bit, 8, {}, &palette_}, bgrx);
   }

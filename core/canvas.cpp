@@ -71,7 +71,8 @@ void Canvas::copyRect(const Rect& destination, const Canvas& source, const Rect&
     int start = clipped.left;
     // Source pixels outside the source bitmap leave the target as it was.
     auto flush = [&](int end) {
-      if (count > 0) putSegment(out, start, count, segment.data(), targetLayout, nearest ? &*nearest : nullptr);
+      if (count > 0)
+        putSegment(out, start, count, segment.data(), targetLayout, nearest ? &*nearest : nullptr);
       count = 0;
       start = end + 1;
     };

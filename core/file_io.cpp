@@ -18,7 +18,9 @@ namespace pixmend {
 namespace {
 
 std::string cannotOpen(const std::string& path) { return "ファイル " + path + " を開けません"; }
-std::string cannotWrite(const std::string& path) { return "ファイル " + path + " に書き込めません"; }
+std::string cannotWrite(const std::string& path) {
+  return "ファイル " + path + " に書き込めません";
+}
 
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
@@ -72,8 +74,8 @@ void writeFileAtomically(const std::string& target,
     const mode_t mask = umask(0);
     umask(mask);
     struct stat existing {};
-    const mode_t mode = stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777)
-                                                            : (0666 & ~mask);
+    const mode_t mode =
+        stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~mask);
     chmod(temporary.c_str(), mode);
     if (std::rename(temporary.c_str(), target.c_str()) != 0) throw Error(cannotWrite(target));
   } catch (...) {

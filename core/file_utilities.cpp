@@ -50,7 +50,7 @@ void findFiles(const std::string& mask, unsigned attributes, std::vector<std::st
 namespace {
 
 constexpr std::array<std::string_view, 8> kVersionKeys = {
-    "\\CompanyName",     "\\FileDescription",  "\\FileVersion", "\\InternalName",
+    "\\CompanyName",    "\\FileDescription",  "\\FileVersion", "\\InternalName",
     "\\LegalCopyright", "\\OriginalFilename", "\\ProductName", "\\ProductVersion",
 };
 

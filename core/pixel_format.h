@@ -25,15 +25,23 @@ inline constexpr int kDisplayBitsPerPixel = 32;
 // depth. FormatCustom has no fixed depth and gives 0 here.
 constexpr int bitsPerPixelOf(PixelFormat format) {
   switch (format) {
-    case PixelFormat::FormatDevice: return kDisplayBitsPerPixel;
-    case PixelFormat::Format1Bit: return 1;
-    case PixelFormat::Format4Bit: return 4;
-    case PixelFormat::Format8Bit: return 8;
+    case PixelFormat::FormatDevice:
+      return kDisplayBitsPerPixel;
+    case PixelFormat::Format1Bit:
+      return 1;
+    case PixelFormat::Format4Bit:
+      return 4;
+    case PixelFormat::Format8Bit:
+      return 8;
     case PixelFormat::Format15Bit:
-    case PixelFormat::Format16Bit: return 16;
-    case PixelFormat::Format24Bit: return 24;
-    case PixelFormat::Format32Bit: return 32;
-    case PixelFormat::FormatCustom: return 0;
+    case PixelFormat::Format16Bit:
+      return 16;
+    case PixelFormat::Format24Bit:
+      return 24;
+    case PixelFormat::Format32Bit:
+      return 32;
+    case PixelFormat::FormatCustom:
+      return 0;
   }
   return 0;
 }

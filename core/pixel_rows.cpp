@@ -29,7 +29,8 @@ void putPaletteColour(const Palette& palette, unsigned index, std::uint8_t* out)
 // Scales a field of `bits` bits to 8 bits, rounding to the nearest value.
 std::uint8_t scaleField(std::uint32_t word, MaskField field) {
   if (field.bits == 0) return 0;
-  const std::uint32_t v = (word >> field.shift) & ((field.bits >= 32) ? 0xFFFFFFFFu : ((1u << field.bits) - 1));
+  const std::uint32_t v =
+      (word >> field.shift) & ((field.bits >= 32) ? 0xFFFFFFFFu : ((1u << field.bits) - 1));
   if (field.bits >= 8) return static_cast<std::uint8_t>(v >> (field.bits - 8));
   const std::uint32_t max = (1u << field.bits) - 1;
   return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
@@ -69,8 +70,7 @@ bool masksAreValid(const ChannelMasks& masks, int bitsPerPixel) {
   return true;
 }
 
-void decodeRow(const std::uint8_t* source, int width, const RowLayout& layout,
-               std::uint8_t* bgrx) {
+void decodeRow(const std::uint8_t* source, int width, const RowLayout& layout, std::uint8_t* bgrx) {
   static const Palette kNoPalette;
   const Palette& palette = layout.palette ? *layout.palette : kNoPalette;
   switch (layout.format) {
@@ -167,8 +167,7 @@ NearestColour::NearestColour(const Palette& palette)
   }
 }
 
-std::uint8_t NearestColour::indexOf(std::uint8_t red, std::uint8_t green,
-                                    std::uint8_t blue) const {
+std::uint8_t NearestColour::indexOf(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
   if (halftone_) {
     // The cube is separable, so its nearest entry is the nearest level on
     // each axis (no ties: 51 is odd). The grey comes from the table; an equal
@@ -178,14 +177,16 @@ std::uint8_t NearestColour::indexOf(std::uint8_t red, std::uint8_t green,
     const int cubeDistance = dr * dr + dg * dg + db * db;
     const std::uint8_t grey = greyForSum_[red + green + blue];
     const int v = palette_[grey].red;
-    const int greyDistance = (red - v) * (red - v) + (green - v) * (green - v) + (blue - v) * (blue - v);
+    const int greyDistance =
+        (red - v) * (red - v) + (green - v) * (green - v) + (blue - v) * (blue - v);
     if (greyDistance < cubeDistance) return grey;
     return static_cast<std::uint8_t>(r * 36 + g * 6 + b);
   }
   // A cache entry holds a valid bit (32), the index (24-31) and the colour.
   const std::uint32_t colour = makeColour(red, green, blue);
   std::uint64_t& entry = cache_[(colour * 2654435761u) >> 20];
-  if ((entry >> 32) != 0 && (entry & 0xFFFFFF) == colour) return static_cast<std::uint8_t>(entry >> 24);
+  if ((entry >> 32) != 0 && (entry & 0xFFFFFF) == colour)
+    return static_cast<std::uint8_t>(entry >> 24);
   const std::uint8_t index = scan(red, green, blue);
   entry = std::uint64_t{1} << 32 | std::uint64_t{index} << 24 | colour;
   return index;
@@ -215,7 +216,8 @@ void encodeRow(const std::uint8_t* bgrx, int width, const RowLayout& layout,
       for (int x = 0; x < width; ++x) {
         const std::uint8_t* in = bgrx + 4 * x;
         const unsigned index = nearest->indexOf(in[2], in[1], in[0]) & 1u;
-        destination[x >> 3] = static_cast<std::uint8_t>(destination[x >> 3] | index << (7 - (x & 7)));
+        destination[x >> 3] =
+            static_cast<std::uint8_t>(destination[x >> 3] | index << (7 - (x & 7)));
       }
       return;
     case PixelFormat::Format4Bit:
@@ -223,7 +225,8 @@ void encodeRow(const std::uint8_t* bgrx, int width, const RowLayout& layout,
       for (int x = 0; x < width; ++x) {
         const std::uint8_t* in = bgrx + 4 * x;
         const unsigned index = nearest->indexOf(in[2], in[1], in[0]) & 15u;
-        destination[x >> 1] = static_cast<std::uint8_t>(destination[x >> 1] | index << ((x & 1) ? 0 : 4));
+        destination[x >> 1] =
+            static_cast<std::uint8_t>(destination[x >> 1] | index << ((x & 1) ? 0 : 4));
       }
       return;
     case PixelFormat::Format8Bit:
@@ -236,9 +239,10 @@ void encodeRow(const std::uint8_t* bgrx, int width, const RowLayout& layout,
     case PixelFormat::Format16Bit:
       for (int x = 0; x < width; ++x) {
         const std::uint8_t* in = bgrx + 4 * x;
-        const unsigned w = format == PixelFormat::Format15Bit
-                               ? (unsigned{in[2]} >> 3) << 10 | (unsigned{in[1]} >> 3) << 5 | in[0] >> 3
-                               : (unsigned{in[2]} >> 3) << 11 | (unsigned{in[1]} >> 2) << 5 | in[0] >> 3;
+        const unsigned w =
+            format == PixelFormat::Format15Bit
+                ? (unsigned{in[2]} >> 3) << 10 | (unsigned{in[1]} >> 3) << 5 | in[0] >> 3
+                : (unsigned{in[2]} >> 3) << 11 | (unsigned{in[1]} >> 2) << 5 | in[0] >> 3;
         destination[2 * x] = static_cast<std::uint8_t>(w);
         destination[2 * x + 1] = static_cast<std::uint8_t>(w >> 8);
       }
@@ -268,9 +272,9 @@ void encodeRow(const std::uint8_t* bgrx, int width, const RowLayout& layout,
       const int bytes = layout.bitsPerPixel / 8;
       for (int x = 0; x < width; ++x) {
         const std::uint8_t* in = bgrx + 4 * x;
-        const std::uint32_t word =
-            narrowField(in[2], maskField(m.red)) | narrowField(in[1], maskField(m.green)) |
-            narrowField(in[0], maskField(m.blue));
+        const std::uint32_t word = narrowField(in[2], maskField(m.red)) |
+                                   narrowField(in[1], maskField(m.green)) |
+                                   narrowField(in[0], maskField(m.blue));
         std::uint8_t* out = destination + bytes * x;
         for (int i = 0; i < bytes; ++i) out[i] = static_cast<std::uint8_t>(word >> (8 * i));
       }

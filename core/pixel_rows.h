@@ -22,8 +22,7 @@ struct RowLayout {
 
 // Decodes `width` pixels into blue, green, red, 0 quadruples. Palette indices
 // past the end of the palette read as black.
-void decodeRow(const std::uint8_t* source, int width, const RowLayout& layout,
-               std::uint8_t* bgrx);
+void decodeRow(const std::uint8_t* source, int width, const RowLayout& layout, std::uint8_t* bgrx);
 
 // Finds the palette entry nearest to a colour: the least squared distance,
 // the lowest index among equals. The halftone palette is searched in constant

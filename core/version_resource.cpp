@@ -10,16 +10,16 @@ namespace {
 // UTF-8 (code page 65001, 0xFDE9).
 #define PIXMEND_VALUE(key, value) key "\0" value "\0"
 [[gnu::used]] const char kOwnVersionResource[] =
-    "\x7F" "PXVRES"
-    PIXMEND_VALUE("\\VarFileInfo\\Translation", "\x11\x04\xE9\xFD")
-    PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\CompanyName", "Pixmend")
-    PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\FileDescription", "Pixmend image viewer and resizer")
-    PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\FileVersion", PIXMEND_VERSION)
-    PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\InternalName", "pixmend")
-    PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\OriginalFilename", "pixmend")
-    PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\ProductName", "Pixmend")
-    PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\ProductVersion", PIXMEND_VERSION)
-    "\0";
+    "\x7F"
+    "PXVRES" PIXMEND_VALUE("\\VarFileInfo\\Translation", "\x11\x04\xE9\xFD")
+        PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\CompanyName", "Pixmend") PIXMEND_VALUE(
+            "\\StringFileInfo\\0411FDE9\\FileDescription", "Pixmend image viewer and resizer")
+            PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\FileVersion", PIXMEND_VERSION)
+                PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\InternalName", "pixmend")
+                    PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\OriginalFilename", "pixmend")
+                        PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\ProductName", "Pixmend")
+                            PIXMEND_VALUE("\\StringFileInfo\\0411FDE9\\ProductVersion",
+                                          PIXMEND_VERSION) "\0";
 #undef PIXMEND_VALUE
 
 constexpr unsigned char kMaskedMarker[] = {0x7F ^ 0x5A, 'P' ^ 0x5A, 'X' ^ 0x5A, 'V' ^ 0x5A,

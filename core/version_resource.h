@@ -20,7 +20,9 @@ class VersionResource {
  public:
   bool empty() const { return values_.empty(); }
   const std::string* find(const std::string& key) const;
-  void add(std::string key, std::string value) { values_.emplace_back(std::move(key), std::move(value)); }
+  void add(std::string key, std::string value) {
+    values_.emplace_back(std::move(key), std::move(value));
+  }
   // The block as it stands in a file.
   std::vector<std::uint8_t> block() const;
 

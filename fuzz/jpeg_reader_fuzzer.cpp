@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the JPEG read path around libjpeg-turbo; the last byte chooses quantized output.
+// Feeds arbitrary bytes to the JPEG read path around libjpeg-turbo; the last byte chooses quantized
+// output.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the PNG reader; a result is written and read back, which must give the same pixels.
+// Feeds arbitrary bytes to the PNG reader; a result is written and read back, which must give the
+// same pixels.
 #include <cstddef>
 #include <cstdint>
 

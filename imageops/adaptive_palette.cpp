@@ -13,7 +13,9 @@ constexpr int kMaxDepth = 8;
 
 __extension__ typedef __int128 Wide;
 
-int cellOf(int red, int green, int blue) { return (red >> 3) * 2048 + (green >> 2) * 32 + (blue >> 3); }
+int cellOf(int red, int green, int blue) {
+  return (red >> 3) * 2048 + (green >> 2) * 32 + (blue >> 3);
+}
 
 // A non-empty histogram cell with the mean colour of its pixels.
 struct Cell {
@@ -142,7 +144,8 @@ void ConvertTrueColorTo8BitRGBLow(DibImage& image) {
     const std::uint8_t* row = image.memoryRow(k);
     std::uint8_t* out = result.memoryRow(k);
     for (int x = 0; x < width; ++x)
-      out[x] = indexOfCell[static_cast<std::size_t>(cellOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]))];
+      out[x] =
+          indexOfCell[static_cast<std::size_t>(cellOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]))];
   }
   image = std::move(result);
 }

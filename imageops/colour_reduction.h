@@ -7,9 +7,9 @@ namespace pixmend {
 
 // The reduction methods, by the item of the settings page's radio group.
 enum ReduceColorMode : int {
-  kReduceThroughJpeg = 0,    // JPEG round trip with libjpeg's quantizer
-  kReduceFixedPalette = 1,   // ConvertToHalfTone
-  kReduceAdaptive = 2,       // ConvertTrueColorTo8BitRGBLow
+  kReduceThroughJpeg = 0,   // JPEG round trip with libjpeg's quantizer
+  kReduceFixedPalette = 1,  // ConvertToHalfTone
+  kReduceAdaptive = 2,      // ConvertTrueColorTo8BitRGBLow
 };
 
 inline constexpr const char* kReductionFailedMessage =

@@ -11,7 +11,8 @@ namespace pixmend {
 
 void DibImage::reset(int width, int height, int bitCount, std::span<const RgbQuad> colourTable) {
   const std::int64_t stride = Bitmap::strideFor(width, bitCount);
-  const std::uint64_t bytes = static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(stride) * static_cast<std::uint64_t>(height);
   if (bytes > kMaxPixelBytes) throw OutOfMemoryError();
   withOutOfMemoryError([&] { pixels_.assign(static_cast<std::size_t>(bytes), 0); });
   width_ = width;
@@ -51,10 +52,18 @@ void DibImage::assign(const Bitmap& bitmap) {
 Bitmap DibImage::toBitmap() const {
   Bitmap bitmap;
   switch (bitCount_) {
-    case 1: bitmap.setPixelFormat(PixelFormat::Format1Bit); break;
-    case 4: bitmap.setPixelFormat(PixelFormat::Format4Bit); break;
-    case 8: bitmap.setPixelFormat(PixelFormat::Format8Bit); break;
-    default: bitmap.setPixelFormat(PixelFormat::Format24Bit); break;
+    case 1:
+      bitmap.setPixelFormat(PixelFormat::Format1Bit);
+      break;
+    case 4:
+      bitmap.setPixelFormat(PixelFormat::Format4Bit);
+      break;
+    case 8:
+      bitmap.setPixelFormat(PixelFormat::Format8Bit);
+      break;
+    default:
+      bitmap.setPixelFormat(PixelFormat::Format24Bit);
+      break;
   }
   if (bitCount_ <= 8) {
     Palette palette;
@@ -73,10 +82,17 @@ Bitmap DibImage::toBitmap() const {
 Rgb dibPixel(const DibImage& image, const std::uint8_t* row, int x) {
   int index = 0;
   switch (image.bitCount()) {
-    case 24: return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
-    case 8: index = row[x]; break;
-    case 4: index = (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F; break;
-    default: index = (row[x / 8] >> (7 - x % 8)) & 1; break;
+    case 24:
+      return {row[3 * x + 2], row[3 * x + 1], row[3 * x]};
+    case 8:
+      index = row[x];
+      break;
+    case 4:
+      index = (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
+      break;
+    default:
+      index = (row[x / 8] >> (7 - x % 8)) & 1;
+      break;
   }
   const RgbQuad& q = image.colourTable()[static_cast<std::size_t>(index)];
   return {q.red, q.green, q.blue};

@@ -43,7 +43,9 @@ class DibImage {
   int stride() const { return stride_; }
 
   // Rows in memory order: row 0 is the bottom line of the picture.
-  std::uint8_t* memoryRow(int index) { return pixels_.data() + static_cast<std::size_t>(index) * stride_; }
+  std::uint8_t* memoryRow(int index) {
+    return pixels_.data() + static_cast<std::size_t>(index) * stride_;
+  }
   const std::uint8_t* memoryRow(int index) const {
     return pixels_.data() + static_cast<std::size_t>(index) * stride_;
   }

@@ -42,8 +42,8 @@ void feedErrorsSerpentine(const DibImage& image, Decide&& decide) {
       const int x = forward ? n : width - 1 - n;
       const ComponentErrors& above = previous[static_cast<std::size_t>(x) + 1];
       const ComponentErrors& before = previous[static_cast<std::size_t>(forward ? x : x + 2)];
-      const Rgb colour = trueColour ? Rgb{row[3 * x + 2], row[3 * x + 1], row[3 * x]}
-                                    : dibPixel(image, row, x);
+      const Rgb colour =
+          trueColour ? Rgb{row[3 * x + 2], row[3 * x + 1], row[3 * x]} : dibPixel(image, row, x);
       const int red = colour.red - (12 * above.red + 12 * last.red + 5 * before.red) / 32;
       const int green = colour.green - (12 * above.green + 12 * last.green + 5 * before.green) / 32;
       const int blue = colour.blue - (12 * above.blue + 12 * last.blue + 5 * before.blue) / 32;

@@ -69,9 +69,10 @@ void ConvertToHalfTone(DibImage& image) {
     const int g = levelOf(kGreenTable, green);
     const int b = levelOf(kBlueTable, blue);
     result.memoryRow(k)[x] = static_cast<std::uint8_t>(35 * r + 5 * g + b);
-    return ComponentErrors{static_cast<std::int16_t>(kRedLevels[static_cast<std::size_t>(r)] - red),
-                           static_cast<std::int16_t>(kGreenLevels[static_cast<std::size_t>(g)] - green),
-                           static_cast<std::int16_t>(kBlueLevels[static_cast<std::size_t>(b)] - blue)};
+    return ComponentErrors{
+        static_cast<std::int16_t>(kRedLevels[static_cast<std::size_t>(r)] - red),
+        static_cast<std::int16_t>(kGreenLevels[static_cast<std::size_t>(g)] - green),
+        static_cast<std::int16_t>(kBlueLevels[static_cast<std::size_t>(b)] - blue)};
   });
   image = std::move(result);
 }

@@ -14,7 +14,8 @@ void ConvertToHalfToneBW(DibImage& image) {
   feedErrorsSerpentine(image, [&](int k, int x, int red, int green, int blue) {
     if (red + green + blue >= 384) {
       result.memoryRow(k)[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
-      return ComponentErrors{static_cast<std::int16_t>(255 - red), static_cast<std::int16_t>(255 - green),
+      return ComponentErrors{static_cast<std::int16_t>(255 - red),
+                             static_cast<std::int16_t>(255 - green),
                              static_cast<std::int16_t>(255 - blue)};
     }
     return ComponentErrors{static_cast<std::int16_t>(-red), static_cast<std::int16_t>(-green),

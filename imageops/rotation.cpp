@@ -1,9 +1,9 @@
 #include "imageops/rotation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <numbers>
 
 namespace pixmend {
@@ -27,10 +27,10 @@ void storePixel(std::uint8_t* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 // Reads 32-bit pixels by coordinates without a range check per pixel.
 class PixelReader {
  public:
-  explicit PixelReader(const Bitmap& bitmap)
-      : top_(bitmap.row(0)), stride_(bitmap.stride()) {}
+  explicit PixelReader(const Bitmap& bitmap) : top_(bitmap.row(0)), stride_(bitmap.stride()) {}
   std::uint32_t at(int x, int y) const {
-    return loadPixel(top_ - static_cast<std::ptrdiff_t>(y) * stride_ + 4 * static_cast<std::ptrdiff_t>(x));
+    return loadPixel(top_ - static_cast<std::ptrdiff_t>(y) * stride_ +
+                     4 * static_cast<std::ptrdiff_t>(x));
   }
 
  private:
@@ -39,7 +39,8 @@ class PixelReader {
 };
 
 // The general turn: each destination pixel centre mapped back into the source.
-void turnAnyAngle(const Bitmap& source, Bitmap& turned, double c, double s, std::uint32_t fillPixel) {
+void turnAnyAngle(const Bitmap& source, Bitmap& turned, double c, double s,
+                  std::uint32_t fillPixel) {
   const int w = source.width(), h = source.height();
   const int w2 = turned.width(), h2 = turned.height();
   const PixelReader reader(source);
@@ -52,7 +53,8 @@ void turnAnyAngle(const Bitmap& source, Bitmap& turned, double c, double s, std:
       const double y = h / 2.0 - s * u + c * v;
       const double fx = std::floor(x), fy = std::floor(y);
       std::uint32_t pixel = fillPixel;
-      if (fx >= 0 && fx < w && fy >= 0 && fy < h) pixel = reader.at(static_cast<int>(fx), static_cast<int>(fy));
+      if (fx >= 0 && fx < w && fy >= 0 && fy < h)
+        pixel = reader.at(static_cast<int>(fx), static_cast<int>(fy));
       storePixel(out + 4 * static_cast<std::ptrdiff_t>(i), pixel);
     }
   }
@@ -91,8 +93,8 @@ Bitmap rotate(const Bitmap& source, int angle, ColourValue fill, bool quarterSho
   Bitmap copy = source;
   copy.setPixelFormat(PixelFormat::Format32Bit);
   // Blue, green, red, 0 in memory: the ColourValue's red and blue exchanged.
-  const std::uint32_t fillPixel =
-      std::uint32_t{blueOf(fill)} | std::uint32_t{greenOf(fill)} << 8 | std::uint32_t{redOf(fill)} << 16;
+  const std::uint32_t fillPixel = std::uint32_t{blueOf(fill)} | std::uint32_t{greenOf(fill)} << 8 |
+                                  std::uint32_t{redOf(fill)} << 16;
 
   const double theta = angle * std::numbers::pi / 180.0;
   const double c = std::cos(theta), s = std::sin(theta);
@@ -103,7 +105,8 @@ Bitmap rotate(const Bitmap& source, int angle, ColourValue fill, bool quarterSho
   if (turned.isEmpty() || copy.isEmpty()) return turned;
 
   const int quarter = ((angle % 360) + 360) % 360;
-  if (quarterShortcut && (quarter == 90 || quarter == 270) && turned.width() == h && turned.height() == w)
+  if (quarterShortcut && (quarter == 90 || quarter == 270) && turned.width() == h &&
+      turned.height() == w)
     turnQuarter(copy, turned, quarter == 90);
   else
     turnAnyAngle(copy, turned, c, s, fillPixel);
@@ -120,7 +123,8 @@ Bitmap detail::rotatedBitmapSampled(const Bitmap& source, int angle, ColourValue
   return rotate(source, angle, fill, false);
 }
 
-void drawRotated(Canvas& canvas, int left, int top, int angle, const Bitmap& source, ColourValue fill) {
+void drawRotated(Canvas& canvas, int left, int top, int angle, const Bitmap& source,
+                 ColourValue fill) {
   const Bitmap turned = rotatedBitmap(source, angle, fill);
   canvas.draw(left, top, turned);
 }
@@ -147,7 +151,8 @@ Bitmap turnTrueColourQuarter(const Bitmap& display, bool clockwise) {
         const int px = clockwise ? j : w - 1 - j;
         for (int i = i0; i < i1; ++i) {
           const int py = clockwise ? h - 1 - i : i;
-          const std::uint8_t* p = sourceTop - py * sourceStride + 3 * static_cast<std::ptrdiff_t>(px);
+          const std::uint8_t* p =
+              sourceTop - py * sourceStride + 3 * static_cast<std::ptrdiff_t>(px);
           std::uint8_t* q = out + 3 * static_cast<std::ptrdiff_t>(i);
           q[0] = p[0];
           q[1] = p[1];
@@ -172,7 +177,8 @@ Bitmap detail::turnImageByCanvas(const Bitmap& display, int angle, ColourValue f
 
 Bitmap turnImage(const Bitmap& display, int angle, ColourValue fill) {
   const int quarter = ((angle % 360) + 360) % 360;
-  if (display.pixelFormat() == PixelFormat::Format24Bit && !display.isEmpty() && (quarter == 90 || quarter == 270))
+  if (display.pixelFormat() == PixelFormat::Format24Bit && !display.isEmpty() &&
+      (quarter == 90 || quarter == 270))
     return turnTrueColourQuarter(display, quarter == 90);
   return detail::turnImageByCanvas(display, angle, fill);
 }

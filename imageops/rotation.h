@@ -11,7 +11,8 @@ namespace pixmend {
 // corner at (left, top). Each pixel takes the nearest source sample; the
 // corners no source pixel covers take `fill` (bits 0-23 are used). At +90
 // and -90 degrees this is an exact quarter turn with no fill.
-void drawRotated(Canvas& canvas, int left, int top, int angle, const Bitmap& source, ColourValue fill);
+void drawRotated(Canvas& canvas, int left, int top, int angle, const Bitmap& source,
+                 ColourValue fill);
 
 // The turned source by itself, Format32Bit, sized as the turn demands.
 Bitmap rotatedBitmap(const Bitmap& source, int angle, ColourValue fill);

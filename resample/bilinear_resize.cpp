@@ -120,13 +120,14 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   const ColumnGroups groups =
       withOutOfMemoryError([&] { return columnGroups(columns, bilinear_kernels::lanes()); });
   const Bitmap& in = copy;
-  const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width, area,
-                                  &columns, &rows, &groups};
+  const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width,
+                                  area,      &columns,    &rows,         &groups};
   ThreadPool& pool = ThreadPool::shared();
   std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;
   withOutOfMemoryError([&] {
     for (int t = 0; t < pool.threadCount(); ++t) {
-      kept.push_back(hwy::AllocateAligned<std::int64_t>(std::max<std::size_t>(1, groups.lanes * static_cast<std::size_t>(groups.maxSteps))));
+      kept.push_back(hwy::AllocateAligned<std::int64_t>(
+          std::max<std::size_t>(1, groups.lanes * static_cast<std::size_t>(groups.maxSteps))));
       if (!kept.back()) throw OutOfMemoryError();
     }
   });

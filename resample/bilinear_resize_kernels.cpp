@@ -8,19 +8,21 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 // clang-format on
 
+#include "resample/bilinear_resize_kernels.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "hwy/highway.h"
-#include "resample/bilinear_resize_kernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pixmend::bilinear_kernels {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-static_assert(std::endian::native == std::endian::little, "the gathers take bytes from the low end");
+static_assert(std::endian::native == std::endian::little,
+              "the gathers take bytes from the low end");
 
 using DoubleTag = hn::ScalableTag<double>;
 constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
@@ -28,10 +30,14 @@ constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
 std::size_t Lanes() { return hn::Lanes(DoubleTag()); }
 
 HWY_INLINE void scalarPixel(const Job& job, int x, int y, std::uint8_t* out) {
-  const CellSpan* const rowBegin = job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y)];
-  const CellSpan* const rowEnd = job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y) + 1];
-  const CellSpan* const columnBegin = job.columns->cells.data() + job.columns->first[static_cast<std::size_t>(x)];
-  const CellSpan* const columnEnd = job.columns->cells.data() + job.columns->first[static_cast<std::size_t>(x) + 1];
+  const CellSpan* const rowBegin =
+      job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y)];
+  const CellSpan* const rowEnd =
+      job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y) + 1];
+  const CellSpan* const columnBegin =
+      job.columns->cells.data() + job.columns->first[static_cast<std::size_t>(x)];
+  const CellSpan* const columnEnd =
+      job.columns->cells.data() + job.columns->first[static_cast<std::size_t>(x) + 1];
   double sums[3] = {0.0, 0.0, 0.0};
   for (const CellSpan* cy = rowBegin; cy != rowEnd; ++cy) {
     const std::uint8_t* upper = job.sourceTop - cy->upperOrLeft * job.sourceStride;
@@ -66,8 +72,9 @@ HWY_INLINE hn::Vec<DoubleTag> byteAt(hn::Vec<hn::RebindToSigned<DoubleTag>> v) {
 
 // One colour byte's term: a + (b - a) ux + (c - a) uy + (d + a - b - c) ux uy,
 // in the order the plain loop evaluates it.
-HWY_INLINE hn::Vec<DoubleTag> surfaceMean(hn::Vec<DoubleTag> a, hn::Vec<DoubleTag> b, hn::Vec<DoubleTag> c,
-                                          hn::Vec<DoubleTag> d, hn::Vec<DoubleTag> ux, hn::Vec<DoubleTag> uy) {
+HWY_INLINE hn::Vec<DoubleTag> surfaceMean(hn::Vec<DoubleTag> a, hn::Vec<DoubleTag> b,
+                                          hn::Vec<DoubleTag> c, hn::Vec<DoubleTag> d,
+                                          hn::Vec<DoubleTag> ux, hn::Vec<DoubleTag> uy) {
   auto t = hn::Add(a, hn::Mul(hn::Sub(b, a), ux));
   t = hn::Add(t, hn::Mul(hn::Sub(c, a), uy));
   return hn::Add(t, hn::Mul(hn::Mul(hn::Sub(hn::Sub(hn::Add(d, a), b), c), ux), uy));
@@ -79,8 +86,10 @@ void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
   const std::size_t lanes = hn::Lanes(dd);
   const ColumnGroups& groups = *job.groups;
   std::uint8_t* out = job.top - static_cast<std::ptrdiff_t>(y) * job.stride;
-  const CellSpan* const rowBegin = job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y)];
-  const CellSpan* const rowEnd = job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y) + 1];
+  const CellSpan* const rowBegin =
+      job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y)];
+  const CellSpan* const rowEnd =
+      job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y) + 1];
   const auto area = hn::Set(dd, job.area);
   HWY_ALIGN std::int64_t levels[3 * kMaxLanes] = {};
   const std::size_t groupCount = groups.vectorised.size();
@@ -97,8 +106,10 @@ void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
     const std::size_t firstStep = static_cast<std::size_t>(groups.firstStep[g]);
     const std::size_t endStep = static_cast<std::size_t>(groups.firstStep[g + 1]);
     for (const CellSpan* cy = rowBegin; cy != rowEnd; ++cy) {
-      const auto* upper = reinterpret_cast<const std::int64_t*>(job.sourceTop - cy->upperOrLeft * job.sourceStride);
-      const auto* lower = reinterpret_cast<const std::int64_t*>(job.sourceTop - cy->lowerOrRight * job.sourceStride);
+      const auto* upper =
+          reinterpret_cast<const std::int64_t*>(job.sourceTop - cy->upperOrLeft * job.sourceStride);
+      const auto* lower = reinterpret_cast<const std::int64_t*>(
+          job.sourceTop - cy->lowerOrRight * job.sourceStride);
       const auto wy = hn::Set(dd, cy->width);
       const auto uy = hn::Set(dd, cy->mean);
       // The lower row of a cell row is the upper row of the next one: its
@@ -114,12 +125,15 @@ void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
         const auto top = reuse ? hn::Load(di, kept) : hn::GatherOffset(di, upper, offset);
         const auto bottom = hn::GatherOffset(di, lower, offset);
         hn::Store(bottom, di, kept);
-        blue = hn::Add(blue, hn::Mul(weight, surfaceMean(byteAt<16>(top), byteAt<40>(top), byteAt<16>(bottom),
-                                                         byteAt<40>(bottom), ux, uy)));
-        green = hn::Add(green, hn::Mul(weight, surfaceMean(byteAt<24>(top), byteAt<48>(top), byteAt<24>(bottom),
-                                                           byteAt<48>(bottom), ux, uy)));
-        red = hn::Add(red, hn::Mul(weight, surfaceMean(byteAt<32>(top), byteAt<56>(top), byteAt<32>(bottom),
-                                                       byteAt<56>(bottom), ux, uy)));
+        blue = hn::Add(
+            blue, hn::Mul(weight, surfaceMean(byteAt<16>(top), byteAt<40>(top), byteAt<16>(bottom),
+                                              byteAt<40>(bottom), ux, uy)));
+        green = hn::Add(
+            green, hn::Mul(weight, surfaceMean(byteAt<24>(top), byteAt<48>(top), byteAt<24>(bottom),
+                                               byteAt<48>(bottom), ux, uy)));
+        red = hn::Add(
+            red, hn::Mul(weight, surfaceMean(byteAt<32>(top), byteAt<56>(top), byteAt<32>(bottom),
+                                             byteAt<56>(bottom), ux, uy)));
       }
     }
     hn::Store(hn::ConvertTo(di, hn::Round(hn::Div(blue, area))), di, levels);
@@ -128,18 +142,21 @@ void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
     for (int x = x0; x < x1; ++x) {
       const auto lane = static_cast<std::size_t>(x - x0);
       for (std::size_t k = 0; k < 3; ++k) {
-        out[3 * x + static_cast<int>(k)] = static_cast<std::uint8_t>(std::clamp<std::int64_t>(levels[k * lanes + lane], 0, 255));
+        out[3 * x + static_cast<int>(k)] =
+            static_cast<std::uint8_t>(std::clamp<std::int64_t>(levels[k * lanes + lane], 0, 255));
       }
     }
   }
 }
 
-void MultiplyThenAdd(const double* a, const double* b, const double* c, double* out, std::size_t count) {
+void MultiplyThenAdd(const double* a, const double* b, const double* c, double* out,
+                     std::size_t count) {
   const DoubleTag dd;
   const std::size_t lanes = hn::Lanes(dd);
   std::size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
-    hn::StoreU(hn::Add(hn::LoadU(dd, c + i), hn::Mul(hn::LoadU(dd, a + i), hn::LoadU(dd, b + i))), dd, out + i);
+    hn::StoreU(hn::Add(hn::LoadU(dd, c + i), hn::Mul(hn::LoadU(dd, a + i), hn::LoadU(dd, b + i))),
+               dd, out + i);
   }
   for (; i < count; ++i) out[i] = c[i] + a[i] * b[i];
 }
@@ -155,13 +172,16 @@ HWY_EXPORT(Lanes);
 HWY_EXPORT(ResizeRow);
 HWY_EXPORT(MultiplyThenAdd);
 
-void multiplyThenAdd(const double* a, const double* b, const double* c, double* out, std::size_t count) {
+void multiplyThenAdd(const double* a, const double* b, const double* c, double* out,
+                     std::size_t count) {
   HWY_DYNAMIC_DISPATCH(MultiplyThenAdd)(a, b, c, out, count);
 }
 
 std::size_t lanes() { return HWY_DYNAMIC_DISPATCH(Lanes)(); }
 
-void resizeRow(const Job& job, int y, std::int64_t* keptRows) { HWY_DYNAMIC_DISPATCH(ResizeRow)(job, y, keptRows); }
+void resizeRow(const Job& job, int y, std::int64_t* keptRows) {
+  HWY_DYNAMIC_DISPATCH(ResizeRow)(job, y, keptRows);
+}
 
 }  // namespace pixmend::bilinear_kernels
 #endif

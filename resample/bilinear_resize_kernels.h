@@ -64,6 +64,7 @@ void resizeRow(const Job& job, int y, std::int64_t* keptRows);
 
 // out[i] = a[i] * b[i] + c[i], rounded twice as the kernel rounds it; a test
 // uses it to check that no multiply-add is fused.
-void multiplyThenAdd(const double* a, const double* b, const double* c, double* out, std::size_t count);
+void multiplyThenAdd(const double* a, const double* b, const double* c, double* out,
+                     std::size_t count);
 
 }  // namespace pixmend::bilinear_kernels

@@ -8,19 +8,21 @@
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 // clang-format on
 
+#include "resample/filtered_resample_kernels.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
 
 #include "hwy/highway.h"
-#include "resample/filtered_resample_kernels.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pixmend::resample_kernels {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-static_assert(std::endian::native == std::endian::little, "the gathers take bytes from the low end");
+static_assert(std::endian::native == std::endian::little,
+              "the gathers take bytes from the low end");
 
 using FloatTag = hn::ScalableTag<float>;
 constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(float);
@@ -93,21 +95,24 @@ HWY_INLINE void transposeSquare(const std::uint8_t* const* rows, std::size_t at,
   Bytes16 columns[16];
   for (int r = 0; r < 16; ++r) in[r] = hn::LoadU(d8, rows[r] + at);
   transpose16(in, columns);
-  for (int p = 0; p < 16; ++p) hn::Store(hn::ConvertTo(df, hn::PromoteTo(di, columns[p])), df, out + p * 16);
+  for (int p = 0; p < 16; ++p)
+    hn::Store(hn::ConvertTo(df, hn::PromoteTo(di, columns[p])), df, out + p * 16);
 }
 
 // Collects the result bytes of the chunk, one vector of 16 rows per byte
 // position, and writes them to the rows 16 positions at a time.
 class RowWriter {
  public:
-  RowWriter(std::uint8_t* const* rows, int rowCount, std::size_t at) : rows_(rows), rowCount_(rowCount), at_(at) {}
+  RowWriter(std::uint8_t* const* rows, int rowCount, std::size_t at)
+      : rows_(rows), rowCount_(rowCount), at_(at) {}
 
   void add(hn::Vec<hn::RebindToSigned<FloatTag>> levels) {
     pending_[count_++] = hn::DemoteTo(hn::Full128<std::uint8_t>(), levels);
     if (count_ == 16) {
       Bytes16 out[16];
       transpose16(pending_, out);
-      for (int r = 0; r < rowCount_; ++r) hn::StoreU(out[r], hn::Full128<std::uint8_t>(), rows_[r] + at_);
+      for (int r = 0; r < rowCount_; ++r)
+        hn::StoreU(out[r], hn::Full128<std::uint8_t>(), rows_[r] + at_);
       at_ += 16;
       count_ = 0;
     }
@@ -115,9 +120,11 @@ class RowWriter {
 
   void finish() {
     HWY_ALIGN std::uint8_t bytes[16 * 16];
-    for (int p = 0; p < count_; ++p) hn::Store(pending_[p], hn::Full128<std::uint8_t>(), bytes + 16 * p);
+    for (int p = 0; p < count_; ++p)
+      hn::Store(pending_[p], hn::Full128<std::uint8_t>(), bytes + 16 * p);
     for (int r = 0; r < rowCount_; ++r) {
-      for (int p = 0; p < count_; ++p) rows_[r][at_ + static_cast<std::size_t>(p)] = bytes[16 * p + r];
+      for (int p = 0; p < count_; ++p)
+        rows_[r][at_ + static_cast<std::size_t>(p)] = bytes[16 * p + r];
     }
     count_ = 0;
   }
@@ -146,7 +153,8 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
   const std::uint8_t* base = sourceRows[0];
   for (std::size_t r = 1; r < lanes; ++r) base = std::min(base, sourceRows[r]);
   HWY_ALIGN std::int32_t offsets[kMaxLanes] = {};
-  for (std::size_t r = 0; r < lanes; ++r) offsets[r] = static_cast<std::int32_t>(sourceRows[r] - base);
+  for (std::size_t r = 0; r < lanes; ++r)
+    offsets[r] = static_cast<std::int32_t>(sourceRows[r] - base);
   const auto offset = hn::Load(di, offsets);
   const auto low = hn::Set(di, 0xFF);
   base += first;
@@ -213,8 +221,10 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
 }
 
 void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
-                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
-  for (int c = 0; c < chunkCount; ++c) HorizontalChunk(sourceRows, rowCount, chunks[c], taps, outRows, scratch);
+                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows,
+                     float* scratch) {
+  for (int c = 0; c < chunkCount; ++c)
+    HorizontalChunk(sourceRows, rowCount, chunks[c], taps, outRows, scratch);
 }
 
 // The row's bytes lie in the lanes: each tap adds one weighted source row.
@@ -234,11 +244,12 @@ void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* tap
       const std::uint8_t* in = base + taps[k].index * stride + i;
       const auto weight = hn::Set(df, taps[k].weight);
       s0 = hn::Add(s0, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in)))));
-      s1 = hn::Add(s1, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + lanes)))));
-      s2 = hn::Add(s2,
-                   hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 2 * lanes)))));
-      s3 = hn::Add(s3,
-                   hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 3 * lanes)))));
+      s1 = hn::Add(
+          s1, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + lanes)))));
+      s2 = hn::Add(
+          s2, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 2 * lanes)))));
+      s3 = hn::Add(
+          s3, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 3 * lanes)))));
     }
     hn::StoreU(hn::DemoteTo(d8, toBytes(df, s0)), d8, out + i);
     hn::StoreU(hn::DemoteTo(d8, toBytes(df, s1)), d8, out + i + lanes);
@@ -249,24 +260,29 @@ void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* tap
     auto sum = hn::Zero(df);
     for (int k = 0; k < count; ++k) {
       const std::uint8_t* in = base + taps[k].index * stride + i;
-      sum = hn::Add(sum, hn::Mul(hn::Set(df, taps[k].weight), hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in)))));
+      sum = hn::Add(sum, hn::Mul(hn::Set(df, taps[k].weight),
+                                 hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in)))));
     }
     hn::StoreU(hn::DemoteTo(d8, toBytes(df, sum)), d8, out + i);
   }
   for (; i < bytes; ++i) {
     float sum = 0.0f;
-    for (int k = 0; k < count; ++k) sum = sum + taps[k].weight * static_cast<float>(base[taps[k].index * stride + static_cast<std::ptrdiff_t>(i)]);
+    for (int k = 0; k < count; ++k)
+      sum = sum +
+            taps[k].weight *
+                static_cast<float>(base[taps[k].index * stride + static_cast<std::ptrdiff_t>(i)]);
     out[i] = toByte(sum);
   }
 }
 
-void MultiplyThenAdd(const float* a, const float* b, const float* c, float* out, std::size_t count) {
+void MultiplyThenAdd(const float* a, const float* b, const float* c, float* out,
+                     std::size_t count) {
   const FloatTag df;
   const std::size_t lanes = hn::Lanes(df);
   std::size_t i = 0;
   for (; i + lanes <= count; i += lanes) {
-    hn::StoreU(hn::Add(hn::LoadU(df, c + i), hn::Mul(hn::LoadU(df, a + i), hn::LoadU(df, b + i))), df,
-               out + i);
+    hn::StoreU(hn::Add(hn::LoadU(df, c + i), hn::Mul(hn::LoadU(df, a + i), hn::LoadU(df, b + i))),
+               df, out + i);
   }
   for (; i < count; ++i) out[i] = c[i] + a[i] * b[i];
 }
@@ -286,8 +302,10 @@ HWY_EXPORT(MultiplyThenAdd);
 std::size_t blockRows() { return HWY_DYNAMIC_DISPATCH(BlockRows)(); }
 
 void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
-                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
-  HWY_DYNAMIC_DISPATCH(HorizontalBlock)(sourceRows, rowCount, chunks, chunkCount, taps, outRows, scratch);
+                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows,
+                     float* scratch) {
+  HWY_DYNAMIC_DISPATCH(HorizontalBlock)
+  (sourceRows, rowCount, chunks, chunkCount, taps, outRows, scratch);
 }
 
 void verticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,
@@ -295,7 +313,8 @@ void verticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* tap
   HWY_DYNAMIC_DISPATCH(VerticalRow)(base, stride, taps, count, out, bytes);
 }
 
-void multiplyThenAdd(const float* a, const float* b, const float* c, float* out, std::size_t count) {
+void multiplyThenAdd(const float* a, const float* b, const float* c, float* out,
+                     std::size_t count) {
   HWY_DYNAMIC_DISPATCH(MultiplyThenAdd)(a, b, c, out, count);
 }
 

@@ -28,7 +28,8 @@ struct ColumnChunk {
 // blockRows() floats for every source column of the widest chunk, aligned
 // for the widest vector.
 void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
-                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch);
+                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows,
+                     float* scratch);
 
 // One destination row of the vertical pass: tap k reads the row at
 // base + taps[k].index * stride; bytes is 3 * destination width.

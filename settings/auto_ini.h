@@ -28,7 +28,9 @@ enum class ControlKind : int {
 };
 
 using ControlKinds = std::uint32_t;
-constexpr ControlKinds kindBit(ControlKind kind) { return ControlKinds{1} << static_cast<int>(kind); }
+constexpr ControlKinds kindBit(ControlKind kind) {
+  return ControlKinds{1} << static_cast<int>(kind);
+}
 inline constexpr ControlKinds kAllControlKinds = (ControlKinds{1} << 8) - 1;
 
 // One control of a window as the settings walk sees it. The toolkit side

@@ -97,7 +97,8 @@ IniFile IniFile::parse(std::string_view text) {
     const bool known = std::any_of(current->keys.begin(), current->keys.end(),
                                    [&](const auto& entry) { return sameName(entry.first, key); });
     // The first of two equal keys wins, as a reader that stops at the first match sees it.
-    if (!known) current->keys.emplace_back(std::string(key), std::string(trimmed(line.substr(equals + 1))));
+    if (!known)
+      current->keys.emplace_back(std::string(key), std::string(trimmed(line.substr(equals + 1))));
   }
   return file;
 }
@@ -173,8 +174,8 @@ std::string IniFile::text() const {
 void IniFile::save(const std::string& path) const {
   const std::string content = text();
   writeFileAtomically(path, [&](const std::string& temporaryPath) {
-    writeFileBytes(temporaryPath,
-                   std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+    writeFileBytes(temporaryPath, std::span(reinterpret_cast<const std::uint8_t*>(content.data()),
+                                            content.size()));
   });
 }
 

@@ -98,7 +98,8 @@ Bitmap fromQImage(const QImage& image) {
   bitmap.setPixelFormat(PixelFormat::Format32Bit);
   bitmap.setSizeForOverwrite(pixels.width(), pixels.height());
   const auto bytes = static_cast<std::size_t>(pixels.width()) * 4;
-  for (int y = 0; y < pixels.height(); ++y) std::memcpy(bitmap.row(y), pixels.constScanLine(y), bytes);
+  for (int y = 0; y < pixels.height(); ++y)
+    std::memcpy(bitmap.row(y), pixels.constScanLine(y), bytes);
   bitmap.setPixelFormat(PixelFormat::FormatDevice);
   return bitmap;
 }

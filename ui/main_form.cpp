@@ -6,19 +6,19 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QPrinter>
-#include <QUrl>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
 
@@ -32,8 +32,8 @@
 #include "ui/command_table.h"
 #include "ui/image_view.h"
 #include "ui/pm_user_size.h"
-#include "ui/print_image.h"
 #include "ui/pm_window_size.h"
+#include "ui/print_image.h"
 #include "ui/radio_group.h"
 #include "ui/settings_page.h"
 #include "ui/window_settings.h"
@@ -103,9 +103,8 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   loadSettings();
   pages_->setCurrentIndex(static_cast<int>(Page::Image));
   workspace_.setActivePage(Page::Image);
-  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
-    run([&] { workspace_.setActivePage(static_cast<Page>(index)); });
-  });
+  connect(pages_, &QTabWidget::currentChanged, this,
+          [this](int index) { run([&] { workspace_.setActivePage(static_cast<Page>(index)); }); });
 }
 
 MainForm::~MainForm() = default;
@@ -278,12 +277,10 @@ void MainForm::connectCommands() {
   connect(resampleModePopup_, &QMenu::aboutToShow, this,
           [this] { rebuildResampleModePopup(temporaryModeChange_); });
 
-  connect(grpTab_, &QTabBar::currentChanged, this, [this](int index) {
-    run([this, index] { workspace_.selectDocument(index); });
-  });
-  connect(historyTab_, &QTabBar::currentChanged, this, [this](int index) {
-    run([this, index] { workspace_.selectHistoryEntry(index); });
-  });
+  connect(grpTab_, &QTabBar::currentChanged, this,
+          [this](int index) { run([this, index] { workspace_.selectDocument(index); }); });
+  connect(historyTab_, &QTabBar::currentChanged, this,
+          [this](int index) { run([this, index] { workspace_.selectHistoryEntry(index); }); });
   connect(imageView_, &ImageView::resized, this, &MainForm::previewResized);
 }
 
@@ -400,7 +397,8 @@ void MainForm::acSaveExecute() {
 
 void MainForm::acCopyExecute() {
   run([this] {
-    if (!workspace_.display().isEmpty()) services_->setClipboardImage(toQImage(workspace_.display()));
+    if (!workspace_.display().isEmpty())
+      services_->setClipboardImage(toQImage(workspace_.display()));
   });
 }
 
@@ -536,7 +534,8 @@ void MainForm::showState() {
 void MainForm::syncDocumentTabs() {
   const QSignalBlocker blocker(grpTab_);
   const auto& documents = workspace_.documents();
-  while (grpTab_->count() > static_cast<int>(documents.size())) grpTab_->removeTab(grpTab_->count() - 1);
+  while (grpTab_->count() > static_cast<int>(documents.size()))
+    grpTab_->removeTab(grpTab_->count() - 1);
   for (int i = 0; i < static_cast<int>(documents.size()); ++i) {
     const QString caption = qs(documents[static_cast<std::size_t>(i)].caption);
     if (i < grpTab_->count()) {

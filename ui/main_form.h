@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "ui/platform_services.h"
 #include "workspace/command.h"
 #include "workspace/workspace.h"
-#include "ui/platform_services.h"
 
 class QAction;
 class QLabel;

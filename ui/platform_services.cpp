@@ -5,8 +5,8 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -51,7 +51,8 @@ QString QtPlatformServices::saveFileName(QWidget* parent, const QStringList& fil
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(filters);
-  if (filterIndex >= 1 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
+  if (filterIndex >= 1 && filterIndex <= filters.size())
+    dialog.selectNameFilter(filters[filterIndex - 1]);
   dialog.setDefaultSuffix(defaultSuffix);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
   const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
@@ -71,8 +72,8 @@ QString QtPlatformServices::folderName(QWidget* parent) {
 int QtPlatformServices::execDialog(QDialog& dialog) { return dialog.exec(); }
 
 void QtPlatformServices::openWithShell(const QString& pathOrUrl) {
-  const QUrl url = pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl)
-                                                             : QUrl::fromLocalFile(pathOrUrl);
+  const QUrl url =
+      pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl) : QUrl::fromLocalFile(pathOrUrl);
   QDesktopServices::openUrl(url);
 }
 

@@ -27,7 +27,8 @@ void History::select(int index) {
 }
 
 void History::renumber() {
-  for (int i = 0; i < count(); ++i) entries_[static_cast<std::size_t>(i)].caption = historyCaption(i);
+  for (int i = 0; i < count(); ++i)
+    entries_[static_cast<std::size_t>(i)].caption = historyCaption(i);
 }
 
 }  // namespace pixmend

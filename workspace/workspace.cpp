@@ -10,13 +10,13 @@
 #include "core/file_io.h"
 #include "core/file_utilities.h"
 #include "core/pixel_format.h"
-#include "resample/view_fitting.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
+#include "resample/view_fitting.h"
 
 namespace pixmend {
 
@@ -185,7 +185,8 @@ namespace {
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
   });
 }
 
@@ -375,8 +376,8 @@ std::string Workspace::statusText() const {
       const Document* document = currentDocument();
       if (document == nullptr || display_.isEmpty()) return {};
       const Bitmap& original = document->original;
-      const auto percent = static_cast<std::int64_t>(
-          static_cast<double>(display_.width()) / original.width() * 100.0);
+      const auto percent = static_cast<std::int64_t>(static_cast<double>(display_.width()) /
+                                                     original.width() * 100.0);
       return sizeText("元画像", original.width(), original.height()) +
              std::string(layoutLabel(original.pixelFormat())) +
              sizeText("→保存対象画像", display_.width(), display_.height()) +

@@ -22,12 +22,12 @@ struct Document {
 
 // The options of the settings page that the commands consult.
 struct WorkspaceOptions {
-  int resampleMode = 0;        // ResampleMode: -1 (none chosen) to 4
-  bool zoom = false;           // acZoomAccept: fitting may enlarge
-  bool reduceOriginal = false; // ResampleReductionOnly
-  int reduceColorMode = 0;     // ReduceColorMode: -1 to 2
-  int historyMax = 100;        // HistoryMax: 1 to 1000
-  int jpegQuality = 75;        // CompressionQualityValue: 1 to 100
+  int resampleMode = 0;              // ResampleMode: -1 (none chosen) to 4
+  bool zoom = false;                 // acZoomAccept: fitting may enlarge
+  bool reduceOriginal = false;       // ResampleReductionOnly
+  int reduceColorMode = 0;           // ReduceColorMode: -1 to 2
+  int historyMax = 100;              // HistoryMax: 1 to 1000
+  int jpegQuality = 75;              // CompressionQualityValue: 1 to 100
   bool progressiveEncoding = false;  // UseProgressiveEncoding
 };
 

@@ -47,8 +47,17 @@ constexpr std::int64_t kMaxPixelsPerMetre = 1'000'000;
 
 bool isKnownHeaderSize(std::uint32_t size) {
   switch (size) {
-    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124: return true;
-    default: return false;
+    case 12:
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124:
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -85,7 +94,8 @@ Header readHeader(const Bytes& file) {
     h.compression = file.u32(30);
     h.imageSize = file.u32(34);
     const std::int64_t xDensity = file.i32(38), yDensity = file.i32(42);
-    if (std::llabs(xDensity) > kMaxPixelsPerMetre || std::llabs(yDensity) > kMaxPixelsPerMetre) invalid();
+    if (std::llabs(xDensity) > kMaxPixelsPerMetre || std::llabs(yDensity) > kMaxPixelsPerMetre)
+      invalid();
     h.coloursUsed = file.u32(46);
   }
   h.topDown = height < 0;
@@ -101,7 +111,8 @@ void decodeRunLength(const Bytes& file, std::uint64_t begin, std::uint64_t end, 
   std::vector<std::uint8_t> rowColours(static_cast<std::size_t>(h.width) * 4);
   const std::uint8_t first = 0;
   const RowLayout layout{PixelFormat::Format8Bit, 8, {}, &palette};
-  for (std::int64_t x = 0; x < h.width; ++x) decodeRow(&first, 1, layout, rowColours.data() + 4 * x);
+  for (std::int64_t x = 0; x < h.width; ++x)
+    decodeRow(&first, 1, layout, rowColours.data() + 4 * x);
   for (int y = 0; y < result.height(); ++y)
     std::memcpy(result.row(y), rowColours.data(), rowColours.size());
 
@@ -124,7 +135,8 @@ void decodeRunLength(const Bytes& file, std::uint64_t begin, std::uint64_t end, 
     p += 2;
     if (count > 0) {
       if (y >= h.height || x + count > h.width) invalid();
-      for (unsigned i = 0; i < count; ++i) put(x + i, four ? ((i & 1) ? value & 15 : value >> 4) : value);
+      for (unsigned i = 0; i < count; ++i)
+        put(x + i, four ? ((i & 1) ? value & 15 : value >> 4) : value);
       x += count;
       continue;
     }
@@ -153,15 +165,20 @@ void decodeRunLength(const Bytes& file, std::uint64_t begin, std::uint64_t end, 
 
 PixelFormat formatOf(int bitCount, std::uint32_t compression, const ChannelMasks& masks) {
   switch (bitCount) {
-    case 1: return PixelFormat::Format1Bit;
-    case 4: return PixelFormat::Format4Bit;
-    case 8: return PixelFormat::Format8Bit;
+    case 1:
+      return PixelFormat::Format1Bit;
+    case 4:
+      return PixelFormat::Format4Bit;
+    case 8:
+      return PixelFormat::Format8Bit;
     case 16:
       if (compression == kNone) return PixelFormat::Format15Bit;
       if (masks == ChannelMasks{0xF800, 0x07E0, 0x001F}) return PixelFormat::Format16Bit;
       return PixelFormat::FormatCustom;
-    case 24: return PixelFormat::Format24Bit;
-    default: return compression == kNone ? PixelFormat::Format32Bit : PixelFormat::FormatCustom;
+    case 24:
+      return PixelFormat::Format24Bit;
+    default:
+      return compression == kNone ? PixelFormat::Format32Bit : PixelFormat::FormatCustom;
   }
 }
 
@@ -177,19 +194,32 @@ Bitmap readBmpData(std::span<const std::uint8_t> data) {
 
   if (h.planes != 1 || h.width <= 0 || h.height <= 0) invalid();
   switch (h.bitCount) {
-    case 1: case 4: case 8: case 16: case 24: case 32: break;
-    default: invalid();
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      invalid();
   }
   const bool masked = h.compression == kBitFields || h.compression == kAlphaBitFields;
   switch (h.compression) {
-    case kNone: break;
-    case kRle8: if (h.bitCount != 8 || h.topDown) invalid(); break;
-    case kRle4: if (h.bitCount != 4 || h.topDown) invalid(); break;
+    case kNone:
+      break;
+    case kRle8:
+      if (h.bitCount != 8 || h.topDown) invalid();
+      break;
+    case kRle4:
+      if (h.bitCount != 4 || h.topDown) invalid();
+      break;
     case kBitFields:  // on OS/2 version 2 headers this value means Huffman coding
     case kAlphaBitFields:
       if (os2Version2 || (h.bitCount != 16 && h.bitCount != 32)) invalid();
       break;
-    default: invalid();
+    default:
+      invalid();
   }
 
   // Colour masks stand inside the newer headers, or right after a 40-byte one.
@@ -230,7 +260,8 @@ Bitmap readBmpData(std::span<const std::uint8_t> data) {
     // Run-length data can describe far more pixels than the file holds; a
     // size no bitmap can take is damage, not a request for memory.
     if (static_cast<std::uint64_t>(Bitmap::strideFor(h.width, kDisplayBitsPerPixel)) *
-            static_cast<std::uint64_t>(h.height) > kMaxPixelBytes)
+            static_cast<std::uint64_t>(h.height) >
+        kMaxPixelBytes)
       invalid();
     const std::uint64_t end = pixelOffset + (h.imageSize != 0 ? h.imageSize : available);
     result.setPixelFormat(PixelFormat::Format32Bit);

@@ -19,7 +19,8 @@ Palette cubePalette() {
 
 Bitmap reduceToCube(const Bitmap& source) {
   std::array<std::uint8_t, 256> level{};
-  for (int c = 0; c < 256; ++c) level[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((c + 3) / 51);
+  for (int c = 0; c < 256; ++c)
+    level[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((c + 3) / 51);
 
   Bitmap result;
   result.setPixelFormat(PixelFormat::Format8Bit);

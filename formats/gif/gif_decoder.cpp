@@ -157,7 +157,9 @@ class GifReader {
     }
     auto unknown = std::make_unique<TGIFUnknownAppExtension>();
     unknown->identifier = identifier;
-    readSubBlocks([&](const std::uint8_t* data, std::size_t n) { unknown->blocks.emplace_back(data, data + n); });
+    readSubBlocks([&](const std::uint8_t* data, std::size_t n) {
+      unknown->blocks.emplace_back(data, data + n);
+    });
     return unknown;
   }
 
@@ -174,7 +176,8 @@ class GifReader {
       } else if (kind == 2) {
         if (length < 5) throw GIFException(kGifInvalidData);
         const std::uint8_t* at = take(4);
-        loop.bufferSize = static_cast<std::uint32_t>(word(at)) | static_cast<std::uint32_t>(word(at + 2)) << 16;
+        loop.bufferSize =
+            static_cast<std::uint32_t>(word(at)) | static_cast<std::uint32_t>(word(at + 2)) << 16;
         loop.hasBufferSize = true;
       }
       if (end > file_.size()) throw GIFException(kGifPrematureEnd);
@@ -185,7 +188,8 @@ class GifReader {
   void readFrame() {
     auto frame = std::make_unique<TGIFSubImage>();
     while (!atEnd() && peek() == kGifExtensionIntroducer) frame->addExtension(readExtension());
-    if (!atEnd() && peek() != kGifImageSeparator && peek() != kGifTrailer) image_.warn(kGifInvalidIntroducer);
+    if (!atEnd() && peek() != kGifImageSeparator && peek() != kGifTrailer)
+      image_.warn(kGifInvalidIntroducer);
     if (atEnd() || peek() == kGifTrailer || peek() == 0) {
       image_.frames().push_back(std::move(frame));
       return;
@@ -247,6 +251,8 @@ class GifReader {
 
 }  // namespace
 
-void readGif(std::span<const std::uint8_t> file, TGIFImage& image) { GifReader(file, image).read(); }
+void readGif(std::span<const std::uint8_t> file, TGIFImage& image) {
+  GifReader(file, image).read();
+}
 
 }  // namespace pixmend

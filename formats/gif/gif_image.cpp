@@ -31,12 +31,14 @@ void putColorMap(std::vector<std::uint8_t>& out, const TGIFColorMap& map) {
 
 // Sorts order[left..right] by descending count: a quicksort taking the
 // middle element of each range as pivot and partitioning from both ends.
-void sortByCount(std::array<int, 256>& order, int left, int right, const std::array<std::uint64_t, 256>& counts) {
+void sortByCount(std::array<int, 256>& order, int left, int right,
+                 const std::array<std::uint64_t, 256>& counts) {
   int i = left;
   do {
     i = left;
     int j = right;
-    const std::uint64_t pivot = counts[static_cast<std::size_t>(order[static_cast<std::size_t>((left + right) >> 1)])];
+    const std::uint64_t pivot =
+        counts[static_cast<std::size_t>(order[static_cast<std::size_t>((left + right) >> 1)])];
     do {
       while (counts[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] > pivot) ++i;
       while (counts[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])] < pivot) --j;
@@ -62,7 +64,8 @@ void TGIFImage::importBitmap(const Bitmap& bitmap) {
   clear();
   auto frame = std::make_unique<TGIFSubImage>();
   if (!bitmap.isEmpty()) {
-    if (bitmap.width() > kMaxGifSize || bitmap.height() > kMaxGifSize) throw GIFException(kGifImageTooLarge);
+    if (bitmap.width() > kMaxGifSize || bitmap.height() > kMaxGifSize)
+      throw GIFException(kGifImageTooLarge);
     frame->setSize(bitmap.width(), bitmap.height());
     header_.screenWidth = std::max<std::uint16_t>(header_.screenWidth, frame->descriptor.width);
     header_.screenHeight = std::max<std::uint16_t>(header_.screenHeight, frame->descriptor.height);
@@ -111,10 +114,13 @@ void TGIFImage::importTransparency(TGIFSubImage& frame, const Bitmap& bitmap) {
     if (changed) {
       std::array<std::uint8_t, 256> newIndex{};
       std::iota(newIndex.begin(), newIndex.end(), 0);
-      for (int i = 0; i < n; ++i) newIndex[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = static_cast<std::uint8_t>(i);
+      for (int i = 0; i < n; ++i)
+        newIndex[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] =
+            static_cast<std::uint8_t>(i);
       for (std::uint8_t& p : pixels) p = newIndex[p];
       std::vector<PaletteEntry> entries;
-      for (int i = 0; i < n && counts[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] > 0; ++i)
+      for (int i = 0;
+           i < n && counts[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] > 0; ++i)
         entries.push_back(map[order[static_cast<std::size_t>(i)]]);
       map.assign(std::move(entries));
     }
@@ -177,7 +183,8 @@ std::vector<std::uint8_t> TGIFImage::saveToBytes() const {
     const GifImageDescriptor& d = frame->descriptor;
     std::uint8_t descriptorPacked = static_cast<std::uint8_t>(d.packed & 0x58);
     if (local.colourCount() > 0)
-      descriptorPacked = static_cast<std::uint8_t>(0x80 | (local.sorted() ? 0x20 : 0) | (local.bitsForColours() - 1));
+      descriptorPacked = static_cast<std::uint8_t>(0x80 | (local.sorted() ? 0x20 : 0) |
+                                                   (local.bitsForColours() - 1));
     out.push_back(kGifImageSeparator);
     putWord(out, d.left);
     putWord(out, d.top);

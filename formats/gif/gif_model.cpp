@@ -43,7 +43,8 @@ void TGIFColorMap::deleteLast() {
 }
 
 void TGIFColorMap::assign(std::vector<PaletteEntry> entries) {
-  if (entries.size() > static_cast<std::size_t>(kMaxColours)) throw GIFException(kGifColorTableOverflow);
+  if (entries.size() > static_cast<std::size_t>(kMaxColours))
+    throw GIFException(kGifColorTableOverflow);
   entries_ = std::move(entries);
 }
 

@@ -49,7 +49,9 @@ class TGIFColorMap {
 
   int colourCount() const { return static_cast<int>(entries_.size()); }
   const std::vector<PaletteEntry>& entries() const { return entries_; }
-  const PaletteEntry& operator[](int index) const { return entries_[static_cast<std::size_t>(index)]; }
+  const PaletteEntry& operator[](int index) const {
+    return entries_[static_cast<std::size_t>(index)];
+  }
 
   // Appending or deleting clears the sorted mark; a 257th entry is refused.
   void add(PaletteEntry entry);

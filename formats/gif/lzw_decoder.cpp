@@ -89,7 +89,8 @@ std::size_t LzwDecoder::read(std::uint8_t* out, std::size_t count) {
   while (done < count) {
     if (stackSize_ > 0) {
       const std::size_t n = std::min(count - done, static_cast<std::size_t>(stackSize_));
-      for (std::size_t i = 0; i < n; ++i) out[done + i] = stack_[static_cast<std::size_t>(--stackSize_)];
+      for (std::size_t i = 0; i < n; ++i)
+        out[done + i] = stack_[static_cast<std::size_t>(--stackSize_)];
       done += n;
       continue;
     }

@@ -1,9 +1,9 @@
 #include "formats/jpeg/jpeg_memory_destination.h"
 
+#include <jerror.h>
+
 #include <new>
 #include <stdexcept>
-
-#include <jerror.h>
 
 namespace pixmend {
 

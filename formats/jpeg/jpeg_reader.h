@@ -31,7 +31,8 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> data);
 // quantizer's palette (at most 236 entries) when quantizedOutput is set.
 // CMYK and YCCK streams are converted to colour. libjpeg failures raise
 // JpegError; a picture too large for a Bitmap raises OutOfMemoryError.
-Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput = kJpegQuantizedOutput);
+Bitmap readJpegData(std::span<const std::uint8_t> data,
+                    bool quantizedOutput = kJpegQuantizedOutput);
 
 // Reads a JPEG file as readJpegData with the display's settings.
 Bitmap readJpegFile(const std::string& path);

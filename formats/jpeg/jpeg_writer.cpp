@@ -38,7 +38,8 @@ class Compressor {
 
 }  // namespace
 
-std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality, bool progressiveEncoding) {
+std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality,
+                                       bool progressiveEncoding) {
   Bitmap copy = bitmap;
   if (copy.isEmpty()) return {};
 

@@ -15,7 +15,8 @@ inline constexpr int kDefaultJpegQuality = 75;
 // baseline or, with progressiveEncoding, libjpeg's standard progression. An
 // empty bitmap gives no bytes. libjpeg failures (a side above 65500 pixels)
 // raise JpegError.
-std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality, bool progressiveEncoding);
+std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality,
+                                       bool progressiveEncoding);
 
 // Writes compressJpeg's stream to path, replacing any file there.
 void writeJpegFile(const Bitmap& bitmap, const std::string& path, int jpegQuality,

@@ -12,7 +12,9 @@ namespace {
 constexpr std::size_t kFixedBlock = 32;
 constexpr std::size_t kHeaderSize = 32;
 
-std::uint16_t word(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+std::uint16_t word(const std::uint8_t* at) {
+  return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
 std::uint32_t dword(const std::uint8_t* at) {
   return static_cast<std::uint32_t>(word(at)) | static_cast<std::uint32_t>(word(at + 2)) << 16;
 }
@@ -43,7 +45,8 @@ void TMAGImage::loadFromBytes(std::span<const std::uint8_t> file) {
   if (firstZero != file.data() + header) throw EMagError(kMagBadHeader);
   if (file.size() - header < kHeaderSize) throw EMagError(kMagTruncated);
 
-  comment_.assign(reinterpret_cast<const char*>(file.data() + kFixedBlock), header - 1 - kFixedBlock);
+  comment_.assign(reinterpret_cast<const char*>(file.data() + kFixedBlock),
+                  header - 1 - kFixedBlock);
   decode(file, header);
   data_.assign(file.begin(), file.end());
 }
@@ -64,7 +67,8 @@ void TMAGImage::decode(std::span<const std::uint8_t> file, std::size_t header) {
   const int width = (xEnd / unitPixels - xStart / unitPixels + 1) * unitPixels;
   const int height = yEnd - yStart + 1;
   if (width <= 0 || height <= 0) throw EMagError(kMagBadHeader);
-  if (std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height) > pixelLimit_)
+  if (std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height) >
+      pixelLimit_)
     throw EMagError(kMagBadHeader);
 
   const std::size_t paletteCount = colours256 ? 256 : 16;
@@ -75,13 +79,16 @@ void TMAGImage::decode(std::span<const std::uint8_t> file, std::size_t header) {
   const int flagBytesPerLine = unitsPerLine / 2;
   // flagA holds one bit per flag byte of every line: check it is all there
   // before allocating the picture.
-  const std::uint64_t flagABits = std::uint64_t{static_cast<std::uint32_t>(flagBytesPerLine)} * static_cast<std::uint32_t>(height);
-  if (flagA > file.size() || (flagABits + 7) / 8 > file.size() - flagA) throw EMagError(kMagTruncated);
+  const std::uint64_t flagABits = std::uint64_t{static_cast<std::uint32_t>(flagBytesPerLine)} *
+                                  static_cast<std::uint32_t>(height);
+  if (flagA > file.size() || (flagABits + 7) / 8 > file.size() - flagA)
+    throw EMagError(kMagTruncated);
   if (flagB > file.size() || pixelData > file.size()) throw EMagError(kMagTruncated);
 
   Palette palette(paletteCount);
   const std::uint8_t* p = file.data() + paletteStart;
-  for (std::size_t i = 0; i < paletteCount; ++i) palette[i] = {p[3 * i + 1], p[3 * i], p[3 * i + 2]};
+  for (std::size_t i = 0; i < paletteCount; ++i)
+    palette[i] = {p[3 * i + 1], p[3 * i], p[3 * i + 2]};
   Bitmap bitmap;
   bitmap.setPixelFormat(colours256 ? PixelFormat::Format8Bit : PixelFormat::Format4Bit);
   bitmap.setPalette(std::move(palette));
@@ -109,7 +116,8 @@ void TMAGImage::decode(std::span<const std::uint8_t> file, std::size_t header) {
       }
       for (int half = 0; half < 2; ++half) {
         const int unit = 2 * i + half;
-        const int code = half == 0 ? lineFlags[static_cast<std::size_t>(i)] >> 4 : lineFlags[static_cast<std::size_t>(i)] & 15;
+        const int code = half == 0 ? lineFlags[static_cast<std::size_t>(i)] >> 4
+                                   : lineFlags[static_cast<std::size_t>(i)] & 15;
         std::uint8_t* target = line + 2 * unit;
         if (code == 0) {
           if (size - dataPosition < 2) throw EMagError(kMagTruncated);

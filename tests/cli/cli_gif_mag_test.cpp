@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "core/bitmap.h"
+#include "formats/bmp/bmp_reader.h"
 #include "formats/gif/gif_image.h"
 #include "formats/load_dispatch.h"
 #include "support/test_support.h"
-#include "formats/bmp/bmp_reader.h"
 
 namespace pixmend {
 namespace {
@@ -15,10 +15,12 @@ test::CommandResult cli(const std::string& arguments) {
 }
 
 TEST(CliGifMag, InfoReadsGifAndMag) {
-  const test::CommandResult gif = cli("info " + test::shellQuote(test::testDataPath("gif/giflib/porsche.gif")));
+  const test::CommandResult gif =
+      cli("info " + test::shellQuote(test::testDataPath("gif/giflib/porsche.gif")));
   EXPECT_EQ(gif.status, 0) << gif.output;
   EXPECT_NE(gif.output.find("\t320x200\t(8bit)\t256"), std::string::npos) << gif.output;
-  const test::CommandResult mag = cli("info " + test::shellQuote(test::testDataPath("mag/pymag/pymag_16c_320x200.mag")));
+  const test::CommandResult mag =
+      cli("info " + test::shellQuote(test::testDataPath("mag/pymag/pymag_16c_320x200.mag")));
   EXPECT_EQ(mag.status, 0) << mag.output;
   EXPECT_NE(mag.output.find("\t320x200\t(4bit)\t16"), std::string::npos) << mag.output;
 }
@@ -26,7 +28,8 @@ TEST(CliGifMag, InfoReadsGifAndMag) {
 TEST(CliGifMag, ConvertsMagToGifAndGifToBmp) {
   test::TemporaryFolder folder;
   const std::string mag = test::testDataPath("mag/pymag/pymag_256c_224x152.mag");
-  const test::CommandResult toGif = cli("convert " + test::shellQuote(mag) + " -o " + test::shellQuote(folder.file("out.gif")));
+  const test::CommandResult toGif =
+      cli("convert " + test::shellQuote(mag) + " -o " + test::shellQuote(folder.file("out.gif")));
   ASSERT_EQ(toGif.status, 0) << toGif.output;
   Bitmap source, written;
   readImage(mag, source);
@@ -35,7 +38,8 @@ TEST(CliGifMag, ConvertsMagToGifAndGifToBmp) {
   EXPECT_EQ(test::rgbPixels(written), test::rgbPixels(source));
 
   const test::CommandResult toBmp =
-      cli("convert " + test::shellQuote(folder.file("out.gif")) + " -d " + test::shellQuote(folder.path().string()) + " -f bmp");
+      cli("convert " + test::shellQuote(folder.file("out.gif")) + " -d " +
+          test::shellQuote(folder.path().string()) + " -f bmp");
   ASSERT_EQ(toBmp.status, 0) << toBmp.output;
   Bitmap bmp;
   bmp = readBmpFile(folder.file("out.bmp"));
@@ -48,10 +52,12 @@ TEST(CliGifMag, AMagInputIsWrittenInItsOwnTypeOnlyWhenAFormatIsGiven) {
   const std::string directory = test::shellQuote(folder.path().string());
   const test::CommandResult own = cli("convert " + test::shellQuote(mag) + " -d " + directory);
   EXPECT_EQ(own.status, 1);
-  EXPECT_NE(own.output.find("no writer for the file type of " + folder.file("pymag_16c_320x200.mag")),
-            std::string::npos)
+  EXPECT_NE(
+      own.output.find("no writer for the file type of " + folder.file("pymag_16c_320x200.mag")),
+      std::string::npos)
       << own.output;
-  const test::CommandResult png = cli("convert " + test::shellQuote(mag) + " -d " + directory + " -f png");
+  const test::CommandResult png =
+      cli("convert " + test::shellQuote(mag) + " -d " + directory + " -f png");
   ASSERT_EQ(png.status, 0) << png.output;
   Bitmap source, written;
   readImage(mag, source);
@@ -62,8 +68,9 @@ TEST(CliGifMag, AMagInputIsWrittenInItsOwnTypeOnlyWhenAFormatIsGiven) {
 TEST(CliGifMag, BrokenFilesFailWithTheirMessage) {
   test::TemporaryFolder folder;
   const test::CommandResult gif =
-      cli("convert " + test::shellQuote(test::testDataPath("gif/image-gif/issue-117-out-of-range.gif")) + " -o " +
-          test::shellQuote(folder.file("x.bmp")));
+      cli("convert " +
+          test::shellQuote(test::testDataPath("gif/image-gif/issue-117-out-of-range.gif")) +
+          " -o " + test::shellQuote(folder.file("x.bmp")));
   EXPECT_EQ(gif.status, 1);
   EXPECT_NE(gif.output.find("Circular decoder table entry"), std::string::npos) << gif.output;
   const std::string fake = folder.file("fake.mag");

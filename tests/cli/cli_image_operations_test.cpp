@@ -7,6 +7,8 @@
 
 #include "cli/cli_options.h"
 #include "core/file_io.h"
+#include "formats/bmp/bmp_reader.h"
+#include "formats/bmp/bmp_writer.h"
 #include "formats/jpeg/jpeg_reader.h"
 #include "formats/jpeg/jpeg_writer.h"
 #include "imageops/colour_reduction.h"
@@ -14,8 +16,6 @@
 #include "imageops/rotation.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
-#include "formats/bmp/bmp_reader.h"
-#include "formats/bmp/bmp_writer.h"
 
 namespace pixmend {
 namespace {
@@ -63,7 +63,8 @@ TEST(CliImageOperations, OperationsMatchTheLibrary) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     const std::string out = folder.file("out.bmp");
-    const test::CommandResult r = cli(std::string("convert ") + c.options + " " + shellQuote(kPhoto) + " -o " + shellQuote(out));
+    const test::CommandResult r = cli(std::string("convert ") + c.options + " " +
+                                      shellQuote(kPhoto) + " -o " + shellQuote(out));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_EQ(r.output, "");
     const Bitmap got = readBmp(out);
@@ -84,16 +85,19 @@ TEST(CliImageOperations, JpegOutputTakesQualityAndProgressive) {
     int quality;
     bool progressive;
   };
-  const Case cases[] = {{"", 75, false}, {"--quality 40", 40, false}, {"--progressive --quality 90", 90, true}};
+  const Case cases[] = {
+      {"", 75, false}, {"--quality 40", 40, false}, {"--progressive --quality 90", 90, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     const std::string out = folder.file("out.jpg");
-    const test::CommandResult r = cli(std::string("convert ") + c.options + " " + shellQuote(bmp) + " -o " + shellQuote(out));
+    const test::CommandResult r =
+        cli(std::string("convert ") + c.options + " " + shellQuote(bmp) + " -o " + shellQuote(out));
     ASSERT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(readFileBytes(out) == compressJpeg(photo, c.quality, c.progressive));
   }
   // -d with -f jpg names the output after the input.
-  const test::CommandResult r = cli("convert -d " + shellQuote(folder.path().string()) + " -f jpg " + shellQuote(bmp));
+  const test::CommandResult r =
+      cli("convert -d " + shellQuote(folder.path().string()) + " -f jpg " + shellQuote(bmp));
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(readJpegFile(folder.file("in.jpg")).width(), 227);
 }
@@ -104,19 +108,21 @@ TEST(CliImageOperations, DamagedJpegWarnsNothingAndFailsWithTheJpegError) {
   std::vector<std::uint8_t> data = readFileBytes(kPhoto);
   data.resize(data.size() * 2 / 3);
   writeFileBytes(folder.file("cut.jpg"), data);
-  test::CommandResult r = cli("convert " + shellQuote(folder.file("cut.jpg")) + " -o " + shellQuote(folder.file("cut.bmp")));
+  test::CommandResult r = cli("convert " + shellQuote(folder.file("cut.jpg")) + " -o " +
+                              shellQuote(folder.file("cut.bmp")));
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.output, "");
   writeFileBytes(folder.file("bad.jpg"), std::vector<std::uint8_t>{'B', 'M', 0, 0});
-  r = cli("convert " + shellQuote(folder.file("bad.jpg")) + " -o " + shellQuote(folder.file("bad.bmp")));
+  r = cli("convert " + shellQuote(folder.file("bad.jpg")) + " -o " +
+          shellQuote(folder.file("bad.bmp")));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find("JPEG エラー #"), std::string::npos) << r.output;
 }
 
 TEST(CliImageOperations, ParsesOperationsInOrder) {
-  const cli::Options o = cli::parseOptions(
-      {"convert", "--reduce", "2", "--rotate", "left", "--mono", "--rotate", "right", "--quality", "100",
-       "--progressive", "in.bmp", "-o", "out.jpg"});
+  const cli::Options o =
+      cli::parseOptions({"convert", "--reduce", "2", "--rotate", "left", "--mono", "--rotate",
+                         "right", "--quality", "100", "--progressive", "in.bmp", "-o", "out.jpg"});
   ASSERT_EQ(o.operations.size(), 4u);
   EXPECT_EQ(o.operations[0].kind, cli::Operation::Kind::Reduce);
   EXPECT_EQ(o.operations[0].value, 2);
@@ -133,8 +139,9 @@ TEST(CliImageOperations, ParsesOperationsInOrder) {
 
 TEST(CliImageOperations, RefusesBadValues) {
   const std::vector<std::vector<std::string>> bad = {
-      {"--rotate", "up"}, {"--rotate"},        {"--reduce", "3"},  {"--reduce", "-1"}, {"--reduce", "x"},
-      {"--quality", "0"}, {"--quality", "101"}, {"--quality", ""}, {"--quality", "7a"}, {"--quality", "0075"},
+      {"--rotate", "up"},  {"--rotate"},          {"--reduce", "3"},    {"--reduce", "-1"},
+      {"--reduce", "x"},   {"--quality", "0"},    {"--quality", "101"}, {"--quality", ""},
+      {"--quality", "7a"}, {"--quality", "0075"},
   };
   for (const auto& options : bad) {
     std::vector<std::string> arguments = {"convert"};

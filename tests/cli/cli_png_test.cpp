@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "core/bitmap.h"
+#include "formats/bmp/bmp_reader.h"
 #include "formats/png/png_decoder.h"
 #include "support/test_support.h"
-#include "formats/bmp/bmp_reader.h"
 
 namespace pixmend {
 namespace {

@@ -5,11 +5,11 @@
 
 #include "cli/cli_options.h"
 #include "core/bitmap.h"
-#include "resample/view_fitting.h"
-#include "resample/resample_test_support.h"
-#include "support/test_support.h"
 #include "formats/bmp/bmp_reader.h"
 #include "formats/bmp/bmp_writer.h"
+#include "resample/resample_test_support.h"
+#include "resample/view_fitting.h"
+#include "support/test_support.h"
 
 namespace pixmend {
 namespace {
@@ -19,8 +19,9 @@ using cli::parseOptions;
 using cli::UsageError;
 
 TEST(CliResizeOptionsTest, OperationsKeepTheirOrderModeAndZoom) {
-  const cli::Options options = parseOptions({"convert", "--resize", "30x20", "--mode", "2", "--fit", "640x480",
-                                             "--zoom", "--mode", "4", "--fit", "1x65535", "in.bmp", "-o", "out.bmp"});
+  const cli::Options options =
+      parseOptions({"convert", "--resize", "30x20", "--mode", "2", "--fit", "640x480", "--zoom",
+                    "--mode", "4", "--fit", "1x65535", "in.bmp", "-o", "out.bmp"});
   ASSERT_EQ(options.operations.size(), 3u);
   const Operation& first = options.operations[0];
   EXPECT_EQ(first.kind, Operation::Kind::Resize);
@@ -72,14 +73,15 @@ struct RunResult {
   Bitmap output;
 };
 
-RunResult convert(const test::TemporaryFolder& folder, const Bitmap& input, const std::string& operations) {
+RunResult convert(const test::TemporaryFolder& folder, const Bitmap& input,
+                  const std::string& operations) {
   const std::string in = folder.file("in.bmp");
   const std::string out = folder.file("out.bmp");
   std::remove(out.c_str());
   writeBmpFile(input, in);
-  const test::CommandResult result = test::runCommand(std::string(PIXMEND_CLI_PATH) + " convert " + operations +
-                                                      " " + test::shellQuote(in) + " -o " + test::shellQuote(out) +
-                                                      " 2>/dev/null");
+  const test::CommandResult result =
+      test::runCommand(std::string(PIXMEND_CLI_PATH) + " convert " + operations + " " +
+                       test::shellQuote(in) + " -o " + test::shellQuote(out) + " 2>/dev/null");
   RunResult run{result.status, Bitmap()};
   if (result.status == 0) run.output = readBmpFile(out);
   return run;
@@ -114,7 +116,8 @@ TEST(CliResizeTest, ModeChoosesTheEngine) {
   const test::TemporaryFolder folder;
   const Bitmap input = test::randomBitmap(61, 43, 9);
   for (int mode = 0; mode < kResampleModeCount; ++mode) {
-    const RunResult run = convert(folder, input, "--mode " + std::to_string(mode) + " --resize 23x31");
+    const RunResult run =
+        convert(folder, input, "--mode " + std::to_string(mode) + " --resize 23x31");
     ASSERT_EQ(run.status, 0) << mode;
     Bitmap expected = input;
     resampleBitmap(expected, mode, 23, 31);

@@ -9,9 +9,9 @@
 #include "cli/cli_options.h"
 #include "core/bitmap.h"
 #include "core/file_io.h"
+#include "formats/bmp/bmp_reader.h"
 #include "formats/image_formats.h"
 #include "support/test_support.h"
-#include "formats/bmp/bmp_reader.h"
 
 namespace pixmend {
 namespace {
@@ -50,9 +50,10 @@ TEST(CliInfo, FailuresGoToStandardErrorAndTheOthersGoOn) {
   std::ofstream(folder.file("x.tiff")) << "x";
   const std::string good = test::testDataPath("bmp/bmpsuite/g/pal1.bmp");
   const std::string broken = test::testDataPath("bmp/bmpsuite/b/badplanes.bmp");
-  const CliRun r = run("info " + shellQuote(folder.file("missing.bmp")) + " " + shellQuote(folder.file("x.tiff")) +
-                        " " + shellQuote(broken) + " " + shellQuote(good),
-                    folder);
+  const CliRun r =
+      run("info " + shellQuote(folder.file("missing.bmp")) + " " +
+              shellQuote(folder.file("x.tiff")) + " " + shellQuote(broken) + " " + shellQuote(good),
+          folder);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, good + "\t127x64\t(1bit)\t2\n");
   EXPECT_NE(r.err.find("missing.bmp: file not found"), std::string::npos) << r.err;
@@ -63,7 +64,8 @@ TEST(CliInfo, FailuresGoToStandardErrorAndTheOthersGoOn) {
 TEST(CliConvert, WritesOneOutputWithTheSamePixels) {
   test::TemporaryFolder folder;
   const std::string input = test::testDataPath("bmp/bmpsuite/g/pal8rle.bmp");
-  const CliRun r = run("convert " + shellQuote(input) + " -o " + shellQuote(folder.file("out.bmp")), folder);
+  const CliRun r =
+      run("convert " + shellQuote(input) + " -o " + shellQuote(folder.file("out.bmp")), folder);
   ASSERT_EQ(r.status, 0) << r.err;
   Bitmap in, out;
   in = readBmpFile(input);
@@ -79,8 +81,8 @@ TEST(CliConvert, DirectoryTakesTheCaptionAndFailuresKeepExistingFiles) {
   const std::string good = test::testDataPath("bmp/bmpsuite/g/pal4.bmp");
   const std::string broken = test::testDataPath("bmp/bmpsuite/b/badrle.bmp");
   const CliRun r = run("convert " + shellQuote(broken) + " " + shellQuote(good) + " -d " +
-                        shellQuote(folder.file("out")) + " -f bmp",
-                    folder);
+                           shellQuote(folder.file("out")) + " -f bmp",
+                       folder);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("badrle.bmp: ビットマップイメージが不正です"), std::string::npos) << r.err;
   EXPECT_EQ(readFileBytes(kept), (std::vector<std::uint8_t>{1, 2, 3}));
@@ -94,7 +96,8 @@ TEST(CliConvert, DirectoryTakesTheCaptionAndFailuresKeepExistingFiles) {
 TEST(CliConvert, UnwritableTargetIsAFileFailure) {
   test::TemporaryFolder folder;
   const std::string input = test::testDataPath("bmp/bmpsuite/g/pal1.bmp");
-  const CliRun r = run("convert " + shellQuote(input) + " -o " + shellQuote(folder.file("none/out.bmp")), folder);
+  const CliRun r = run(
+      "convert " + shellQuote(input) + " -o " + shellQuote(folder.file("none/out.bmp")), folder);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("pal1.bmp: "), std::string::npos) << r.err;
 }
@@ -131,7 +134,8 @@ TEST(CliUsage, HelpAndVersion) {
 }
 
 TEST(CliOptions, ParsesInputsAndOutputs) {
-  const cli::Options o = cli::parseOptions({"convert", "a.bmp", "b.bmp", "-d", "out", "-f", "png", "--", "-c.bmp"});
+  const cli::Options o =
+      cli::parseOptions({"convert", "a.bmp", "b.bmp", "-d", "out", "-f", "png", "--", "-c.bmp"});
   EXPECT_EQ(o.command, cli::Command::Convert);
   EXPECT_EQ(o.inputs, (std::vector<std::string>{"a.bmp", "b.bmp", "-c.bmp"}));
   EXPECT_EQ(o.directory, "out");

@@ -85,12 +85,14 @@ TEST(Bitmap, GrowingKeepsTopLeftAndFillsWhite) {
   const Palette palette{{10, 20, 30}, {255, 255, 255}, {1, 2, 3}, {4, 5, 6}};
   const std::uint32_t red = makeColour(200, 0, 0), blue = makeColour(0, 0, 248);
   for (PixelFormat f : {PixelFormat::Format1Bit, PixelFormat::Format4Bit, PixelFormat::Format8Bit,
-                        PixelFormat::Format15Bit, PixelFormat::Format16Bit, PixelFormat::Format24Bit,
-                        PixelFormat::Format32Bit}) {
+                        PixelFormat::Format15Bit, PixelFormat::Format16Bit,
+                        PixelFormat::Format24Bit, PixelFormat::Format32Bit}) {
     const bool indexed = isIndexed(f);
-    const Palette used = f == PixelFormat::Format1Bit ? Palette(palette.begin(), palette.begin() + 2) : palette;
-    Bitmap b = makeBitmap(f, 3, 2, indexed ? std::vector<std::uint32_t>{0, 0, 0, 0, 0, 0}
-                                           : std::vector<std::uint32_t>{red, red, red, blue, blue, blue},
+    const Palette used =
+        f == PixelFormat::Format1Bit ? Palette(palette.begin(), palette.begin() + 2) : palette;
+    Bitmap b = makeBitmap(f, 3, 2,
+                          indexed ? std::vector<std::uint32_t>{0, 0, 0, 0, 0, 0}
+                                  : std::vector<std::uint32_t>{red, red, red, blue, blue, blue},
                           used);
     const std::vector<std::uint8_t> before = rgbPixels(b);
     b.setWidth(13);
@@ -100,9 +102,10 @@ TEST(Bitmap, GrowingKeepsTopLeftAndFillsWhite) {
     EXPECT_EQ(b.pixelFormat(), f);
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 13; ++x) {
-        const ColourValue expected = (x < 3 && y < 2)
-            ? makeColour(before[(y * 3 + x) * 3], before[(y * 3 + x) * 3 + 1], before[(y * 3 + x) * 3 + 2])
-            : kWhite;
+        const ColourValue expected =
+            (x < 3 && y < 2) ? makeColour(before[(y * 3 + x) * 3], before[(y * 3 + x) * 3 + 1],
+                                          before[(y * 3 + x) * 3 + 2])
+                             : kWhite;
         ASSERT_EQ(b.pixel(x, y), expected) << layoutLabel(f) << " at " << x << "," << y;
       }
   }
@@ -110,7 +113,8 @@ TEST(Bitmap, GrowingKeepsTopLeftAndFillsWhite) {
 
 TEST(Bitmap, ShrinkingKeepsTopLeftAndZeroSizeEmpties) {
   std::vector<std::uint32_t> pixels;
-  for (int i = 0; i < 12; ++i) pixels.push_back(makeColour(static_cast<std::uint8_t>(i * 20), 1, 2));
+  for (int i = 0; i < 12; ++i)
+    pixels.push_back(makeColour(static_cast<std::uint8_t>(i * 20), 1, 2));
   Bitmap b = makeBitmap(PixelFormat::Format24Bit, 4, 3, pixels);
   b.setWidth(2);
   b.setHeight(2);
@@ -150,8 +154,8 @@ TEST(Bitmap, CopyFromTakesTransparencyAndPalette) {
 }
 
 TEST(Bitmap, AutomaticTransparentColourIsTheBottomLeftPixel) {
-  Bitmap b = makeBitmap(PixelFormat::Format24Bit, 2, 2,
-                        {kBlack, kBlack, makeColour(5, 6, 7), kBlack});
+  Bitmap b =
+      makeBitmap(PixelFormat::Format24Bit, 2, 2, {kBlack, kBlack, makeColour(5, 6, 7), kBlack});
   EXPECT_EQ(b.transparentColour(), makeColour(5, 6, 7));
   b.setTransparentColour(makeColour(1, 1, 1));
   EXPECT_FALSE(b.transparentColourIsAutomatic());
@@ -186,18 +190,22 @@ TEST(Bitmap, ConversionsFollowTheirRules) {
     b.setPixelFormat(k.to);
     EXPECT_EQ(b.pixelFormat(), k.to);
     EXPECT_EQ(b.pixel(0, 0), k.expected) << layoutLabel(k.to);
-    if (k.palette) EXPECT_EQ(b.palette(), *k.palette) << layoutLabel(k.to);
-    else EXPECT_TRUE(b.palette().empty());
+    if (k.palette)
+      EXPECT_EQ(b.palette(), *k.palette) << layoutLabel(k.to);
+    else
+      EXPECT_TRUE(b.palette().empty());
   }
 }
 
 TEST(Bitmap, TrueColourRoundTripsAreExact) {
   const auto bytes = test::randomBytes(7 * 5 * 3, 11);
   std::vector<std::uint32_t> pixels;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) pixels.push_back(makeColour(bytes[i], bytes[i + 1], bytes[i + 2]));
+  for (std::size_t i = 0; i < bytes.size(); i += 3)
+    pixels.push_back(makeColour(bytes[i], bytes[i + 1], bytes[i + 2]));
   Bitmap b = makeBitmap(PixelFormat::Format24Bit, 7, 5, pixels);
   const auto before = rgbPixels(b);
-  for (PixelFormat f : {PixelFormat::Format32Bit, PixelFormat::FormatDevice, PixelFormat::Format24Bit}) {
+  for (PixelFormat f :
+       {PixelFormat::Format32Bit, PixelFormat::FormatDevice, PixelFormat::Format24Bit}) {
     b.setPixelFormat(f);
     EXPECT_EQ(rgbPixels(b), before) << layoutLabel(f);
   }
@@ -241,7 +249,8 @@ TEST(Bitmap, TwoColourConversionUsesTheFirstTwoPaletteEntries) {
 TEST(Bitmap, CustomLayoutCannotBeSet) {
   Bitmap b;
   b.setSize(1, 1);
-  EXPECT_EQ(errorOf([&] { b.setPixelFormat(PixelFormat::FormatCustom); }), kInvalidPixelFormatMessage);
+  EXPECT_EQ(errorOf([&] { b.setPixelFormat(PixelFormat::FormatCustom); }),
+            kInvalidPixelFormatMessage);
   EXPECT_EQ(b.pixelFormat(), PixelFormat::FormatDevice);
 }
 
@@ -285,7 +294,8 @@ TEST(NearestColour, HalftoneSearchMatchesAFullScan) {
   for (int v = 0; v < 256; ++v)
     for (int d : {-3, 0, 2}) {
       const int g = std::clamp(v + d, 0, 255);
-      ASSERT_EQ(fast.indexOf(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(g), static_cast<std::uint8_t>(v)),
+      ASSERT_EQ(fast.indexOf(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(g),
+                             static_cast<std::uint8_t>(v)),
                 scan(v, g, v));
     }
 }

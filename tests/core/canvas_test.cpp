@@ -12,7 +12,8 @@ namespace {
 using test::makeBitmap;
 
 // The picture as a grid of one letter per pixel, for readable failures.
-std::string grid(const Bitmap& b, const std::string& letters, const std::vector<ColourValue>& colours) {
+std::string grid(const Bitmap& b, const std::string& letters,
+                 const std::vector<ColourValue>& colours) {
   std::string out;
   for (int y = 0; y < b.height(); ++y) {
     for (int x = 0; x < b.width(); ++x) {
@@ -60,7 +61,8 @@ TEST(Canvas, StretchTakesTheNearestPixelWithoutBlending) {
   Bitmap small;
   small.setSize(2, 1);
   small.canvas().stretchDraw({0, 0, 2, 1}, makeBitmap(PixelFormat::Format24Bit, 3, 3,
-                                                     {kRed, kBlue, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack, kBlack}));
+                                                      {kRed, kBlue, kBlack, kBlack, kBlack, kBlack,
+                                                       kBlack, kBlack, kBlack}));
   EXPECT_EQ(grid(small, kLetters, kColours), "RB\n");
 }
 
@@ -75,7 +77,8 @@ TEST(Canvas, IndexedTargetTakesNearestEntriesAndKeepsOtherIndices) {
 }
 
 TEST(Canvas, CopyRectWithinOneBitmap) {
-  Bitmap b = makeBitmap(PixelFormat::Format8Bit, 3, 1, {1, 2, 3}, {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {255, 255, 255}});
+  Bitmap b = makeBitmap(PixelFormat::Format8Bit, 3, 1, {1, 2, 3},
+                        {{0, 0, 0}, {255, 0, 0}, {0, 0, 255}, {255, 255, 255}});
   Canvas canvas = b.canvas();
   canvas.copyRect({1, 0, 3, 1}, canvas, {0, 0, 2, 1});
   EXPECT_EQ(grid(b, kLetters, kColours), "RRB\n");

@@ -13,7 +13,9 @@
 namespace pixmend {
 namespace {
 
-void touch(const std::string& path, const std::string& content = "x") { std::ofstream(path) << content; }
+void touch(const std::string& path, const std::string& content = "x") {
+  std::ofstream(path) << content;
+}
 
 std::vector<std::string> sorted(std::vector<std::string> v) {
   std::sort(v.begin(), v.end());
@@ -59,7 +61,8 @@ TEST(FindFiles, EmptyOrMissingFolderLeavesTheListAlone) {
 TEST(VersionString, OwnExecutableGivesTheBuildVersion) {
   const std::string self = executablePath();
   EXPECT_EQ(versionString(self, 2), std::string("FileVersion : ") + PIXMEND_VERSION);
-  EXPECT_EQ(versionString(self, 9), std::string("FileVersion : ") + PIXMEND_VERSION);  // above 7: as 2
+  EXPECT_EQ(versionString(self, 9),
+            std::string("FileVersion : ") + PIXMEND_VERSION);  // above 7: as 2
   EXPECT_EQ(versionString(self, 6), "ProductName : Pixmend");
   // This program carries no copyright text.
   EXPECT_EQ(versionString(self, 4), "LegalCopyright : None");
@@ -80,7 +83,8 @@ TEST(VersionString, FilesWithoutAResourceOrTranslationAreUnidentified) {
 TEST(VersionString, LanguageDigitsComeFirstAndAMissingKeyIsNone) {
   test::TemporaryFolder folder;
   VersionResource resource;
-  resource.add("\\VarFileInfo\\Translation", std::string("\x11\x04\xA4\x03", 4));  // Japanese, code page 932
+  resource.add("\\VarFileInfo\\Translation",
+               std::string("\x11\x04\xA4\x03", 4));  // Japanese, code page 932
   resource.add("\\StringFileInfo\\041103A4\\CompanyName", "Maker");
   auto bytes = resource.block();
   bytes.insert(bytes.begin(), 100, 0x90);  // somewhere inside a file
@@ -91,8 +95,11 @@ TEST(VersionString, LanguageDigitsComeFirstAndAMissingKeyIsNone) {
 
 TEST(BaseNameOf, CutsFolderAndLastExtension) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/pics/photo.2.jpeg", "photo.2"}, {"/pics.d/photo", "photo"}, {"/pics/.png", ""},
-      {"photo.bmp", "photo"},            {"a/b/c.", "c"},
+      {"/pics/photo.2.jpeg", "photo.2"},
+      {"/pics.d/photo", "photo"},
+      {"/pics/.png", ""},
+      {"photo.bmp", "photo"},
+      {"a/b/c.", "c"},
   };
   for (const auto& [path, caption] : cases) EXPECT_EQ(baseNameOf(path), caption) << path;
 }

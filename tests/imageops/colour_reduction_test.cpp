@@ -70,7 +70,8 @@ TEST(ConvertToHalfTone, SerpentineErrorFeedbackOnGrey) {
 }
 
 TEST(ConvertToHalfTone, BlackAndWhiteStayExact) {
-  const Bitmap source = makeBitmap(PixelFormat::Format24Bit, 3, 2, {kWhite, kWhite, kWhite, kBlack, kBlack, kBlack});
+  const Bitmap source =
+      makeBitmap(PixelFormat::Format24Bit, 3, 2, {kWhite, kWhite, kWhite, kBlack, kBlack, kBlack});
   const Bitmap out = convert(source, ConvertToHalfTone);
   EXPECT_EQ(indices(out), (std::vector<int>{209, 209, 209, 0, 0, 0}));
   EXPECT_EQ(out.palette().size(), 215u);
@@ -84,12 +85,13 @@ TEST(ConvertToHalfTone, FixedThresholds) {
     int index;
   };
   const Case cases[] = {{makeColour(230, 0, 0), 35 * 4}, {makeColour(231, 0, 0), 35 * 5},
-                        {makeColour(25, 21, 31), 0},      {makeColour(26, 22, 32), 35 + 5 + 1},
-                        {makeColour(0, 233, 0), 5 * 5},   {makeColour(0, 234, 0), 5 * 6},
-                        {makeColour(0, 0, 223), 3},       {makeColour(0, 0, 224), 4}};
+                        {makeColour(25, 21, 31), 0},     {makeColour(26, 22, 32), 35 + 5 + 1},
+                        {makeColour(0, 233, 0), 5 * 5},  {makeColour(0, 234, 0), 5 * 6},
+                        {makeColour(0, 0, 223), 3},      {makeColour(0, 0, 224), 4}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.index);
-    EXPECT_EQ(indices(convert(filled(1, 1, c.colour), ConvertToHalfTone)), std::vector<int>{c.index});
+    EXPECT_EQ(indices(convert(filled(1, 1, c.colour), ConvertToHalfTone)),
+              std::vector<int>{c.index});
   }
 }
 
@@ -111,8 +113,18 @@ struct AdaptiveCase {
 TEST(ConvertTrueColorTo8BitRGBLow, HistogramSplits) {
   const ColourValue red = makeColour(255, 0, 0), blue = makeColour(0, 0, 255);
   const AdaptiveCase cases[] = {
-      {"three red, one blue", 2, 2, {red, red, red, blue}, {{255, 0, 0}, {0, 0, 255}}, {0, 0, 0, 1}},
-      {"one colour", 2, 1, {makeColour(100, 150, 200), makeColour(100, 150, 200)}, {{100, 150, 200}}, {0, 0}},
+      {"three red, one blue",
+       2,
+       2,
+       {red, red, red, blue},
+       {{255, 0, 0}, {0, 0, 255}},
+       {0, 0, 0, 1}},
+      {"one colour",
+       2,
+       1,
+       {makeColour(100, 150, 200), makeColour(100, 150, 200)},
+       {{100, 150, 200}},
+       {0, 0}},
       // One cell; its red is 0 + 1 div 2.
       {"0,0,0 and 1,0,0", 2, 1, {kBlack, makeColour(1, 0, 0)}, {{0, 0, 0}}, {0, 0}},
       // Above the mean first: white gets index 0.
@@ -130,8 +142,9 @@ TEST(ConvertTrueColorTo8BitRGBLow, HistogramSplits) {
 
 // A cell's colour adds the mean of the low bits it drops, by integer division.
 TEST(ConvertTrueColorTo8BitRGBLow, CellColourTakesTheMeanOfDroppedBits) {
-  const Bitmap out = convert(makeBitmap(PixelFormat::Format24Bit, 2, 1, {makeColour(1, 2, 3), makeColour(2, 3, 4)}),
-                             ConvertTrueColorTo8BitRGBLow);
+  const Bitmap out = convert(
+      makeBitmap(PixelFormat::Format24Bit, 2, 1, {makeColour(1, 2, 3), makeColour(2, 3, 4)}),
+      ConvertTrueColorTo8BitRGBLow);
   // One cell: red 0 + 3 div 2 = 1, green 0 + 5 div 2 = 2 (low bits 2 and 3), blue 0 + 7 div 2 = 3.
   EXPECT_EQ(out.palette(), (Palette{{1, 2, 3}}));
 }
@@ -140,10 +153,13 @@ TEST(ConvertTrueColorTo8BitRGBLow, CellColourTakesTheMeanOfDroppedBits) {
 // of one cell share an index.
 TEST(ConvertTrueColorTo8BitRGBLow, RandomImageProperties) {
   const int width = 128, height = 96;
-  const std::vector<std::uint8_t> bytes = test::randomBytes(static_cast<std::size_t>(width * height) * 3, 11);
+  const std::vector<std::uint8_t> bytes =
+      test::randomBytes(static_cast<std::size_t>(width * height) * 3, 11);
   std::vector<std::uint32_t> pixels;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) pixels.push_back(makeColour(bytes[i], bytes[i + 1], bytes[i + 2]));
-  const Bitmap out = convert(makeBitmap(PixelFormat::Format24Bit, width, height, pixels), ConvertTrueColorTo8BitRGBLow);
+  for (std::size_t i = 0; i < bytes.size(); i += 3)
+    pixels.push_back(makeColour(bytes[i], bytes[i + 1], bytes[i + 2]));
+  const Bitmap out = convert(makeBitmap(PixelFormat::Format24Bit, width, height, pixels),
+                             ConvertTrueColorTo8BitRGBLow);
   EXPECT_EQ(out.palette().size(), 256u);
   std::vector<int> indexOfCell(65536, -1);
   double error = 0;
@@ -153,10 +169,12 @@ TEST(ConvertTrueColorTo8BitRGBLow, RandomImageProperties) {
       const int cell = (redOf(c) >> 3) * 2048 + (greenOf(c) >> 2) * 32 + (blueOf(c) >> 3);
       const int index = out.row(y)[x];
       ASSERT_LT(index, 256);
-      if (indexOfCell[static_cast<std::size_t>(cell)] < 0) indexOfCell[static_cast<std::size_t>(cell)] = index;
+      if (indexOfCell[static_cast<std::size_t>(cell)] < 0)
+        indexOfCell[static_cast<std::size_t>(cell)] = index;
       ASSERT_EQ(indexOfCell[static_cast<std::size_t>(cell)], index);
       const PaletteEntry& e = out.palette()[static_cast<std::size_t>(index)];
-      error += std::abs(e.red - redOf(c)) + std::abs(e.green - greenOf(c)) + std::abs(e.blue - blueOf(c));
+      error += std::abs(e.red - redOf(c)) + std::abs(e.green - greenOf(c)) +
+               std::abs(e.blue - blueOf(c));
     }
   // 256 boxes over a uniform cube: each side cut about 2.7 times.
   EXPECT_LT(error / (width * height * 3), 30.0);
@@ -172,12 +190,14 @@ TEST(ConvertTrueColorTo8BitRGBLow, EightBitImageIsUnchanged) {
 
 TEST(DibImage, KeepsIndexedLayoutsAndWidensTheOthers) {
   const Palette palette = {{10, 20, 30}, {40, 50, 60}};
-  for (PixelFormat format : {PixelFormat::Format1Bit, PixelFormat::Format4Bit, PixelFormat::Format8Bit}) {
+  for (PixelFormat format :
+       {PixelFormat::Format1Bit, PixelFormat::Format4Bit, PixelFormat::Format8Bit}) {
     SCOPED_TRACE(static_cast<int>(format));
-    const Bitmap source = makeBitmap(format, 9, 3, std::vector<std::uint32_t>{1, 0, 1, 1, 0, 0, 1, 0, 1,  //
-                                                                              0, 0, 0, 1, 1, 1, 0, 0, 0,  //
-                                                                              1, 1, 0, 0, 1, 1, 0, 0, 1},
-                                     palette);
+    const Bitmap source =
+        makeBitmap(format, 9, 3, std::vector<std::uint32_t>{1, 0, 1, 1, 0, 0, 1, 0, 1,  //
+                                                            0, 0, 0, 1, 1, 1, 0, 0, 0,  //
+                                                            1, 1, 0, 0, 1, 1, 0, 0, 1},
+                   palette);
     DibImage image;
     image.assign(source);
     EXPECT_EQ(image.bitCount(), bitsPerPixelOf(format));
@@ -187,14 +207,17 @@ TEST(DibImage, KeepsIndexedLayoutsAndWidensTheOthers) {
     EXPECT_EQ(back.palette(), palette);
     EXPECT_EQ(test::rgbPixels(back), test::rgbPixels(source));
     // Bottom-up: memory row 0 is the bottom line.
-    EXPECT_EQ(std::memcmp(image.memoryRow(0), source.row(2), static_cast<std::size_t>(image.stride())), 0);
+    EXPECT_EQ(
+        std::memcmp(image.memoryRow(0), source.row(2), static_cast<std::size_t>(image.stride())),
+        0);
   }
-  for (PixelFormat format : {PixelFormat::Format15Bit, PixelFormat::Format16Bit, PixelFormat::Format32Bit,
-                             PixelFormat::FormatDevice, PixelFormat::Format24Bit}) {
+  for (PixelFormat format :
+       {PixelFormat::Format15Bit, PixelFormat::Format16Bit, PixelFormat::Format32Bit,
+        PixelFormat::FormatDevice, PixelFormat::Format24Bit}) {
     SCOPED_TRACE(static_cast<int>(format));
     Bitmap source = makeBitmap(PixelFormat::Format24Bit, 5, 2,
-                               {kWhite, kBlack, makeColour(248, 0, 8), kGrey, kWhite, kBlack, kBlack, kBlack, kWhite,
-                                makeColour(8, 16, 248)});
+                               {kWhite, kBlack, makeColour(248, 0, 8), kGrey, kWhite, kBlack,
+                                kBlack, kBlack, kWhite, makeColour(8, 16, 248)});
     source.setPixelFormat(format);
     DibImage image;
     image.assign(source);
@@ -236,7 +259,8 @@ TEST(ReduceColours, JpegRoundTripFailureKeepsTheImage) {
     reduceColours(display, kReduceThroughJpeg);
     FAIL() << "no error";
   } catch (const ColourReductionError& e) {
-    EXPECT_STREQ(e.what(), "対象の画像サイズが大きすぎます。\r\n申し訳ありませんが減色できません。");
+    EXPECT_STREQ(e.what(),
+                 "対象の画像サイズが大きすぎます。\r\n申し訳ありませんが減色できません。");
   }
   EXPECT_EQ(display.pixelFormat(), PixelFormat::Format24Bit);
   EXPECT_EQ(display.width(), 70000);

@@ -23,8 +23,9 @@ std::string picture(const Bitmap& b) {
 }
 
 std::string mono(int width, int height, ColourValue colour) {
-  Bitmap display = makeBitmap(PixelFormat::Format24Bit, width, height,
-                              std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), colour));
+  Bitmap display =
+      makeBitmap(PixelFormat::Format24Bit, width, height,
+                 std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), colour));
   convertToMonochrome(display);
   EXPECT_EQ(display.pixelFormat(), PixelFormat::Format1Bit);
   EXPECT_EQ(display.palette(), (Palette{{0, 0, 0}, {255, 255, 255}}));

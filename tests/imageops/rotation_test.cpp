@@ -13,7 +13,8 @@ namespace {
 using test::makeBitmap;
 
 constexpr ColourValue A = makeColour(1, 2, 3), B = makeColour(4, 5, 6), C = makeColour(7, 8, 9),
-                      D = makeColour(10, 11, 12), E = makeColour(13, 14, 15), F = makeColour(16, 17, 18);
+                      D = makeColour(10, 11, 12), E = makeColour(13, 14, 15),
+                      F = makeColour(16, 17, 18);
 constexpr ColourValue kMagenta = makeColour(255, 0, 255);
 
 std::vector<ColourValue> colours(const Bitmap& b) {
@@ -24,9 +25,11 @@ std::vector<ColourValue> colours(const Bitmap& b) {
 }
 
 Bitmap randomBitmap(int width, int height, std::uint32_t seed) {
-  const std::vector<std::uint8_t> bytes = test::randomBytes(static_cast<std::size_t>(width * height) * 3, seed);
+  const std::vector<std::uint8_t> bytes =
+      test::randomBytes(static_cast<std::size_t>(width * height) * 3, seed);
   std::vector<std::uint32_t> pixels;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) pixels.push_back(makeColour(bytes[i], bytes[i + 1], bytes[i + 2]));
+  for (std::size_t i = 0; i < bytes.size(); i += 3)
+    pixels.push_back(makeColour(bytes[i], bytes[i + 1], bytes[i + 2]));
   return makeBitmap(PixelFormat::Format24Bit, width, height, pixels);
 }
 
@@ -37,7 +40,9 @@ TEST(Rotation, QuarterTurnsOfThreeByTwo) {
     int angle;
     std::vector<ColourValue> expected;  // 2 x 3, rows top to bottom
   };
-  const Case cases[] = {{90, {D, A, E, B, F, C}}, {-90, {C, F, B, E, A, D}}, {450, {D, A, E, B, F, C}},
+  const Case cases[] = {{90, {D, A, E, B, F, C}},
+                        {-90, {C, F, B, E, A, D}},
+                        {450, {D, A, E, B, F, C}},
                         {270, {C, F, B, E, A, D}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);
@@ -51,7 +56,8 @@ TEST(Rotation, QuarterTurnsOfThreeByTwo) {
 
 TEST(Rotation, HalfTurnAndNoTurn) {
   const Bitmap source = makeBitmap(PixelFormat::Format24Bit, 3, 2, {A, B, C, D, E, F});
-  EXPECT_EQ(colours(rotatedBitmap(source, 180, kMagenta)), (std::vector<ColourValue>{F, E, D, C, B, A}));
+  EXPECT_EQ(colours(rotatedBitmap(source, 180, kMagenta)),
+            (std::vector<ColourValue>{F, E, D, C, B, A}));
   EXPECT_EQ(colours(rotatedBitmap(source, 0, kMagenta)), colours(source));
   EXPECT_EQ(colours(rotatedBitmap(source, -360, kMagenta)), colours(source));
 }
@@ -61,7 +67,8 @@ TEST(Rotation, FourQuarterTurnsOrThereAndBackGiveTheStart) {
   Bitmap turned = start;
   for (int i = 0; i < 4; ++i) turned = rotatedBitmap(turned, 90, kMagenta);
   EXPECT_EQ(colours(turned), colours(start));
-  EXPECT_EQ(colours(rotatedBitmap(rotatedBitmap(start, 90, kMagenta), -90, kMagenta)), colours(start));
+  EXPECT_EQ(colours(rotatedBitmap(rotatedBitmap(start, 90, kMagenta), -90, kMagenta)),
+            colours(start));
   const Bitmap one = makeBitmap(PixelFormat::Format24Bit, 1, 1, {B});
   EXPECT_EQ(colours(rotatedBitmap(one, 90, kMagenta)), std::vector<ColourValue>{B});
   EXPECT_EQ(colours(rotatedBitmap(one, -90, kMagenta)), std::vector<ColourValue>{B});
@@ -80,7 +87,9 @@ TEST(Rotation, QuarterTurnFastPathEqualsGeneralSampling) {
       ASSERT_EQ(fast.width(), general.width());
       ASSERT_EQ(fast.height(), general.height());
       for (int y = 0; y < fast.height(); ++y)
-        ASSERT_EQ(std::memcmp(fast.row(y), general.row(y), static_cast<std::size_t>(fast.width()) * 4), 0);
+        ASSERT_EQ(
+            std::memcmp(fast.row(y), general.row(y), static_cast<std::size_t>(fast.width()) * 4),
+            0);
       const std::vector<ColourValue> c = colours(general);
       EXPECT_EQ(std::count(c.begin(), c.end(), kMagenta), 0);
     }
@@ -102,7 +111,9 @@ TEST(Rotation, TurnImageShortcutEqualsDrawingOnACanvas) {
       ASSERT_EQ(fast.width(), reference.width());
       ASSERT_EQ(fast.height(), reference.height());
       for (int y = 0; y < fast.height(); ++y)
-        ASSERT_EQ(std::memcmp(fast.row(y), reference.row(y), static_cast<std::size_t>(fast.width()) * 3), 0);
+        ASSERT_EQ(
+            std::memcmp(fast.row(y), reference.row(y), static_cast<std::size_t>(fast.width()) * 3),
+            0);
     }
   }
 }
@@ -110,7 +121,8 @@ TEST(Rotation, TurnImageShortcutEqualsDrawingOnACanvas) {
 TEST(Rotation, GeneralAngleFillsTheCorners) {
   // A white 10 x 10 square turned by 45 degrees: size round(14.14) = 14, the
   // corners take the fill (red and blue exchanged in memory), the centre is white.
-  const Bitmap white = makeBitmap(PixelFormat::Format24Bit, 10, 10, std::vector<std::uint32_t>(100, kWhite));
+  const Bitmap white =
+      makeBitmap(PixelFormat::Format24Bit, 10, 10, std::vector<std::uint32_t>(100, kWhite));
   const ColourValue fill = makeColour(10, 20, 30);
   const Bitmap turned = rotatedBitmap(white, 45, fill | 0xAB000000);
   ASSERT_EQ(turned.width(), 14);
@@ -126,13 +138,14 @@ TEST(Rotation, GeneralAngleFillsTheCorners) {
 
 TEST(Rotation, DrawRotatedPlacesTheTurnedImageOnTheCanvas) {
   const Bitmap source = makeBitmap(PixelFormat::Format24Bit, 3, 2, {A, B, C, D, E, F});
-  Bitmap target = makeBitmap(PixelFormat::Format24Bit, 4, 4, std::vector<std::uint32_t>(16, kBlack));
+  Bitmap target =
+      makeBitmap(PixelFormat::Format24Bit, 4, 4, std::vector<std::uint32_t>(16, kBlack));
   Canvas canvas = target.canvas();
   drawRotated(canvas, 1, 1, 90, source, kMagenta);
   EXPECT_EQ(colours(target), (std::vector<ColourValue>{kBlack, kBlack, kBlack, kBlack,  //
-                                                        kBlack, D, A, kBlack,            //
-                                                        kBlack, E, B, kBlack,            //
-                                                        kBlack, F, C, kBlack}));
+                                                       kBlack, D, A, kBlack,            //
+                                                       kBlack, E, B, kBlack,            //
+                                                       kBlack, F, C, kBlack}));
 }
 
 TEST(Rotation, TurnImageGivesTwentyFourBitsAndTakesAnyLayout) {
@@ -140,7 +153,8 @@ TEST(Rotation, TurnImageGivesTwentyFourBitsAndTakesAnyLayout) {
   const Bitmap mono = makeBitmap(PixelFormat::Format1Bit, 3, 2, {1, 0, 0, 0, 0, 1}, palette);
   const Bitmap turned = turnImage(mono, 90, kMagenta);
   EXPECT_EQ(turned.pixelFormat(), PixelFormat::Format24Bit);
-  EXPECT_EQ(colours(turned), (std::vector<ColourValue>{kBlack, kWhite, kBlack, kBlack, kWhite, kBlack}));
+  EXPECT_EQ(colours(turned),
+            (std::vector<ColourValue>{kBlack, kWhite, kBlack, kBlack, kWhite, kBlack}));
   EXPECT_TRUE(turnImage(Bitmap(), 90, kMagenta).isEmpty());
 }
 

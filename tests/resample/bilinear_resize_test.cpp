@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "resample/resample_test_support.h"
 #include "core/error.h"
+#include "resample/resample_test_support.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -45,7 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
         BilinearCase{"TwoToFour", 2, 1, {0, 255}, 4, 1, {0, 64, 191, 255}},
         // Not a plain two-pixel average (50, 228): the surface is averaged.
         BilinearCase{"FourToTwo", 4, 1, {0, 100, 200, 255}, 2, 1, {56, 221}},
-        BilinearCase{"DiagonalTwoByTwoToFourByFour", 2, 2, {0, 255, 255, 0}, 4, 4,
+        BilinearCase{"DiagonalTwoByTwoToFourByFour",
+                     2,
+                     2,
+                     {0, 255, 255, 0},
+                     4,
+                     4,
                      {0, 64, 191, 255, 64, 96, 159, 191, 191, 159, 96, 64, 255, 191, 64, 0}},
         // Same size is not the identity: the surface is flat beyond the edge centres.
         BilinearCase{"SameSizeSmooths", 4, 1, {10, 20, 30, 40}, 4, 1, {11, 20, 30, 39}},
@@ -62,7 +67,8 @@ TEST(BilinearResizeTest, ExtremeEnlargementLosesALevel) {
 }
 
 TEST(BilinearResizeTest, LeavesTheSourceAlone) {
-  const Bitmap source = test::makeBitmap(PixelFormat::Format8Bit, 2, 1, {0, 1}, Palette{{0, 0, 0}, {255, 255, 255}});
+  const Bitmap source =
+      test::makeBitmap(PixelFormat::Format8Bit, 2, 1, {0, 1}, Palette{{0, 0, 0}, {255, 255, 255}});
   const Bitmap result = bilinearResize(source, 4, 1);
   EXPECT_EQ(source.pixelFormat(), PixelFormat::Format8Bit);
   EXPECT_EQ(blueLevels(result), (std::vector<int>{0, 64, 191, 255}));
@@ -92,7 +98,8 @@ TEST(BilinearResizeTest, RefusesEmptySourceAndEmptyTarget) {
 TEST(BilinearResizeTest, ConstantImageStaysConstant) {
   const Bitmap source = greyBitmap(17, 13, std::vector<int>(17 * 13, 77));
   for (const auto& [w, h] : std::vector<std::pair<int, int>>{{5, 3}, {17, 13}, {40, 31}, {1, 1}}) {
-    EXPECT_EQ(blueLevels(bilinearResize(source, w, h)), std::vector<int>(static_cast<std::size_t>(w * h), 77));
+    EXPECT_EQ(blueLevels(bilinearResize(source, w, h)),
+              std::vector<int>(static_cast<std::size_t>(w * h), 77));
   }
 }
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "resample/filters.h"
 #include "resample/resample_test_support.h"
 #include "resample/tap_list.h"
-#include "core/error.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -32,7 +32,8 @@ class FilteredRowTest : public ::testing::TestWithParam<FilterCase> {};
 TEST_P(FilteredRowTest, ResamplesOneRow) {
   const FilterCase& c = GetParam();
   Bitmap source = greyBitmap(static_cast<int>(c.row.size()), 1, c.row);
-  Bitmap destination = greyBitmap(c.width, 1, std::vector<int>(static_cast<std::size_t>(c.width), 0));
+  Bitmap destination =
+      greyBitmap(c.width, 1, std::vector<int>(static_cast<std::size_t>(c.width), 0));
   const FilterEntry& entry = filterEntry(c.entry);
   filteredResample(source, destination, entry.filter, entry.support);
   EXPECT_EQ(blueLevels(destination), c.expected);
@@ -44,16 +45,23 @@ INSTANTIATE_TEST_SUITE_P(
         // Scale 3: the reflected tap at j = -1 (weight 0.125) reads pixel 1.
         FilterCase{"BellEnlargesTwoToFour", 4, {0, 255}, 4, {64, 92, 166, 223}},
         // Same size is not the identity: weights 1/18, 8/9, 1/18.
-        FilterCase{"MitchellSameSizeSpreads", 1, {0, 0, 0, 255, 0, 0, 0}, 7, {0, 0, 14, 227, 14, 0, 0}},
-        FilterCase{"BSplineSameSizeSpreads", 3, {0, 0, 0, 255, 0, 0, 0}, 7, {0, 0, 42, 170, 42, 0, 0}},
+        FilterCase{
+            "MitchellSameSizeSpreads", 1, {0, 0, 0, 255, 0, 0, 0}, 7, {0, 0, 14, 227, 14, 0, 0}},
+        FilterCase{
+            "BSplineSameSizeSpreads", 3, {0, 0, 0, 255, 0, 0, 0}, 7, {0, 0, 42, 170, 42, 0, 0}},
         // Next to an end the reflection puts a second tap on the same pixel.
         FilterCase{"MitchellSameSizeAtEnd", 1, {0, 255, 0}, 3, {28, 227, 14}},
         // Taps at integer distances are tiny, not 0.
-        FilterCase{"Lanczos3SameSizeUnchanged", 2, {0, 0, 0, 255, 0, 0, 0}, 7, {0, 0, 0, 255, 0, 0, 0}},
-        FilterCase{"Lanczos3SameSizeUnchangedRamp", 2, {3, 80, 17, 255, 254, 0, 128, 9}, 8,
+        FilterCase{
+            "Lanczos3SameSizeUnchanged", 2, {0, 0, 0, 255, 0, 0, 0}, 7, {0, 0, 0, 255, 0, 0, 0}},
+        FilterCase{"Lanczos3SameSizeUnchangedRamp",
+                   2,
+                   {3, 80, 17, 255, 254, 0, 128, 9},
+                   8,
                    {3, 80, 17, 255, 254, 0, 128, 9}},
         // A single destination pixel sits on the middle of the source.
-        FilterCase{"MitchellToOnePixel", 1, {200, 200, 200, 200, 200, 200, 200, 200, 200}, 1, {200}},
+        FilterCase{
+            "MitchellToOnePixel", 1, {200, 200, 200, 200, 200, 200, 200, 200, 200}, 1, {200}},
         FilterCase{"Lanczos3ToOnePixel", 2, {90, 90, 90, 90}, 1, {90}},
         FilterCase{"BoxToOnePixel", 7, {10, 10, 10, 10, 10}, 1, {10}}),
     [](const auto& testParam) { return std::string(testParam.param.name); });
@@ -81,7 +89,8 @@ TEST(FilteredResampleTest, NegativeSumIsClampedToZero) {
 TEST(FilteredResampleTest, TapsStayInsideTinySources) {
   // A reach wider than the source: one reflection is not enough.
   for (int entry = 1; entry <= kFilterCount; ++entry) {
-    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{1, 5}, {2, 9}, {2, 1}, {40, 2}, {40, 3}, {7, 1}}) {
+    for (const auto& [from, to] :
+         std::vector<std::pair<int, int>>{{1, 5}, {2, 9}, {2, 1}, {40, 2}, {40, 3}, {7, 1}}) {
       const AxisTaps taps(from, to, filterEntry(entry));
       for (const Tap& tap : taps.taps()) {
         EXPECT_GE(tap.index, 0) << entry << ": " << from << " to " << to;
@@ -96,14 +105,16 @@ TEST(FilteredResampleTest, UniformImageToOnePixelLineKeepsItsLevel) {
   // One destination pixel on an axis used to divide by zero. The other axis
   // keeps its size: reductions with Box and Triangle do not keep a level.
   for (int entry = 1; entry <= kFilterCount; ++entry) {
-    for (const auto& [w, h, tw, th] :
-         std::vector<std::array<int, 4>>{{57, 33, 1, 33}, {33, 57, 33, 1}, {6, 5, 1, 1}, {2, 2, 1, 1}, {1, 9, 1, 1}}) {
+    for (const auto& [w, h, tw, th] : std::vector<std::array<int, 4>>{
+             {57, 33, 1, 33}, {33, 57, 33, 1}, {6, 5, 1, 1}, {2, 2, 1, 1}, {1, 9, 1, 1}}) {
       Bitmap source = greyBitmap(w, h, std::vector<int>(static_cast<std::size_t>(w * h), 137));
-      Bitmap destination = greyBitmap(tw, th, std::vector<int>(static_cast<std::size_t>(tw * th), 0));
+      Bitmap destination =
+          greyBitmap(tw, th, std::vector<int>(static_cast<std::size_t>(tw * th), 0));
       const FilterEntry& e = filterEntry(entry);
       filteredResample(source, destination, e.filter, e.support);
       for (int level : blueLevels(destination)) {
-        EXPECT_NEAR(level, 137, 1) << "entry " << entry << ", " << w << "x" << h << " to " << tw << "x" << th;
+        EXPECT_NEAR(level, 137, 1)
+            << "entry " << entry << ", " << w << "x" << h << " to " << tw << "x" << th;
       }
     }
   }
@@ -151,7 +162,8 @@ TEST(FilteredResampleTest, ConstantImageStaysNearlyConstantInEveryMode) {
   for (int entry = 1; entry <= 4; ++entry) {
     for (const auto& [tw, th] : std::vector<std::pair<int, int>>{{13, 9}, {50, 41}, {25, 19}}) {
       Bitmap source = greyBitmap(25, 19, std::vector<int>(25 * 19, 180));
-      Bitmap destination = greyBitmap(tw, th, std::vector<int>(static_cast<std::size_t>(tw * th), 0));
+      Bitmap destination =
+          greyBitmap(tw, th, std::vector<int>(static_cast<std::size_t>(tw * th), 0));
       const FilterEntry& e = filterEntry(entry);
       filteredResample(source, destination, e.filter, e.support);
       for (int level : blueLevels(destination)) ASSERT_NEAR(level, 180, 2) << "entry " << entry;

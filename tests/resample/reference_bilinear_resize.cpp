@@ -55,10 +55,13 @@ Bitmap referenceBilinearResize(const Bitmap& source, int width, int height) {
       const double y0 = y * sy - 0.5;
       const double y1 = (y + 1) * sy - 0.500001;
       double sum[3] = {0, 0, 0};
-      for (int iy = static_cast<int>(std::floor(y0)); iy <= static_cast<int>(std::floor(y1)); ++iy) {
-        for (int ix = static_cast<int>(std::floor(x0)); ix <= static_cast<int>(std::floor(x1)); ++ix) {
+      for (int iy = static_cast<int>(std::floor(y0)); iy <= static_cast<int>(std::floor(y1));
+           ++iy) {
+        for (int ix = static_cast<int>(std::floor(x0)); ix <= static_cast<int>(std::floor(x1));
+             ++ix) {
           const std::uint8_t* upper = sourceRows[static_cast<std::size_t>(std::max(iy, 0))];
-          const std::uint8_t* lower = sourceRows[static_cast<std::size_t>(std::min(iy + 1, sh - 1))];
+          const std::uint8_t* lower =
+              sourceRows[static_cast<std::size_t>(std::min(iy + 1, sh - 1))];
           const int left = std::max(ix, 0);
           const int right = std::min(ix + 1, sw - 1);
           double wx = 0;

@@ -83,7 +83,8 @@ TEST(ResampleExactnessTest, FilteredMatchesReferenceForEveryFilterSizeAndTarget)
           Bitmap actual = randomBitmap(size.width, size.height, 99);
           filteredResample(fastSource, actual, e.filter, e.support);
           ASSERT_EQ(pixelBytes(actual), pixelBytes(expected))
-              << size.name << ", filter entry " << entry << ", " << target << ", " << threads << " threads";
+              << size.name << ", filter entry " << entry << ", " << target << ", " << threads
+              << " threads";
         }
       });
     }
@@ -99,8 +100,8 @@ TEST(ResampleExactnessTest, BilinearMatchesReference) {
       for (int threads : {1, 2}) {
         const ThreadCount use(threads);
         const Bitmap actual = bilinearResize(source, size.width, size.height);
-        ASSERT_EQ(pixelBytes(actual), pixelBytes(expected)) << size.name << ", " << target << ", " << threads
-                                                            << " threads";
+        ASSERT_EQ(pixelBytes(actual), pixelBytes(expected))
+            << size.name << ", " << target << ", " << threads << " threads";
       }
     });
   }

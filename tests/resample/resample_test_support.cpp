@@ -18,7 +18,8 @@ Bitmap greyBitmap(int width, int height, const std::vector<int>& levels) {
 std::vector<int> blueLevels(const Bitmap& bitmap) {
   std::vector<int> levels;
   for (int y = 0; y < bitmap.height(); ++y) {
-    for (int x = 0; x < bitmap.width(); ++x) levels.push_back(static_cast<int>((bitmap.pixel(x, y) >> 16) & 0xFF));
+    for (int x = 0; x < bitmap.width(); ++x)
+      levels.push_back(static_cast<int>((bitmap.pixel(x, y) >> 16) & 0xFF));
   }
   return levels;
 }
@@ -28,7 +29,8 @@ Bitmap randomBitmap(int width, int height, std::uint32_t seed) {
   bitmap.setPixelFormat(PixelFormat::Format24Bit);
   bitmap.setSize(width, height);
   const auto rowBytes = static_cast<std::size_t>(width) * 3;
-  const std::vector<std::uint8_t> bytes = randomBytes(rowBytes * static_cast<std::size_t>(height), seed);
+  const std::vector<std::uint8_t> bytes =
+      randomBytes(rowBytes * static_cast<std::size_t>(height), seed);
   for (int y = 0; y < height; ++y) {
     std::memcpy(bitmap.row(y), bytes.data() + rowBytes * static_cast<std::size_t>(y), rowBytes);
   }

@@ -30,9 +30,10 @@ TEST(ThreadPoolTest, RunsEveryTaskOnceOnDistinctThreads) {
 
 TEST(ThreadPoolTest, PassesTheFirstFailureOnAndStaysUsable) {
   ThreadPool pool(3);
-  EXPECT_THROW(pool.run(50, [](int task, int) {
-    if (task == 7) throw std::runtime_error("task 7");
-  }),
+  EXPECT_THROW(pool.run(50,
+                        [](int task, int) {
+                          if (task == 7) throw std::runtime_error("task 7");
+                        }),
                std::runtime_error);
   std::atomic<int> count{0};
   pool.run(10, [&](int, int) { ++count; });

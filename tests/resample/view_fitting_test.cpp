@@ -65,7 +65,8 @@ TEST(ResampleBitmapTest, NoModeOnlyResizesTheCanvas) {
 
 TEST(ResampleBitmapTest, OnePixelWideOrHighWorksInEveryMode) {
   // Used to fail with the "too large" message: the scale divided by zero.
-  const Bitmap source = test::makeBitmap(PixelFormat::Format24Bit, 5, 3, std::vector<std::uint32_t>(15, 0x405060));
+  const Bitmap source =
+      test::makeBitmap(PixelFormat::Format24Bit, 5, 3, std::vector<std::uint32_t>(15, 0x405060));
   for (int mode = 0; mode < kResampleModeCount; ++mode) {
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{1, 3}, {5, 1}, {1, 1}}) {
       Bitmap bitmap = source;
@@ -81,13 +82,16 @@ TEST(ResampleBitmapTest, OnePixelWideOrHighWorksInEveryMode) {
 
 TEST(ResampleBitmapTest, FailureReportsTheMessageAndLeavesTheImage) {
   for (int mode = 0; mode < kResampleModeCount; ++mode) {
-    Bitmap bitmap = test::makeBitmap(PixelFormat::Format8Bit, 2, 1, {0, 1}, Palette{{0, 0, 0}, {9, 9, 9}});
-    for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 5}, {5, 0}, {1 << 20, 1 << 20}}) {
+    Bitmap bitmap =
+        test::makeBitmap(PixelFormat::Format8Bit, 2, 1, {0, 1}, Palette{{0, 0, 0}, {9, 9, 9}});
+    for (const auto& [w, h] :
+         std::vector<std::pair<int, int>>{{0, 5}, {5, 0}, {1 << 20, 1 << 20}}) {
       try {
         resampleBitmap(bitmap, mode, w, h);
         FAIL() << "no error, mode " << mode;
       } catch (const ResampleError& e) {
-        EXPECT_STREQ(e.what(), "対象の画像サイズが大きすぎます。\r\n申し訳ありませんが縮小できません。");
+        EXPECT_STREQ(e.what(),
+                     "対象の画像サイズが大きすぎます。\r\n申し訳ありませんが縮小できません。");
       }
       EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::Format8Bit);
       EXPECT_EQ(bitmap.width(), 2);
@@ -137,11 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // 1600 x 0.255 = 408.0 exactly.
         FitCase{"ReducesIntoTheArea", 1600, 1200, {536, 306, false, false}, true, 408, 306, false},
-        FitCase{"ReductionReplacesTheOriginal", 1600, 1200, {536, 306, false, true}, true, 408, 306, true},
+        FitCase{"ReductionReplacesTheOriginal",
+                1600,
+                1200,
+                {536, 306, false, true},
+                true,
+                408,
+                306,
+                true},
         FitCase{"SameSizeIsLeftAlone", 536, 306, {536, 306, true, true}, false, 536, 306, false},
         FitCase{"NoEnlargingWithoutZoom", 100, 50, {400, 400, false, false}, false, 100, 50, false},
         FitCase{"EnlargesWithZoom", 100, 50, {400, 400, true, false}, true, 400, 200, false},
-        FitCase{"EnlargingKeepsTheOriginal", 100, 50, {400, 400, true, true}, true, 400, 200, false},
+        FitCase{
+            "EnlargingKeepsTheOriginal", 100, 50, {400, 400, true, true}, true, 400, 200, false},
         FitCase{"EmptyAreaLeavesTheImage", 100, 50, {0, 0, true, true}, false, 100, 50, false},
         // The width 1 x 0.306 would truncate to 0.
         FitCase{"ThinImageKeepsOnePixel", 1, 1000, {536, 306, false, false}, true, 1, 306, false},

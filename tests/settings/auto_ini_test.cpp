@@ -132,9 +132,9 @@ TEST(TAutoIni, ReadsThroughTheSettersAndLimitsRadioIndices) {
       "UseProgressiveEncoding=junk\n");
   TAutoIni(std::string(), AutoIniOptions{"MainForm"}).read(file, window);
   EXPECT_EQ(window.top_, 16);
-  EXPECT_EQ(window.left_, 0);      // does not parse: the default 0
+  EXPECT_EQ(window.left_, 0);  // does not parse: the default 0
   EXPECT_EQ(window.height_, 300);
-  EXPECT_EQ(window.width_, 560);   // missing: the current width
+  EXPECT_EQ(window.width_, 560);  // missing: the current width
   EXPECT_EQ(window.control("ResampleMode").index_, 4);
   EXPECT_EQ(window.control("ReduceColorMode").index_, -1);
   EXPECT_TRUE(window.control("UseZoomMode").checked_);
@@ -142,8 +142,9 @@ TEST(TAutoIni, ReadsThroughTheSettersAndLimitsRadioIndices) {
   EXPECT_EQ(window.control("HistoryMax").text_, "12");
   EXPECT_EQ(window.control("CompressionQualityValue").text_, "75");
   const std::vector<std::string> expected{
-      "UseProgressiveEncoding off", "CompressionQualityValue text 75", "ResampleMode index 4",
-      "UseZoomMode on",            "ReduceColorMode index -1",        "ResampleReductionOnly off",
+      "UseProgressiveEncoding off", "CompressionQualityValue text 75",
+      "ResampleMode index 4",       "UseZoomMode on",
+      "ReduceColorMode index -1",   "ResampleReductionOnly off",
       "HistoryMax text 12"};
   EXPECT_EQ(window.log, expected);
 }

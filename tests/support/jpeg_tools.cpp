@@ -19,8 +19,10 @@ RgbImage parsePnm(const std::string& data) {
   RgbImage image;
   in >> magic >> image.width >> image.height >> maxval;
   in.get();
-  if ((magic != "P5" && magic != "P6") || maxval != 255 || !in) throw std::runtime_error("not a PNM");
-  const std::size_t pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+  if ((magic != "P5" && magic != "P6") || maxval != 255 || !in)
+    throw std::runtime_error("not a PNM");
+  const std::size_t pixels =
+      static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
   const std::size_t channels = magic == "P6" ? 3 : 1;
   std::string body(pixels * channels, '\0');
   in.read(body.data(), static_cast<std::streamsize>(body.size()));
@@ -35,19 +37,22 @@ RgbImage parsePnm(const std::string& data) {
 }  // namespace
 
 RgbImage djpeg(const std::string& options, const std::string& path) {
-  const CommandResult result = runCommand("djpeg " + options + " -pnm " + shellQuote(path) + " 2>/dev/null");
+  const CommandResult result =
+      runCommand("djpeg " + options + " -pnm " + shellQuote(path) + " 2>/dev/null");
   // Status 2: decoded with warnings (a stream cut short, for example).
   if (result.status != 0 && result.status != 2) throw std::runtime_error("djpeg failed on " + path);
   return parsePnm(result.output);
 }
 
 std::vector<std::uint8_t> cjpeg(const std::string& options, const std::string& ppmPath) {
-  const CommandResult result = runCommand("cjpeg " + options + " " + shellQuote(ppmPath) + " 2>/dev/null");
+  const CommandResult result =
+      runCommand("cjpeg " + options + " " + shellQuote(ppmPath) + " 2>/dev/null");
   if (result.status != 0) throw std::runtime_error("cjpeg failed on " + ppmPath);
   return {result.output.begin(), result.output.end()};
 }
 
-void writePpm(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgb) {
+void writePpm(const std::string& path, int width, int height,
+              const std::vector<std::uint8_t>& rgb) {
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << width << ' ' << height << "\n255\n";
   out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));

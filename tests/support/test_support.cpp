@@ -54,15 +54,18 @@ CommandResult runCommand(const std::string& command) {
 std::string shellQuote(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }
 
 std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap) {
   std::vector<std::uint8_t> rgb;
-  rgb.reserve(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()) * 3);
+  rgb.reserve(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()) *
+              3);
   std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(bitmap.width()) * 4);
   for (int y = 0; y < bitmap.height(); ++y) {
     decodeRow(bitmap.row(y), bitmap.width(), RowLayout::of(bitmap), bgrx.data());
@@ -75,8 +78,8 @@ std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap) {
   return rgb;
 }
 
-Bitmap makeBitmap(PixelFormat format, int width, int height, const std::vector<std::uint32_t>& pixels,
-                  const Palette& palette) {
+Bitmap makeBitmap(PixelFormat format, int width, int height,
+                  const std::vector<std::uint32_t>& pixels, const Palette& palette) {
   if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw std::invalid_argument("pixel count does not match the size");
   Bitmap bitmap;
@@ -87,12 +90,14 @@ Bitmap makeBitmap(PixelFormat format, int width, int height, const std::vector<s
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = bitmap.row(y);
     for (int x = 0; x < width; ++x) {
-      const std::uint32_t v = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+      const std::uint32_t v = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                     static_cast<std::size_t>(x)];
       if (isIndexed(format)) {
         const int bit = x * bits;
         const int shift = 8 - bits - bit % 8;
         const unsigned mask = (1u << bits) - 1;
-        row[bit / 8] = static_cast<std::uint8_t>((row[bit / 8] & ~(mask << shift)) | (v & mask) << shift);
+        row[bit / 8] =
+            static_cast<std::uint8_t>((row[bit / 8] & ~(mask << shift)) | (v & mask) << shift);
       } else {
         const std::uint8_t bgrx[4] = {blueOf(v), greenOf(v), redOf(v), 0};
         encodeRow(bgrx, 1, RowLayout::of(bitmap), nullptr, row + x * bits / 8);

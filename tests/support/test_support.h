@@ -44,8 +44,8 @@ std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap);
 
 // A bitmap of the layout with every pixel given as a ColourValue (rows top to
 // bottom); indexed layouts take the palette and the pixels as indices.
-Bitmap makeBitmap(PixelFormat format, int width, int height, const std::vector<std::uint32_t>& pixels,
-                  const Palette& palette = {});
+Bitmap makeBitmap(PixelFormat format, int width, int height,
+                  const std::vector<std::uint32_t>& pixels, const Palette& palette = {});
 
 // Random bytes from a fixed seed, for property tests.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui/application.h"
 #include "gui_tests.h"
+#include "ui/application.h"
 
 int main(int argc, char** argv) {
   // Without a display the tests run on Qt's offscreen platform.

@@ -1,26 +1,28 @@
+#include "ui/main_form.h"
+
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
+#include <QCheckBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
-#include <QImage>
-#include <QPrinter>
-#include <QCheckBox>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QPrinter>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QWidgetAction>
 #include <algorithm>
 #include <cstdlib>
@@ -30,18 +32,17 @@
 #include <sstream>
 
 #include "core/bitmap.h"
-#include "formats/bmp/bmp_writer.h"
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
+#include "formats/bmp/bmp_writer.h"
 #include "formats/load_dispatch.h"
-#include "support/test_support.h"
-#include "ui/image_view.h"
-#include "ui/main_form.h"
-#include "ui/print_image.h"
-#include "ui/radio_group.h"
 #include "gui_tests.h"
 #include "recording_services.h"
+#include "support/test_support.h"
+#include "ui/image_view.h"
+#include "ui/print_image.h"
+#include "ui/radio_group.h"
 
 namespace pixmend::test {
 namespace {
@@ -197,16 +198,17 @@ class MainFormTest : public QObject {
     for (QAction* item : window->menuBar()->actions()) {
       menus << item->menu()->title() + QStringLiteral(": ") + entries(item->menu()->actions());
     }
-    QCOMPARE(menus,
-             (QStringList{
-                 QStringLiteral("ファイル(&F): acOpen acFolderOpen | acSave acCloseTab | acPrint | "
-                                "acExit"),
-                 QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft | "
-                                "acDeColor acMonotone"),
-                 QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
-                                "acFitWidth acFitHeight"),
-                 QStringLiteral("ヘルプ(&H): acHelp | acMyWeb | acVersionInfo"),
-             }));
+    QCOMPARE(
+        menus,
+        (QStringList{
+            QStringLiteral("ファイル(&F): acOpen acFolderOpen | acSave acCloseTab | acPrint | "
+                           "acExit"),
+            QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft | "
+                           "acDeColor acMonotone"),
+            QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
+                           "acFitWidth acFitHeight"),
+            QStringLiteral("ヘルプ(&H): acHelp | acMyWeb | acVersionInfo"),
+        }));
     QCOMPARE(entries(window->imagePopup()->actions()),
              QStringLiteral("acOpen acFolderOpen acSave acPrint | acCut acCopy acPaste | "
                             "acTurnRight acTurnLeft acDeColor acMonotone | acSetPreviewSize "
@@ -234,8 +236,8 @@ class MainFormTest : public QObject {
   void withNoDocumentOnlyTheFreeCommandsAreEnabled() {
     auto window = makeWindow();
     showAndWait(*window);
-    const std::vector<std::string> expected{"acAddHistory", "acExit",  "acFolderOpen",
-                                            "acHelp",       "acMyWeb", "acOpen",
+    const std::vector<std::string> expected{"acAddHistory",  "acExit",      "acFolderOpen",
+                                            "acHelp",        "acMyWeb",     "acOpen",
                                             "acVersionInfo", "acZoomAccept"};
     QCOMPARE(enabledNames(*window), expected);
     QCOMPARE(window->statusText(), QString());
@@ -256,7 +258,8 @@ class MainFormTest : public QObject {
     QCOMPARE(window->grpTab()->currentIndex(), 0);
     QCOMPARE(window->historyTab()->count(), 1);
     QCOMPARE(window->historyTab()->tabText(0), QStringLiteral("最新"));
-    QCOMPARE(window->statusText(), QStringLiteral("元画像100x50(24bit)→保存対象画像100x50(24bit)100％"));
+    QCOMPARE(window->statusText(),
+             QStringLiteral("元画像100x50(24bit)→保存対象画像100x50(24bit)100％"));
     QCOMPARE(services_.depth, 0);
     QVERIFY(services_.busyCount > 0);
     QVERIFY(window->action(Command::acSave)->isEnabled());
@@ -397,7 +400,8 @@ class MainFormTest : public QObject {
     QCOMPARE(window->workspace().display().pixelFormat(), PixelFormat::Format8Bit);
     QVERIFY(!window->action(Command::acDeColor)->isEnabled());
     QVERIFY(window->action(Command::acMonotone)->isEnabled());
-    QCOMPARE(window->statusText(), QStringLiteral("元画像100x50(24bit)→保存対象画像100x50(8bit)100％"));
+    QCOMPARE(window->statusText(),
+             QStringLiteral("元画像100x50(24bit)→保存対象画像100x50(8bit)100％"));
     QTest::keyClick(window.get(), Qt::Key_1);
     QCOMPARE(window->workspace().display().pixelFormat(), PixelFormat::Format1Bit);
     QVERIFY(!window->action(Command::acMonotone)->isEnabled());
@@ -485,8 +489,7 @@ class MainFormTest : public QObject {
     auto window = makeWindow();
     window->action(Command::acHelp)->trigger();
     window->action(Command::acMyWeb)->trigger();
-    QCOMPARE(services_.shell,
-             QStringList({file("pixmend.pdf"), QString::fromUtf8(kHomePageUrl)}));
+    QCOMPARE(services_.shell, QStringList({file("pixmend.pdf"), QString::fromUtf8(kHomePageUrl)}));
     window->action(Command::acVersionInfo)->trigger();
     QCOMPARE(services_.information.size(), 1);
     const QStringList lines = services_.information.front().split(QLatin1Char('\n'));
@@ -703,7 +706,8 @@ class MainFormTest : public QObject {
     for (int y = 0; y < 6; ++y) {
       for (int x = 0; x < 8; ++x) indices.push_back(static_cast<std::uint32_t>((x + y) % 2));
     }
-    writeBmpFile(makeBitmap(PixelFormat::Format8Bit, 8, 6, indices, palette), folder_->file("check.bmp"));
+    writeBmpFile(makeBitmap(PixelFormat::Format8Bit, 8, 6, indices, palette),
+                 folder_->file("check.bmp"));
     auto window = makeWindow({file("check.bmp")});
     showAndWait(*window);
     QCOMPARE(window->workspace().display().width(), 8);
@@ -713,8 +717,9 @@ class MainFormTest : public QObject {
     QCOMPARE(services_.depth, 0);
 
     const std::string prefix = folder_->file("page");
-    const CommandResult rendered = runCommand("pdftoppm -r 72 -singlefile -png " +
-                                              shellQuote(prefix + ".pdf") + " " + shellQuote(prefix));
+    const CommandResult rendered =
+        runCommand("pdftoppm -r 72 -singlefile -png " + shellQuote(prefix + ".pdf") + " " +
+                   shellQuote(prefix));
     QCOMPARE(rendered.status, 0);
     Bitmap page;
     readImage(prefix + ".png", page);
@@ -735,8 +740,10 @@ class MainFormTest : public QObject {
     for (int y = 0; y < 6; ++y) {
       for (int x = 0; x < 8; ++x) {
         const QColor expected = (x + y) % 2 == 0 ? red : blue;
-        const QColor got = colourAt(static_cast<int>((x + 0.5) * cell), static_cast<int>((y + 0.5) * cell));
-        QVERIFY2(near(got, expected), qPrintable(QStringLiteral("cell %1,%2: %3").arg(x).arg(y).arg(got.name())));
+        const QColor got =
+            colourAt(static_cast<int>((x + 0.5) * cell), static_cast<int>((y + 0.5) * cell));
+        QVERIFY2(near(got, expected),
+                 qPrintable(QStringLiteral("cell %1,%2: %3").arg(x).arg(y).arg(got.name())));
       }
     }
     // Every pixel of the image is one of its two colours: nothing blended.

@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "core/bitmap.h"
-#include "formats/bmp/bmp_writer.h"
 #include "core/canvas.h"
+#include "formats/bmp/bmp_writer.h"
 #include "gui_tests.h"
 #include "recording_services.h"
 #include "support/test_support.h"

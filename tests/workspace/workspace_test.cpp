@@ -9,12 +9,12 @@
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
+#include "formats/bmp/bmp_writer.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "resample/view_fitting.h"
 #include "support/test_support.h"
-#include "formats/bmp/bmp_writer.h"
 
 namespace pixmend {
 namespace {
@@ -164,10 +164,10 @@ TEST_F(WorkspaceTest, AnEngineFailureIsReportedAndTheImageKept) {
 
 TEST_F(WorkspaceTest, OpensABatchInOrderWithOneHistoryEntry) {
   workspace.setPreviewSize(300, 300);
-  workspace.openFiles({image("one.bmp", 10, 10), folder.file("missing.bmp"),
-                       image("photo.2.bmp", 20, 10), image("three.txt", 5, 5),
-                       image("a.b", 30, 10)},
-                      false);
+  workspace.openFiles(
+      {image("one.bmp", 10, 10), folder.file("missing.bmp"), image("photo.2.bmp", 20, 10),
+       image("three.txt", 5, 5), image("a.b", 30, 10)},
+      false);
   // ".b" is a prefix of ".bmp", so a.b reads as a bitmap; ".txt" is unknown.
   EXPECT_EQ(captions(), (std::vector<std::string>{"one", "photo.2", "a"}));
   EXPECT_EQ(workspace.current(), 0);
@@ -407,7 +407,6 @@ TEST_F(WorkspaceTest, TheHistoryFollowsTheLimitOption) {
   EXPECT_EQ(workspace.history().entry(2).caption, "2個前");
 }
 
-
 TEST_F(WorkspaceTest, ResamplingToAnExactSizeInANewTabOrInPlace) {
   workspace.setPreviewSize(1000, 1000);
   workspace.openFiles({image("big.bmp", 1600, 1200)}, false);
@@ -475,8 +474,8 @@ TEST_F(WorkspaceTest, DroppedFilesOpenInOrderAndTheFirstBecomesCurrent) {
   EXPECT_EQ(workspace.history().count(), entries + 2);
 
   std::ofstream(folder.file("broken.bmp")) << "BM broken";
-  EXPECT_THROW(workspace.openDropped({image("six.bmp", 5, 5), folder.file("broken.bmp"),
-                                      image("seven.bmp", 5, 5)}),
+  EXPECT_THROW(workspace.openDropped(
+                   {image("six.bmp", 5, 5), folder.file("broken.bmp"), image("seven.bmp", 5, 5)}),
                Error);
   EXPECT_EQ(workspace.documentCount(), 7);  // six opened, seven not
   EXPECT_EQ(workspace.history().count(), entries + 2);
@@ -510,11 +509,16 @@ TEST(SavePathTest, ForcesTheFiltersExtension) {
     int index;
     const char* expected;
   } cases[] = {
-      {"/d/a.bmp", 1, "/d/a.png"},         {"/d/a", 2, "/d/a.jpg"},
-      {"/d/photo.2.jpeg", 3, "/d/photo.2.bmp"}, {"/d.x/a", 4, "/d.x/a.gif"},
-      {"/d/.hidden", 1, "/d/.hidden.png"}, {"/d/A.PNG", 1, "/d/A.PNG"},
-      {"/d/a.jpg", 2, "/d/a.jpg"},         {"a.gif", 1, "a.png"},
-      {"/d/a.png", 0, ""},                 {"/d/a.png", 5, ""},
+      {"/d/a.bmp", 1, "/d/a.png"},
+      {"/d/a", 2, "/d/a.jpg"},
+      {"/d/photo.2.jpeg", 3, "/d/photo.2.bmp"},
+      {"/d.x/a", 4, "/d.x/a.gif"},
+      {"/d/.hidden", 1, "/d/.hidden.png"},
+      {"/d/A.PNG", 1, "/d/A.PNG"},
+      {"/d/a.jpg", 2, "/d/a.jpg"},
+      {"a.gif", 1, "a.png"},
+      {"/d/a.png", 0, ""},
+      {"/d/a.png", 5, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(savePathFor(c.path, c.index), c.expected) << c.path << " " << c.index;

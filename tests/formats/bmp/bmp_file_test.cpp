@@ -28,18 +28,22 @@ void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 
 Bitmap readBytes(const std::vector<std::uint8_t>& bytes) { return readBmpData(bytes); }
 
-std::vector<std::uint32_t> randomColours(std::size_t count, std::uint32_t seed, unsigned modulo = 0) {
+std::vector<std::uint32_t> randomColours(std::size_t count, std::uint32_t seed,
+                                         unsigned modulo = 0) {
   const auto bytes = test::randomBytes(count * 3, seed);
   std::vector<std::uint32_t> colours;
   for (std::size_t i = 0; i < count; ++i) {
-    if (modulo) colours.push_back(bytes[3 * i] % modulo);
-    else colours.push_back(makeColour(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]));
+    if (modulo)
+      colours.push_back(bytes[3 * i] % modulo);
+    else
+      colours.push_back(makeColour(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]));
   }
   return colours;
 }
 
 TEST(BmpFile, EightBitFileHasPaletteAndPixelsAtOffset1078) {
-  Bitmap b = makeBitmap(PixelFormat::Format8Bit, 5, 3, randomColours(15, 1, 256), halftonePalette());
+  Bitmap b =
+      makeBitmap(PixelFormat::Format8Bit, 5, 3, randomColours(15, 1, 256), halftonePalette());
   const auto file = bmpFileData(b);
   EXPECT_EQ(b.stride(), 8);
   EXPECT_EQ(file.size(), 14u + 40 + 1024 + 8 * 3);
@@ -78,7 +82,8 @@ TEST(BmpFile, EveryLayoutRoundTrips) {
   const Case cases[] = {
       {PixelFormat::Format1Bit, 2, {{1, 2, 3}, {250, 240, 230}}},
       {PixelFormat::Format4Bit, 16, sixteen},
-      {PixelFormat::Format8Bit, 200, Palette(halftonePalette().begin(), halftonePalette().begin() + 200)},
+      {PixelFormat::Format8Bit, 200,
+       Palette(halftonePalette().begin(), halftonePalette().begin() + 200)},
       {PixelFormat::Format15Bit, 0, {}},
       {PixelFormat::Format16Bit, 0, {}},
       {PixelFormat::Format24Bit, 0, {}},
@@ -87,7 +92,9 @@ TEST(BmpFile, EveryLayoutRoundTrips) {
   test::TemporaryFolder folder;
   for (const Case& c : cases)
     for (int width : {1, 7, 33}) {
-      const Bitmap b = makeBitmap(c.format, width, 3, randomColours(static_cast<std::size_t>(width) * 3, 3, c.indices), c.palette);
+      const Bitmap b =
+          makeBitmap(c.format, width, 3,
+                     randomColours(static_cast<std::size_t>(width) * 3, 3, c.indices), c.palette);
       const std::string path = folder.file("round.bmp");
       writeBmpFile(b, path);
       Bitmap back;
@@ -122,8 +129,9 @@ TEST(BmpFile, MaskedLayoutsReadAsCustomAndRoundTrip) {
 // The BMP Suite draws one picture in many encodings: each must decode to it.
 TEST(BmpFile, EncodingsOfOnePictureDecodeAlike) {
   const std::map<std::string, std::vector<std::string>> same = {
-      {"g/pal8.bmp", {"g/pal8rle.bmp", "g/pal8topdown.bmp", "g/pal8v4.bmp", "g/pal8v5.bmp",
-                      "g/pal8os2.bmp", "q/pal8os2v2.bmp", "q/pal8os2v2-16.bmp", "q/pal8offs.bmp"}},
+      {"g/pal8.bmp",
+       {"g/pal8rle.bmp", "g/pal8topdown.bmp", "g/pal8v4.bmp", "g/pal8v5.bmp", "g/pal8os2.bmp",
+        "q/pal8os2v2.bmp", "q/pal8os2v2-16.bmp", "q/pal8offs.bmp"}},
       {"g/pal4.bmp", {"g/pal4rle.bmp"}},
       {"g/rgb24.bmp", {"g/rgb32.bmp", "g/rgb32bfdef.bmp", "q/rgb32h52.bmp", "q/rgb32-xbgr.bmp"}},
       {"g/rgb16.bmp", {"g/rgb16bfdef.bmp"}},
@@ -201,10 +209,17 @@ TEST(BmpFile, DamagedFilesAreRefused) {
   damaged("colour table past the end", [](auto& f) { put32(f, 46, 200); });
   damaged("index past the palette", [](auto& f) { put32(f, 46, 3); });
   damaged("pixel offset past the end", [](auto& f) { put32(f, 10, 5000); });
-  damaged("pixel data cut short", [](auto& f) { f.resize(f.size() - 1); put32(f, 2, static_cast<std::uint32_t>(f.size())); });
-  damaged("file size beyond the file", [](auto& f) { put32(f, 2, static_cast<std::uint32_t>(f.size() + 1)); });
+  damaged("pixel data cut short", [](auto& f) {
+    f.resize(f.size() - 1);
+    put32(f, 2, static_cast<std::uint32_t>(f.size()));
+  });
+  damaged("file size beyond the file",
+          [](auto& f) { put32(f, 2, static_cast<std::uint32_t>(f.size() + 1)); });
   damaged("image size beyond the file", [](auto& f) { put32(f, 34, 0x7FFFFFF0); });
-  damaged("size that overflows", [](auto& f) { put32(f, 18, 0x7FFFFFFF); put32(f, 22, 0x7FFFFFFF); });
+  damaged("size that overflows", [](auto& f) {
+    put32(f, 18, 0x7FFFFFFF);
+    put32(f, 22, 0x7FFFFFFF);
+  });
   damaged("absurd density", [](auto& f) { put32(f, 38, 30000000); });
   damaged("masks on 8 bits", [](auto& f) { put32(f, 30, 3); });
   damaged("unknown compression", [](auto& f) { put32(f, 30, 4); });
@@ -273,13 +288,15 @@ TEST(BmpFile, ValidSuiteFilesMatchAnIndependentReader) {
     // This Pillow decodes RLE4 data wrongly (its pal4rle differs from its own
     // pal4); EncodingsOfOnePictureDecodeAlike checks ours against pal4.
     if (path.ends_with("/pal4rle.bmp")) continue;
-    const auto oracle = test::runCommand("/usr/bin/python3 " + test::shellQuote(script) + " " + test::shellQuote(path) + " 2>/dev/null");
+    const auto oracle = test::runCommand("/usr/bin/python3 " + test::shellQuote(script) + " " +
+                                         test::shellQuote(path) + " 2>/dev/null");
     if (oracle.status != 0) continue;  // Pillow refuses a few valid layouts
     const auto newline = oracle.output.find('\n');
     ASSERT_NE(newline, std::string::npos) << path;
     int width = 0, height = 0;
     std::istringstream(oracle.output.substr(0, newline)) >> width >> height;
-    std::vector<std::uint8_t> expected(oracle.output.begin() + static_cast<std::ptrdiff_t>(newline) + 1, oracle.output.end());
+    std::vector<std::uint8_t> expected(
+        oracle.output.begin() + static_cast<std::ptrdiff_t>(newline) + 1, oracle.output.end());
     Bitmap b;
     b = readBmpFile(path);
     EXPECT_EQ(b.width(), width) << path;
@@ -291,7 +308,8 @@ TEST(BmpFile, ValidSuiteFilesMatchAnIndependentReader) {
       const bool sixBitGreen = b.pixelFormat() == PixelFormat::Format16Bit;
       for (auto* pixels : {&ours, &expected})
         for (std::size_t i = 0; i < pixels->size(); ++i)
-          (*pixels)[i] = static_cast<std::uint8_t>((*pixels)[i] >> ((i % 3 == 1 && sixBitGreen) ? 2 : 3));
+          (*pixels)[i] =
+              static_cast<std::uint8_t>((*pixels)[i] >> ((i % 3 == 1 && sixBitGreen) ? 2 : 3));
     }
     EXPECT_EQ(ours, expected) << path;
     ++compared;

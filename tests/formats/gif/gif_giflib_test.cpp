@@ -67,7 +67,11 @@ GiflibFrame readWithGiflib(const std::string& path) {
       for (int y = 0; y < d.Height; ++y) order.push_back(y);
     }
     for (int y : order) {
-      if (DGifGetLine(gif.get(), frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(d.Width), d.Width) != GIF_OK) break;
+      if (DGifGetLine(
+              gif.get(),
+              frame.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(d.Width),
+              d.Width) != GIF_OK)
+        break;
       ++frame.rowsRead;
     }
     return frame;
@@ -109,7 +113,8 @@ TEST(GifGiflib, TestFilesDecodeLikeGiflib) {
       }
       if (rank >= expected.rowsRead) continue;
       const auto at = static_cast<std::ptrdiff_t>(y) * expected.width;
-      ASSERT_TRUE(std::equal(expected.pixels.begin() + at, expected.pixels.begin() + at + expected.width,
+      ASSERT_TRUE(std::equal(expected.pixels.begin() + at,
+                             expected.pixels.begin() + at + expected.width,
                              frame.pixels().begin() + at))
           << "row " << y;
     }
@@ -130,12 +135,15 @@ TEST(GifGiflib, GiflibReadsWhatWeWrite) {
     const auto u = static_cast<std::size_t>(i);
     rgb.push_back(makeColour(noise[3 * u], noise[3 * u + 1], noise[3 * u + 2]));
     const int x = i % width, y = i / width;
-    smooth.push_back(makeColour(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 5), 90));
+    smooth.push_back(
+        makeColour(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 5), 90));
     indices.push_back(static_cast<std::uint32_t>((x / 3 + y / 2 + noise[u] % 3) % 256));
   }
   Palette palette(256);
   for (int i = 0; i < 256; ++i)
-    palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(255 - i)};
+    palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i),
+                                            static_cast<std::uint8_t>(i * 7),
+                                            static_cast<std::uint8_t>(255 - i)};
   auto masked = [&](std::uint32_t mask) {
     auto v = indices;
     for (auto& x : v) x &= mask;
@@ -146,17 +154,22 @@ TEST(GifGiflib, GiflibReadsWhatWeWrite) {
     Bitmap bitmap;
   };
   std::vector<Case> cases = {
-      {"1-bit", test::makeBitmap(PixelFormat::Format1Bit, width, height, masked(1), {palette[3], palette[200]})},
-      {"4-bit", test::makeBitmap(PixelFormat::Format4Bit, width, height, masked(15), Palette(palette.begin(), palette.begin() + 16))},
+      {"1-bit", test::makeBitmap(PixelFormat::Format1Bit, width, height, masked(1),
+                                 {palette[3], palette[200]})},
+      {"4-bit", test::makeBitmap(PixelFormat::Format4Bit, width, height, masked(15),
+                                 Palette(palette.begin(), palette.begin() + 16))},
       {"8-bit", test::makeBitmap(PixelFormat::Format8Bit, width, height, indices, palette)},
       {"24-bit noise", test::makeBitmap(PixelFormat::Format24Bit, width, height, rgb)},
       {"24-bit gradient", test::makeBitmap(PixelFormat::Format24Bit, width, height, smooth)},
-      {"large 8-bit", test::makeBitmap(PixelFormat::Format8Bit, 400, 300, [&] {
-         std::vector<std::uint32_t> v(400 * 300);
-         const auto bytes = test::randomBytes(v.size(), 5);
-         for (std::size_t i = 0; i < v.size(); ++i) v[i] = bytes[i];
-         return v;
-       }(), palette)},
+      {"large 8-bit", test::makeBitmap(
+                          PixelFormat::Format8Bit, 400, 300,
+                          [&] {
+                            std::vector<std::uint32_t> v(400 * 300);
+                            const auto bytes = test::randomBytes(v.size(), 5);
+                            for (std::size_t i = 0; i < v.size(); ++i) v[i] = bytes[i];
+                            return v;
+                          }(),
+                          palette)},
   };
   // Transparent sources: the transparent colour is the bottom-left pixel's.
   for (int i : {1, 2, 3}) {
@@ -192,7 +205,9 @@ TEST(GifGiflib, GiflibReadsWhatWeWrite) {
         ASSERT_EQ(got, (PaletteEntry{0, 0, 0})) << i;
         continue;
       }
-      ASSERT_EQ(got, (PaletteEntry{expectedRgb[3 * u], expectedRgb[3 * u + 1], expectedRgb[3 * u + 2]})) << i;
+      ASSERT_EQ(got,
+                (PaletteEntry{expectedRgb[3 * u], expectedRgb[3 * u + 1], expectedRgb[3 * u + 2]}))
+          << i;
     }
     if (c.bitmap.transparent()) {
       EXPECT_GT(transparentPixels, 0);

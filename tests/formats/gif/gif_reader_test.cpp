@@ -46,7 +46,12 @@ bool contains(const std::vector<std::string>& list, const std::string& item) {
 
 // A 3x2 file with a 4-colour global table and the given pixels.
 Bytes smallFile(const std::string& signature = "GIF89a") {
-  return GifBuilder().header(3, 2, 2, signature).descriptor(0, 0, 3, 2).raw(stream({0, 1, 2, 3, 2, 1}, 2)).trailer().bytes();
+  return GifBuilder()
+      .header(3, 2, 2, signature)
+      .descriptor(0, 0, 3, 2)
+      .raw(stream({0, 1, 2, 3, 2, 1}, 2))
+      .trailer()
+      .bytes();
 }
 
 TEST(GifReader, ReadsAFrameIntoAnEightBitBitmap) {
@@ -68,7 +73,9 @@ TEST(GifReader, SignatureVariants) {
   const struct {
     const char* name;
     Bytes file;
-  } accepted[] = {{"4 bytes in front", prefixed}, {"lower case", smallFile("gif89a")}, {"other version", smallFile("GIF00z")}};
+  } accepted[] = {{"4 bytes in front", prefixed},
+                  {"lower case", smallFile("gif89a")},
+                  {"other version", smallFile("GIF00z")}};
   for (const auto& c : accepted) {
     TGIFImage image;
     EXPECT_NO_THROW(image.loadFromBytes(c.file)) << c.name;
@@ -77,11 +84,13 @@ TEST(GifReader, SignatureVariants) {
   Bytes fivePrefixed = {'J', 'U', 'N', 'K', 'S'};
   fivePrefixed.insert(fivePrefixed.end(), plain.begin(), plain.end());
   EXPECT_EQ(errorOf(fivePrefixed), "Invalid GIF signature");
-  EXPECT_EQ(errorOf({'P', 'N', 'G', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), "Invalid GIF signature");
+  EXPECT_EQ(errorOf({'P', 'N', 'G', '8', '9', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
+            "Invalid GIF signature");
 }
 
 TEST(GifReader, TwoColourFileGivesEightBits) {
-  const Bytes file = GifBuilder().header(2, 1, 1).descriptor(0, 0, 2, 1).raw(stream({1, 0}, 1)).trailer().bytes();
+  const Bytes file =
+      GifBuilder().header(2, 1, 1).descriptor(0, 0, 2, 1).raw(stream({1, 0}, 1)).trailer().bytes();
   TGIFImage image;
   image.loadFromBytes(file);
   const Bitmap bitmap = image.toBitmap();
@@ -93,7 +102,12 @@ TEST(GifReader, TwoColourFileGivesEightBits) {
 }
 
 TEST(GifReader, ZeroWidthDescriptorTakesTheScreenSize) {
-  const Bytes file = GifBuilder().header(2, 2, 2).descriptor(0, 0, 0, 5).raw(stream({3, 2, 1, 0}, 2)).trailer().bytes();
+  const Bytes file = GifBuilder()
+                         .header(2, 2, 2)
+                         .descriptor(0, 0, 0, 5)
+                         .raw(stream({3, 2, 1, 0}, 2))
+                         .trailer()
+                         .bytes();
   TGIFImage image;
   const auto read = test::readGifBytes(image, file);
   EXPECT_TRUE(contains(read.warnings, "Image exceeds Logical Screen size"));
@@ -118,7 +132,11 @@ TEST(GifReader, CutDataLeavesTheTransparentIndex) {
 }
 
 TEST(GifReader, DataCutByTheEndOfTheFileStillOpens) {
-  Bytes file = GifBuilder().header(4, 2, 2).descriptor(0, 0, 4, 2).raw(stream({1, 2, 3, 1, 2, 3, 1, 2}, 2)).bytes();
+  Bytes file = GifBuilder()
+                   .header(4, 2, 2)
+                   .descriptor(0, 0, 4, 2)
+                   .raw(stream({1, 2, 3, 1, 2, 3, 1, 2}, 2))
+                   .bytes();
   file.resize(file.size() - 3);  // inside the only sub-block
   TGIFImage image;
   const auto read = test::readGifBytes(image, file);
@@ -130,7 +148,12 @@ TEST(GifReader, DataCutByTheEndOfTheFileStillOpens) {
 
 TEST(GifReader, InterlacedRowsComeInFourPasses) {
   // Rows 0, 2, 1 of a 2x3 frame are stored in this order.
-  const Bytes file = GifBuilder().header(2, 3, 2).descriptor(0, 0, 2, 3, 0x40).raw(stream({0, 0, 2, 2, 1, 1}, 2)).trailer().bytes();
+  const Bytes file = GifBuilder()
+                         .header(2, 3, 2)
+                         .descriptor(0, 0, 2, 3, 0x40)
+                         .raw(stream({0, 0, 2, 2, 1, 1}, 2))
+                         .trailer()
+                         .bytes();
   TGIFImage image;
   image.loadFromBytes(file);
   EXPECT_EQ(indicesOf(image.toBitmap()), (std::vector<int>{0, 0, 1, 1, 2, 2}));
@@ -147,8 +170,12 @@ TEST(GifReader, InterlacedRowsComeInFourPasses) {
 }
 
 TEST(GifReader, StreamWithoutLeadingClearCode) {
-  const Bytes file =
-      GifBuilder().header(3, 1, 2).descriptor(0, 0, 3, 1).codes(2, {{1, 3}, {2, 3}, {6, 3}, {5, 3}}).trailer().bytes();
+  const Bytes file = GifBuilder()
+                         .header(3, 1, 2)
+                         .descriptor(0, 0, 3, 1)
+                         .codes(2, {{1, 3}, {2, 3}, {6, 3}, {5, 3}})
+                         .trailer()
+                         .bytes();
   TGIFImage image;
   image.loadFromBytes(file);
   // 6 is the entry (1, 2) made by the second code; two pixels of it fit.
@@ -157,15 +184,20 @@ TEST(GifReader, StreamWithoutLeadingClearCode) {
 
 TEST(GifReader, CodeBeyondTheNextFreeOneRepeatsThePreviousString) {
   // The classic case: code 6 read when 6 is the next free code.
-  const Bytes file =
-      GifBuilder().header(4, 1, 2).descriptor(0, 0, 4, 1).codes(2, {{4, 3}, {1, 3}, {6, 3}, {5, 3}}).trailer().bytes();
+  const Bytes file = GifBuilder()
+                         .header(4, 1, 2)
+                         .descriptor(0, 0, 4, 1)
+                         .codes(2, {{4, 3}, {1, 3}, {6, 3}, {5, 3}})
+                         .trailer()
+                         .bytes();
   TGIFImage image;
   image.loadFromBytes(file);
   EXPECT_EQ(indicesOf(image.toBitmap()), (std::vector<int>{1, 1, 1, 0}));
 }
 
 TEST(GifReader, FrameSmallerThanTheScreenLiesOnWhite) {
-  const Bytes file = GifBuilder().header(4, 3, 2).descriptor(1, 1, 2, 1).raw(stream({1, 3}, 2)).trailer().bytes();
+  const Bytes file =
+      GifBuilder().header(4, 3, 2).descriptor(1, 1, 2, 1).raw(stream({1, 3}, 2)).trailer().bytes();
   TGIFImage image;
   image.loadFromBytes(file);
   const Bitmap bitmap = image.toBitmap();
@@ -180,7 +212,12 @@ TEST(GifReader, FrameSmallerThanTheScreenLiesOnWhite) {
       EXPECT_EQ(bitmap.pixel(x, y), expected) << x << "," << y;
     }
   // A frame reaching past the screen is cut off.
-  const Bytes past = GifBuilder().header(2, 2, 2).descriptor(1, 1, 3, 3).raw(stream({1, 1, 1, 1, 1, 1, 1, 1, 1}, 2)).trailer().bytes();
+  const Bytes past = GifBuilder()
+                         .header(2, 2, 2)
+                         .descriptor(1, 1, 3, 3)
+                         .raw(stream({1, 1, 1, 1, 1, 1, 1, 1, 1}, 2))
+                         .trailer()
+                         .bytes();
   image.loadFromBytes(past);
   const Bitmap cut = image.toBitmap();
   EXPECT_EQ(cut.width(), 2);
@@ -241,14 +278,21 @@ TEST(GifReader, ExtensionsAreRead) {
 TEST(GifReader, Refusals) {
   const Bytes image = stream({1}, 1);
   auto withExtension = [&](const Bytes& extension) {
-    return GifBuilder().header(1, 1, 1).raw(extension).descriptor(0, 0, 1, 1).raw(image).trailer().bytes();
+    return GifBuilder()
+        .header(1, 1, 1)
+        .raw(extension)
+        .descriptor(0, 0, 1, 1)
+        .raw(image)
+        .trailer()
+        .bytes();
   };
   Bytes shortTable = GifBuilder().header(1, 1, 3).bytes();
   shortTable.resize(shortTable.size() - 1);
   Bytes shortDescriptor = GifBuilder().header(1, 1, 1).descriptor(0, 0, 1, 1).bytes();
   shortDescriptor.resize(shortDescriptor.size() - 2);
   Bytes netscape = {0x21, 0xFF, 11};
-  netscape.insert(netscape.end(), {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 2, 1, 0, 0});
+  netscape.insert(netscape.end(),
+                  {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 2, 1, 0, 0});
   Bytes appSize9 = {0x21, 0xFF, 9, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 0};
   Bytes appSize12 = {0x21, 0xFF, 12, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 0};
   const struct {
@@ -262,12 +306,15 @@ TEST(GifReader, Refusals) {
       {"descriptor cut short", shortDescriptor, "Premature end of data"},
       {"extension label 0x02", withExtension({0x21, 0x02, 0}), "Unknown extension type"},
       {"loop block too short", withExtension(netscape), "Invalid GIF data"},
-      {"application block size 9", withExtension(appSize9), "Unsupported Application Extension block size"},
-      {"application block size 12", withExtension(appSize12), "Unsupported Application Extension block size"},
+      {"application block size 9", withExtension(appSize9),
+       "Unsupported Application Extension block size"},
+      {"application block size 12", withExtension(appSize12),
+       "Unsupported Application Extension block size"},
       {"minimum code size 12",
        GifBuilder().header(1, 1, 1).descriptor(0, 0, 1, 1).raw({12, 1, 0, 0}).trailer().bytes(),
        "Unsupported LZW minimum code size"},
-      {"no colour table", GifBuilder().header(1, 1, 0).descriptor(0, 0, 1, 1).raw(stream({0}, 1)).trailer().bytes(),
+      {"no colour table",
+       GifBuilder().header(1, 1, 0).descriptor(0, 0, 1, 1).raw(stream({0}, 1)).trailer().bytes(),
        "No global or local color table defined"},
   };
   for (const auto& c : cases) EXPECT_EQ(errorOf(c.file), c.message) << c.name;
@@ -285,17 +332,23 @@ TEST(GifReader, PrefixCyclesAreRefused) {
   EXPECT_EQ(errorOf(selfCycle), "Circular decoder table entry");
   // A two-entry cycle made through codes read beyond the next free one:
   // 11 = (13, 0), then 13 = (11, 0); reading 11 again follows 11, 13, 11, ...
-  const Bytes longCycle = GifBuilder()
-                              .header(64, 1, 3)
-                              .descriptor(0, 0, 64, 1)
-                              .codes(3, {{8, 4}, {1, 4}, {13, 4}, {0, 4}, {11, 4}, {0, 4}, {11, 4}, {9, 4}})
-                              .trailer()
-                              .bytes();
+  const Bytes longCycle =
+      GifBuilder()
+          .header(64, 1, 3)
+          .descriptor(0, 0, 64, 1)
+          .codes(3, {{8, 4}, {1, 4}, {13, 4}, {0, 4}, {11, 4}, {0, 4}, {11, 4}, {9, 4}})
+          .trailer()
+          .bytes();
   EXPECT_EQ(errorOf(longCycle), "Circular decoder table entry");
 }
 
 TEST(GifReader, ToleratedDefectsGiveWarnings) {
-  Bytes unknownBlock = GifBuilder().header(1, 1, 1).descriptor(0, 0, 1, 1).raw(stream({1}, 1)).raw({0x99, 0x21, 0x02}).bytes();
+  Bytes unknownBlock = GifBuilder()
+                           .header(1, 1, 1)
+                           .descriptor(0, 0, 1, 1)
+                           .raw(stream({1}, 1))
+                           .raw({0x99, 0x21, 0x02})
+                           .bytes();
   const struct {
     const char* name;
     Bytes file;
@@ -304,11 +357,23 @@ TEST(GifReader, ToleratedDefectsGiveWarnings) {
       {"unknown block after the frame", unknownBlock, "Unknown GIF block type"},
       {"unknown block read as trailer", unknownBlock, "Invalid Image trailer"},
       {"stray byte after an extension",
-       GifBuilder().header(1, 1, 1).graphicControl(0, 0).raw({0x77, 0, 0, 0, 0, 1, 0, 1, 0, 0}).raw(stream({1}, 1)).trailer().bytes(),
+       GifBuilder()
+           .header(1, 1, 1)
+           .graphicControl(0, 0)
+           .raw({0x77, 0, 0, 0, 0, 1, 0, 1, 0, 0})
+           .raw(stream({1}, 1))
+           .trailer()
+           .bytes(),
        "Invalid extension introducer"},
-      {"short graphic control extension", GifBuilder().header(1, 1, 1).raw({0x21, 0xF9, 4, 1}).bytes(), "Premature end of data"},
+      {"short graphic control extension",
+       GifBuilder().header(1, 1, 1).raw({0x21, 0xF9, 4, 1}).bytes(), "Premature end of data"},
       {"stream ends without end code",
-       GifBuilder().header(4, 1, 2).descriptor(0, 0, 4, 1).codes(2, {{4, 3}, {1, 3}}).trailer().bytes(),
+       GifBuilder()
+           .header(4, 1, 2)
+           .descriptor(0, 0, 4, 1)
+           .codes(2, {{4, 3}, {1, 3}})
+           .trailer()
+           .bytes(),
        "Decoder bit buffer under-run"},
   };
   for (const auto& c : cases) {
@@ -344,7 +409,12 @@ TEST(GifReader, DataAfterTheLastPixelIsSkipped) {
 }
 
 TEST(GifReader, PixelLimitIsEnforcedBeforeAllocating) {
-  const Bytes file = GifBuilder().header(1, 1, 1).descriptor(0, 0, 60000, 60000).raw(stream({1}, 1)).trailer().bytes();
+  const Bytes file = GifBuilder()
+                         .header(1, 1, 1)
+                         .descriptor(0, 0, 60000, 60000)
+                         .raw(stream({1}, 1))
+                         .trailer()
+                         .bytes();
   TGIFImage image;
   image.setPixelLimit(1 << 20);
   try {
@@ -375,12 +445,25 @@ TEST(GifReader, RoundTripOfWrittenFiles) {
     indices.push_back(noise[3 * i]);
   }
   Palette palette(256);
-  for (int i = 0; i < 256; ++i) palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 7};
+  for (int i = 0; i < 256; ++i)
+    palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i),
+                                            static_cast<std::uint8_t>(255 - i), 7};
   const Bitmap sources[] = {
-      test::makeBitmap(PixelFormat::Format1Bit, 37, 23, [&] { auto v = indices; for (auto& x : v) x &= 1; return v; }(),
+      test::makeBitmap(PixelFormat::Format1Bit, 37, 23,
+                       [&] {
+                         auto v = indices;
+                         for (auto& x : v) x &= 1;
+                         return v;
+                       }(),
                        {palette[0], palette[1]}),
-      test::makeBitmap(PixelFormat::Format4Bit, 37, 23, [&] { auto v = indices; for (auto& x : v) x &= 15; return v; }(),
-                       Palette(palette.begin(), palette.begin() + 16)),
+      test::makeBitmap(
+          PixelFormat::Format4Bit, 37, 23,
+          [&] {
+            auto v = indices;
+            for (auto& x : v) x &= 15;
+            return v;
+          }(),
+          Palette(palette.begin(), palette.begin() + 16)),
       test::makeBitmap(PixelFormat::Format8Bit, 37, 23, indices, palette),
       test::makeBitmap(PixelFormat::Format24Bit, 37, 23, rgb),
   };
@@ -392,7 +475,8 @@ TEST(GifReader, RoundTripOfWrittenFiles) {
     const Bitmap read = reader.toBitmap();
     ASSERT_EQ(read.width(), 37);
     ASSERT_EQ(read.height(), 23);
-    EXPECT_EQ(reader.frames().front()->pixels(), writer.frames().front()->pixels()) << source.bitsPerPixel();
+    EXPECT_EQ(reader.frames().front()->pixels(), writer.frames().front()->pixels())
+        << source.bitsPerPixel();
     // Colours: exact for indexed sources, the cube colour for 24 bits.
     const Bitmap expected = isIndexed(source.pixelFormat()) ? source : reduceToCube(source);
     EXPECT_EQ(test::rgbPixels(read), test::rgbPixels(expected)) << source.bitsPerPixel();

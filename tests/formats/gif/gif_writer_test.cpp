@@ -1,3 +1,5 @@
+#include "formats/gif/gif_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -5,7 +7,6 @@
 #include "formats/gif/cube_reduction.h"
 #include "formats/gif/gif_encoder.h"
 #include "formats/gif/gif_image.h"
-#include "formats/gif/gif_writer.h"
 #include "gif_test_support.h"
 #include "support/test_support.h"
 
@@ -36,7 +37,8 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 Bytes ascii(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
 TEST(GifWriter, OnePixelOneBitFileIs35Bytes) {
-  const Bitmap bitmap = makeBitmap(PixelFormat::Format1Bit, 1, 1, {0}, {{0, 0, 0}, {255, 255, 255}});
+  const Bitmap bitmap =
+      makeBitmap(PixelFormat::Format1Bit, 1, 1, {0}, {{0, 0, 0}, {255, 255, 255}});
   const Bytes expected = concat({ascii("GIF87a"),
                                  {0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00},
                                  {0x2C, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x80},
@@ -61,14 +63,24 @@ struct CodeStreamCase {
 
 TEST(GifWriter, CodeStreamsOfSmallFrames) {
   const CodeStreamCase cases[] = {
-      {"2x2 two colours 0,1/1,0: codes 4,0,1,1 at 3 bits, 0,5 at 4", {0, 1, 1, 0}, 1, 2,
+      {"2x2 two colours 0,1/1,0: codes 4,0,1,1 at 3 bits, 0,5 at 4",
+       {0, 1, 1, 0},
+       1,
+       2,
        {0x02, 0x03, 0x44, 0x02, 0x05, 0x00}},
-      {"six 7s: codes 256,7,258,259,257", {7, 7, 7, 7, 7, 7}, 8, 256,
+      {"six 7s: codes 256,7,258,259,257",
+       {7, 7, 7, 7, 7, 7},
+       8,
+       256,
        {0x08, 0x06, 0x00, 0x0F, 0x08, 0x1C, 0x18, 0x10, 0x00}},
-      {"1,2 four times: codes 256,1,2,258,260,2,257", {1, 2, 1, 2, 1, 2, 1, 2}, 8, 256,
+      {"1,2 four times: codes 256,1,2,258,260,2,257",
+       {1, 2, 1, 2, 1, 2, 1, 2},
+       8,
+       256,
        {0x08, 0x08, 0x00, 0x03, 0x08, 0x10, 0x48, 0x50, 0x40, 0x40, 0x00}},
   };
-  for (const auto& c : cases) EXPECT_EQ(encodeFrame(c.pixels, c.bits, c.colours), c.stream) << c.name;
+  for (const auto& c : cases)
+    EXPECT_EQ(encodeFrame(c.pixels, c.bits, c.colours), c.stream) << c.name;
 }
 
 TEST(GifWriter, PixelOutsideTheTableIsRefused) {
@@ -109,9 +121,9 @@ TEST(GifWriter, ColorTableOverflow) {
 }
 
 TEST(GifWriter, BitsForColours) {
-  const std::pair<int, int> cases[] = {{0, 0},  {1, 1},  {2, 1},  {3, 2},   {4, 2},   {5, 3},  {8, 3},
-                                       {9, 4},  {16, 4}, {17, 5}, {33, 6},  {65, 7},  {128, 7}, {129, 8},
-                                       {256, 8}};
+  const std::pair<int, int> cases[] = {{0, 0},  {1, 1},  {2, 1},   {3, 2},   {4, 2},
+                                       {5, 3},  {8, 3},  {9, 4},   {16, 4},  {17, 5},
+                                       {33, 6}, {65, 7}, {128, 7}, {129, 8}, {256, 8}};
   for (auto [count, bits] : cases) {
     TGIFColorMap map;
     for (int i = 0; i < count; ++i) map.add({});
@@ -135,7 +147,8 @@ WrittenFrame parseSingleFrame(const Bytes& file) {
   f.screenPacked = file[10];
   std::size_t at = 13;
   while (file[at] == 0x21) {
-    f.extensions.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at), file.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    f.extensions.emplace_back(file.begin() + static_cast<std::ptrdiff_t>(at),
+                              file.begin() + static_cast<std::ptrdiff_t>(at + 8));
     at += 8;
   }
   EXPECT_EQ(file[at], 0x2C);
@@ -143,15 +156,16 @@ WrittenFrame parseSingleFrame(const Bytes& file) {
   at += 10;
   if (f.descriptorPacked & 0x80) {
     const int entries = 1 << ((f.descriptorPacked & 7) + 1);
-    for (int i = 0; i < entries; ++i, at += 3) f.table.push_back({file[at], file[at + 1], file[at + 2]});
+    for (int i = 0; i < entries; ++i, at += 3)
+      f.table.push_back({file[at], file[at + 1], file[at + 2]});
   }
   f.minCodeSize = file[at];
   return f;
 }
 
 TEST(GifWriter, TrueColourBitmapGoesThroughTheCube) {
-  const Bitmap bitmap =
-      makeBitmap(PixelFormat::Format24Bit, 2, 1, {makeColour(48, 47, 255), makeColour(128, 128, 128)});
+  const Bitmap bitmap = makeBitmap(PixelFormat::Format24Bit, 2, 1,
+                                   {makeColour(48, 47, 255), makeColour(128, 128, 128)});
   const WrittenFrame f = parseSingleFrame(saveBitmap(bitmap));
   EXPECT_EQ(f.signature, "GIF87a");
   EXPECT_EQ(f.screenPacked, 0x77);
@@ -160,7 +174,8 @@ TEST(GifWriter, TrueColourBitmapGoesThroughTheCube) {
   ASSERT_EQ(f.table.size(), 256u);
   EXPECT_EQ(f.table[41], (PaletteEntry{51, 0, 255}));
   EXPECT_EQ(f.table[86], (PaletteEntry{102, 102, 102}));
-  for (int i = 216; i < 256; ++i) EXPECT_EQ(f.table[static_cast<std::size_t>(i)], (PaletteEntry{0, 0, 0}));
+  for (int i = 216; i < 256; ++i)
+    EXPECT_EQ(f.table[static_cast<std::size_t>(i)], (PaletteEntry{0, 0, 0}));
 
   TGIFImage image;
   image.importBitmap(bitmap);
@@ -181,8 +196,9 @@ TEST(GifWriter, CubeLevelsChangeAt48_99_150_201_252) {
                                        {150, 3}, {200, 3}, {201, 4}, {251, 4}, {252, 5}, {255, 5}};
   for (auto [component, level] : cases) {
     const auto c = static_cast<std::uint8_t>(component);
-    const Bitmap cube = reduceToCube(makeBitmap(PixelFormat::Format24Bit, 3, 1,
-                                                {makeColour(c, 0, 0), makeColour(0, c, 0), makeColour(0, 0, c)}));
+    const Bitmap cube =
+        reduceToCube(makeBitmap(PixelFormat::Format24Bit, 3, 1,
+                                {makeColour(c, 0, 0), makeColour(0, c, 0), makeColour(0, 0, c)}));
     EXPECT_EQ(cube.row(0)[0], 36 * level) << component;
     EXPECT_EQ(cube.row(0)[1], 6 * level) << component;
     EXPECT_EQ(cube.row(0)[2], level) << component;
@@ -229,7 +245,8 @@ TEST(GifWriter, FramesOf255And256StreamBytes) {
     for (std::uint32_t seed = 1; seed < 20 && !found; ++seed) {
       const Bytes noise = test::randomBytes(400, seed);
       for (std::size_t n = 1; n <= noise.size() && !found; ++n) {
-        const Bytes stream = encodeFrame(Bytes(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(n)), 8, 256);
+        const Bytes stream = encodeFrame(
+            Bytes(noise.begin(), noise.begin() + static_cast<std::ptrdiff_t>(n)), 8, 256);
         if (stream.size() != wanted + (wanted > 255 ? 4 : 3)) continue;
         found = true;
         EXPECT_EQ(stream[1], 255);
@@ -356,7 +373,8 @@ TEST(GifWriter, TransparentTrueColourBitmap) {
 // colours used once each come out reversed. No pixel has the transparent
 // colour, so the appended entry goes again and nothing is recorded.
 TEST(GifWriter, TransparencyWithoutTransparentPixels) {
-  Bitmap bitmap = makeBitmap(PixelFormat::Format8Bit, 3, 1, {0, 1, 2}, {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
+  Bitmap bitmap =
+      makeBitmap(PixelFormat::Format8Bit, 3, 1, {0, 1, 2}, {{10, 0, 0}, {20, 0, 0}, {30, 0, 0}});
   bitmap.setTransparent(true);
   bitmap.setTransparentColour(makeColour(1, 2, 3));
   TGIFImage image;
@@ -372,7 +390,8 @@ TEST(GifWriter, TransparencyWithoutTransparentPixels) {
 
 // The order by count is already the table's order: unused entries stay.
 TEST(GifWriter, TransparencyWithTableInOrderKeepsUnusedEntries) {
-  Bitmap bitmap = makeBitmap(PixelFormat::Format1Bit, 3, 1, {0, 0, 0}, {{0, 0, 0}, {255, 255, 255}});
+  Bitmap bitmap =
+      makeBitmap(PixelFormat::Format1Bit, 3, 1, {0, 0, 0}, {{0, 0, 0}, {255, 255, 255}});
   bitmap.setTransparent(true);
   bitmap.setTransparentColour(kBlack);
   TGIFImage image;
@@ -389,8 +408,10 @@ TEST(GifWriter, TransparencyWithTableInOrderKeepsUnusedEntries) {
 TEST(GifWriter, FullTableRecordsNoTransparency) {
   std::vector<std::uint32_t> pixels(512);
   Palette palette(256);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i < 256 ? i : 255 - i % 256 / 2);
-  for (int i = 0; i < 256; ++i) palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 0, 0};
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint32_t>(i < 256 ? i : 255 - i % 256 / 2);
+  for (int i = 0; i < 256; ++i)
+    palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i), 0, 0};
   Bitmap bitmap = makeBitmap(PixelFormat::Format8Bit, 32, 16, pixels, palette);
   bitmap.setTransparent(true);
   bitmap.setTransparentColour(makeColour(0, 0, 0));

@@ -10,10 +10,10 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "formats/jpeg/jpeg_error.h"
+#include "formats/jpeg/libjpeg.h"
 #include "formats/load_dispatch.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
-#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 namespace {
@@ -25,7 +25,8 @@ using test::testDataPath;
 std::vector<std::string> allTestJpegs() {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(testDataPath("jpeg")))
-    if (entry.is_regular_file() && entry.path().extension() == ".jpg") files.push_back(entry.path().string());
+    if (entry.is_regular_file() && entry.path().extension() == ".jpg")
+      files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   return files;
 }
@@ -85,7 +86,8 @@ TEST(JpegReader, HeaderTellsGreyscaleAndScans) {
 
 // What a display of 8 bits or fewer gets: libjpeg's two-pass quantizer.
 TEST(JpegReader, QuantizedOutputMatchesDjpegColours236) {
-  for (const char* file : {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/image-rs/progressive_cat.jpg"}) {
+  for (const char* file :
+       {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/image-rs/progressive_cat.jpg"}) {
     SCOPED_TRACE(file);
     const std::string path = testDataPath(file);
     const Bitmap bitmap = readJpegData(readFileBytes(path), true);
@@ -167,7 +169,8 @@ TEST(JpegReader, TruncatedStreamDecodesLikeDjpeg) {
 
 TEST(JpegReader, ReadImageDispatchesJpegExtensions) {
   test::TemporaryFolder folder;
-  const std::vector<std::uint8_t> data = readFileBytes(testDataPath("jpeg/libjpeg-turbo/testorig.jpg"));
+  const std::vector<std::uint8_t> data =
+      readFileBytes(testDataPath("jpeg/libjpeg-turbo/testorig.jpg"));
   for (const char* name : {"PHOTO.JPEG", "photo.jpe", "a.jp", "b.JPG"}) {
     SCOPED_TRACE(name);
     writeFileBytes(folder.file(name), data);

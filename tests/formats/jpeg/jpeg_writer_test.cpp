@@ -9,9 +9,9 @@
 #include "formats/image_writer.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_reader.h"
+#include "formats/jpeg/libjpeg.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
-#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 namespace {
@@ -20,9 +20,11 @@ using test::makeBitmap;
 using test::rgbPixels;
 
 Bitmap randomPicture(int width, int height, std::uint32_t seed) {
-  const std::vector<std::uint8_t> bytes = test::randomBytes(static_cast<std::size_t>(width * height) * 3, seed);
+  const std::vector<std::uint8_t> bytes =
+      test::randomBytes(static_cast<std::size_t>(width * height) * 3, seed);
   std::vector<std::uint32_t> pixels;
-  for (std::size_t i = 0; i < bytes.size(); i += 3) pixels.push_back(makeColour(bytes[i], bytes[i + 1], bytes[i + 2]));
+  for (std::size_t i = 0; i < bytes.size(); i += 3)
+    pixels.push_back(makeColour(bytes[i], bytes[i + 1], bytes[i + 2]));
   return makeBitmap(PixelFormat::Format24Bit, width, height, pixels);
 }
 
@@ -31,7 +33,8 @@ Bitmap gradient(int width, int height) {
   std::vector<std::uint32_t> pixels;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      pixels.push_back(makeColour(static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height),
+      pixels.push_back(makeColour(static_cast<std::uint8_t>(x * 255 / width),
+                                  static_cast<std::uint8_t>(y * 255 / height),
                                   static_cast<std::uint8_t>((x + y) * 127 / (width + height))));
   return makeBitmap(PixelFormat::Format24Bit, width, height, pixels);
 }
@@ -83,9 +86,11 @@ double meanAbsoluteError(const Bitmap& a, const Bitmap& b) {
 TEST(JpegWriter, RoundTripKeepsColoursOfEveryLayout) {
   const Bitmap picture = gradient(48, 32);
   // The 8-bit picture has hard palette steps, which 2x2 chroma subsampling blurs.
-  const std::pair<PixelFormat, double> cases[] = {
-      {PixelFormat::Format24Bit, 2.0}, {PixelFormat::Format32Bit, 2.0}, {PixelFormat::FormatDevice, 2.0},
-      {PixelFormat::Format16Bit, 2.0}, {PixelFormat::Format8Bit, 6.0}};
+  const std::pair<PixelFormat, double> cases[] = {{PixelFormat::Format24Bit, 2.0},
+                                                  {PixelFormat::Format32Bit, 2.0},
+                                                  {PixelFormat::FormatDevice, 2.0},
+                                                  {PixelFormat::Format16Bit, 2.0},
+                                                  {PixelFormat::Format8Bit, 6.0}};
   for (const auto& [format, limit] : cases) {
     SCOPED_TRACE(static_cast<int>(format));
     Bitmap source = picture;
@@ -98,7 +103,8 @@ TEST(JpegWriter, RoundTripKeepsColoursOfEveryLayout) {
     EXPECT_LT(meanAbsoluteError(back100, expected), meanAbsoluteError(back20, expected));
   }
   // Red stays red: the byte order is not swapped on the way.
-  const Bitmap red = makeBitmap(PixelFormat::Format24Bit, 16, 16, std::vector<std::uint32_t>(256, makeColour(250, 10, 10)));
+  const Bitmap red = makeBitmap(PixelFormat::Format24Bit, 16, 16,
+                                std::vector<std::uint32_t>(256, makeColour(250, 10, 10)));
   const ColourValue back = readJpegData(compressJpeg(red, 95, false)).pixel(8, 8);
   EXPECT_GT(redOf(back), 240);
   EXPECT_LT(blueOf(back), 20);

@@ -6,9 +6,9 @@
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_reader.h"
 #include "formats/jpeg/jpeg_writer.h"
+#include "formats/jpeg/libjpeg.h"
 #include "support/jpeg_tools.h"
 #include "support/test_support.h"
-#include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
 namespace {
@@ -30,8 +30,10 @@ TEST(ReduceThroughJpeg, IsDjpegsQuantizerOnTheQuality100Stream) {
 
 TEST(ReduceThroughJpeg, TwoColoursGiveAFewEntries) {
   std::vector<std::uint32_t> pixels;
-  for (int i = 0; i < 64 * 64; ++i) pixels.push_back((i / 64) < 32 ? makeColour(200, 30, 30) : makeColour(30, 30, 200));
-  const Bitmap reduced = reduceThroughJpeg(test::makeBitmap(PixelFormat::Format24Bit, 64, 64, pixels));
+  for (int i = 0; i < 64 * 64; ++i)
+    pixels.push_back((i / 64) < 32 ? makeColour(200, 30, 30) : makeColour(30, 30, 200));
+  const Bitmap reduced =
+      reduceThroughJpeg(test::makeBitmap(PixelFormat::Format24Bit, 64, 64, pixels));
   EXPECT_EQ(reduced.pixelFormat(), PixelFormat::Format8Bit);
   EXPECT_GE(reduced.palette().size(), 2u);
   EXPECT_LT(reduced.palette().size(), 40u);

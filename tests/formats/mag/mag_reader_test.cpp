@@ -49,7 +49,8 @@ TEST(MagReader, TwoLinesCopiedFromAbove) {
   const Bitmap bitmap = decode(test::buildMag(a));
   EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::Format4Bit);
   EXPECT_EQ(bitmap.palette().size(), 16u);
-  EXPECT_EQ(rowsOf(bitmap), (std::vector<std::vector<std::uint8_t>>{{0x12, 0x34, 0x56, 0x78}, {0x12, 0x34, 0x56, 0x78}}));
+  EXPECT_EQ(rowsOf(bitmap), (std::vector<std::vector<std::uint8_t>>{{0x12, 0x34, 0x56, 0x78},
+                                                                    {0x12, 0x34, 0x56, 0x78}}));
   EXPECT_EQ(bitmap.pixel(2, 1), makeColour(48, 0, 0));
 }
 
@@ -70,7 +71,8 @@ TEST(MagReader, WidthIsRoundedToWholeGroups) {
   const struct {
     bool colours256;
     int xStart, xEnd, width;
-  } cases[] = {{false, 3, 12, 16}, {true, 3, 12, 16}, {false, 5, 12, 16}, {true, 5, 12, 12}, {false, 0, 7, 8}, {true, 0, 0, 4}};
+  } cases[] = {{false, 3, 12, 16}, {true, 3, 12, 16}, {false, 5, 12, 16},
+               {true, 5, 12, 12},  {false, 0, 7, 8},  {true, 0, 0, 4}};
   for (const auto& c : cases) {
     MagAreas a;
     a.colours256 = c.colours256;
@@ -80,7 +82,8 @@ TEST(MagReader, WidthIsRoundedToWholeGroups) {
     a.pixels.assign(64, 0x11);
     TMAGImage image;
     image.loadFromBytes(test::buildMag(a));
-    EXPECT_EQ(image.toBitmap().width(), c.width) << c.colours256 << " " << c.xStart << ".." << c.xEnd;
+    EXPECT_EQ(image.toBitmap().width(), c.width)
+        << c.colours256 << " " << c.xStart << ".." << c.xEnd;
     EXPECT_EQ(image.xStart(), c.xStart / (c.colours256 ? 4 : 8) * (c.colours256 ? 4 : 8));
   }
 }
@@ -149,10 +152,13 @@ TEST(MagReader, MalformedFilesAreRefused) {
 
   auto patched = [&](std::size_t at, std::uint32_t value, int bytes) {
     Bytes file = good;
-    for (int i = 0; i < bytes; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < bytes; ++i)
+      file[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
     return file;
   };
-  auto cut = [&](std::size_t size) { return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size)); };
+  auto cut = [&](std::size_t size) {
+    return Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(size));
+  };
   auto withCodes = [&](std::vector<int> line1) {
     MagAreas a = base;
     a.flagB = {0x00, static_cast<std::uint8_t>(line1[0] << 4 | line1[1])};
@@ -177,15 +183,21 @@ TEST(MagReader, MalformedFilesAreRefused) {
       {"header cut short", cut(h + 20), "MAG image error:file is truncated."},
       {"palette cut short", cut(h + 40), "MAG image error:file is truncated."},
       {"pixel data cut short", cut(good.size() - 1), "MAG image error:file is truncated."},
-      {"flagA offset past the end", patched(h + 12, 0x7FFFFFF0, 4), "MAG image error:file is truncated."},
-      {"flagB offset past the end", patched(h + 16, 0xFFFFFFFF, 4), "MAG image error:file is truncated."},
-      {"pixel offset past the end", patched(h + 24, 100000, 4), "MAG image error:file is truncated."},
+      {"flagA offset past the end", patched(h + 12, 0x7FFFFFF0, 4),
+       "MAG image error:file is truncated."},
+      {"flagB offset past the end", patched(h + 16, 0xFFFFFFFF, 4),
+       "MAG image error:file is truncated."},
+      {"pixel offset past the end", patched(h + 24, 100000, 4),
+       "MAG image error:file is truncated."},
       {"height larger than flagA", patched(h + 10, 5000, 2), "MAG image error:file is truncated."},
       {"x end before x start", patched(h + 4, 100, 2), "MAG image error:header is invalid."},
       {"y end before y start", patched(h + 6, 3, 2), "MAG image error:header is invalid."},
-      {"copy from above line 0", test::buildMag(up), "MAG image error:copy reference outside the image."},
-      {"copy from left of unit 0", withCodes({1, 0}), "MAG image error:copy reference outside the image."},
-      {"copy from 2 lines up on line 1", withCodes({6, 6}), "MAG image error:copy reference outside the image."},
+      {"copy from above line 0", test::buildMag(up),
+       "MAG image error:copy reference outside the image."},
+      {"copy from left of unit 0", withCodes({1, 0}),
+       "MAG image error:copy reference outside the image."},
+      {"copy from 2 lines up on line 1", withCodes({6, 6}),
+       "MAG image error:copy reference outside the image."},
       {"0x00 before the header", zeroInComment, "MAG image error:header is invalid."},
       {"header top byte not 0", headerNotZero, "MAG image error:header is invalid."},
   };
@@ -198,14 +210,16 @@ TEST(MagReader, RoundTripOfPatternedImages) {
   for (const bool colours256 : {false, true}) {
     const int width = 64, height = 40;
     const int rowBytes = colours256 ? width : width / 2;
-    const Bytes noise = test::randomBytes(static_cast<std::size_t>(rowBytes * height), colours256 ? 3 : 4);
+    const Bytes noise =
+        test::randomBytes(static_cast<std::size_t>(rowBytes * height), colours256 ? 3 : 4);
     std::vector<std::vector<std::uint8_t>> rows;
     for (int y = 0; y < height; ++y) {
       std::vector<std::uint8_t> row(static_cast<std::size_t>(rowBytes));
       for (int x = 0; x < rowBytes; ++x) {
         const std::uint8_t n = noise[static_cast<std::size_t>(y * rowBytes + x)];
         // Mostly repeated tiles, some noise: copies of every distance occur.
-        row[static_cast<std::size_t>(x)] = n < 40 ? n : static_cast<std::uint8_t>((x / 8 % 2) * 17 + (y % 4) * 3);
+        row[static_cast<std::size_t>(x)] =
+            n < 40 ? n : static_cast<std::uint8_t>((x / 8 % 2) * 17 + (y % 4) * 3);
       }
       rows.push_back(row);
     }
@@ -217,7 +231,8 @@ TEST(MagReader, RoundTripOfPatternedImages) {
 
 std::vector<std::uint8_t> pillowRgb(const std::string& png, int& width, int& height) {
   const test::CommandResult result = test::runCommand(
-      "/usr/bin/python3 " + test::shellQuote(std::string(PIXMEND_TEST_TOOLS_DIR) + "/png_rgb.py") + " " + test::shellQuote(png));
+      "/usr/bin/python3 " + test::shellQuote(std::string(PIXMEND_TEST_TOOLS_DIR) + "/png_rgb.py") +
+      " " + test::shellQuote(png));
   EXPECT_EQ(result.status, 0);
   const auto newline = result.output.find('\n');
   if (newline == std::string::npos) return {};
@@ -232,12 +247,15 @@ TEST(MagReader, SampleFilesMatchTheirReferenceRenders) {
     SCOPED_TRACE(path);
     const std::string name = std::filesystem::path(path).stem().string();
     int width = 0, height = 0;
-    const auto expected = pillowRgb(test::testDataPath("mag/reference/" + name + ".png"), width, height);
+    const auto expected =
+        pillowRgb(test::testDataPath("mag/reference/" + name + ".png"), width, height);
     Bitmap bitmap;
     readImage(path, bitmap);
     ASSERT_EQ(bitmap.width(), width);
     ASSERT_EQ(bitmap.height(), height);
-    EXPECT_EQ(bitmap.pixelFormat(), name.find("256c") != std::string::npos ? PixelFormat::Format8Bit : PixelFormat::Format4Bit);
+    EXPECT_EQ(bitmap.pixelFormat(), name.find("256c") != std::string::npos
+                                        ? PixelFormat::Format8Bit
+                                        : PixelFormat::Format4Bit);
     EXPECT_TRUE(test::rgbPixels(bitmap) == expected);
   }
 }

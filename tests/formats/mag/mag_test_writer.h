@@ -34,7 +34,9 @@ inline std::vector<std::uint8_t> buildMag(const MagAreas& a) {
   const std::uint32_t flagAOffset = static_cast<std::uint32_t>(32 + paletteCount * 3);
   const std::uint32_t flagBOffset = flagAOffset + static_cast<std::uint32_t>(a.flagA.size());
   const std::uint32_t pixelOffset = flagBOffset + static_cast<std::uint32_t>(a.flagB.size());
-  file.insert(file.end(), {0, 0, 0, static_cast<std::uint8_t>(a.mode >= 0 ? a.mode : (a.colours256 ? 0x80 : 0))});
+  file.insert(
+      file.end(),
+      {0, 0, 0, static_cast<std::uint8_t>(a.mode >= 0 ? a.mode : (a.colours256 ? 0x80 : 0))});
   putWord(file, static_cast<std::uint32_t>(a.xStart), 2);
   putWord(file, static_cast<std::uint32_t>(a.yStart), 2);
   putWord(file, static_cast<std::uint32_t>(a.xEnd), 2);
@@ -62,7 +64,8 @@ inline constexpr int kTestCopyUnits[16] = {0, 1, 2, 4, 0, 1, 0, 1, 2, 0, 1, 2, 0
 // 8 or 4 pixels). Each unit takes the first copy code whose source holds the
 // same bytes, else code 0 and its bytes go to the pixel data. A code that
 // forcedCodes gives (>= 0, one per unit, rows top first) is used instead.
-inline MagAreas encodeMag(bool colours256, int width, const std::vector<std::vector<std::uint8_t>>& rows,
+inline MagAreas encodeMag(bool colours256, int width,
+                          const std::vector<std::vector<std::uint8_t>>& rows,
                           const std::vector<std::vector<int>>& forcedCodes = {}) {
   MagAreas a;
   a.colours256 = colours256;
@@ -92,7 +95,8 @@ inline MagAreas encodeMag(bool colours256, int width, const std::vector<std::vec
       }
     }
     for (int i = 0; i < flagBytes; ++i) {
-      const auto flag = static_cast<std::uint8_t>(codes[2 * static_cast<std::size_t>(i)] << 4 | codes[2 * static_cast<std::size_t>(i) + 1]);
+      const auto flag = static_cast<std::uint8_t>(codes[2 * static_cast<std::size_t>(i)] << 4 |
+                                                  codes[2 * static_cast<std::size_t>(i) + 1]);
       const bool changed = flag != previous[static_cast<std::size_t>(i)];
       if (bit % 8 == 0) a.flagA.push_back(0);
       if (changed) {

@@ -9,12 +9,12 @@
 #include <filesystem>
 
 #include "core/error.h"
+#include "formats/bmp/bmp_reader.h"
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_test_streams.h"
 #include "support/test_support.h"
-#include "formats/bmp/bmp_reader.h"
 
 namespace pixmend {
 namespace {
