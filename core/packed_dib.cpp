@@ -4,21 +4,13 @@
 
 #include "core/bitmap.h"
 #include "core/error.h"
+#include "core/little_endian.h"
 
 namespace pixmend {
 
 namespace {
 
 constexpr std::size_t kInfoHeaderSize = 40;
-
-void put16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-  put16(p, v);
-  put16(p + 2, v >> 16);
-}
 
 // The colour masks written after the information header, if any.
 bool writesMasks(PixelFormat format) {
@@ -45,20 +37,20 @@ void Bitmap::writePackedDib(std::span<std::uint8_t> out) const {
   if (out.size() < packedDibHeaderSize() + packedDibPixelSize()) throw Error(kInvalidBitmapMessage);
   std::uint8_t* h = out.data();
   std::memset(h, 0, packedDibHeaderSize());
-  put32(h, kInfoHeaderSize);
-  put32(h + 4, static_cast<std::uint32_t>(width_));
-  put32(h + 8, static_cast<std::uint32_t>(isEmpty() ? 0 : height_));
-  put16(h + 12, 1);
-  put16(h + 14, static_cast<std::uint32_t>(bitsPerPixel_));
-  put32(h + 16, writesMasks(format_) ? 3 : 0);
-  put32(h + 20, static_cast<std::uint32_t>(packedDibPixelSize()));
-  put32(h + 32, static_cast<std::uint32_t>(palette_.size()));
+  putLittleEndian32(h, kInfoHeaderSize);
+  putLittleEndian32(h + 4, static_cast<std::uint32_t>(width_));
+  putLittleEndian32(h + 8, static_cast<std::uint32_t>(isEmpty() ? 0 : height_));
+  putLittleEndian16(h + 12, 1);
+  putLittleEndian16(h + 14, static_cast<std::uint32_t>(bitsPerPixel_));
+  putLittleEndian32(h + 16, writesMasks(format_) ? 3 : 0);
+  putLittleEndian32(h + 20, static_cast<std::uint32_t>(packedDibPixelSize()));
+  putLittleEndian32(h + 32, static_cast<std::uint32_t>(palette_.size()));
   std::uint8_t* p = h + kInfoHeaderSize;
   if (writesMasks(format_)) {
     const ChannelMasks masks = masksFor(*this);
-    put32(p, masks.red);
-    put32(p + 4, masks.green);
-    put32(p + 8, masks.blue);
+    putLittleEndian32(p, masks.red);
+    putLittleEndian32(p + 4, masks.green);
+    putLittleEndian32(p + 8, masks.blue);
     p += 12;
   }
   for (const PaletteEntry& e : palette_) {

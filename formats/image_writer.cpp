@@ -12,8 +12,9 @@ bool canWriteImageType(ImageType type) {
 
 void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
                 const WriteOptions& options) {
-  if (!canWriteImageType(type)) throw Error("この形式では保存できません");
-  imageFormatOf(type)->write(bitmap, path, options);
+  const ImageFormat* format = imageFormatOf(type);
+  if (format == nullptr || format->write == nullptr) throw Error("この形式では保存できません");
+  format->write(bitmap, path, options);
 }
 
 void writeImageFile(const Bitmap& bitmap, const std::string& path, ImageType type,

@@ -1,7 +1,5 @@
 #include "ui/command_table.h"
 
-#include <iterator>
-
 namespace pixmend {
 namespace {
 
@@ -118,14 +116,7 @@ constexpr CommandRow kCommands[] = {
 };
 
 // Row i describes command i: a row left out or out of place does not compile.
-constexpr bool rowsFollowTheCommands() {
-  if (std::size(kCommands) != kCommandCount) return false;
-  for (std::size_t i = 0; i < kCommandCount; ++i) {
-    if (commandIndex(kCommands[i].command) != i) return false;
-  }
-  return true;
-}
-static_assert(rowsFollowTheCommands());
+static_assert(rowsFollowTheCommands(kCommands));
 
 // The layouts read as the menus and the bar show them: one group a line.
 // clang-format off

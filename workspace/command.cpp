@@ -1,7 +1,5 @@
 #include "workspace/command.h"
 
-#include <iterator>
-
 namespace pixmend {
 namespace {
 
@@ -39,14 +37,7 @@ constexpr CommandNameRow kCommandNames[] = {
 };
 
 // Row i names command i: a row left out or out of place does not compile.
-constexpr bool rowsFollowTheCommands() {
-  if (std::size(kCommandNames) != kCommandCount) return false;
-  for (std::size_t i = 0; i < kCommandCount; ++i) {
-    if (commandIndex(kCommandNames[i].command) != i) return false;
-  }
-  return true;
-}
-static_assert(rowsFollowTheCommands());
+static_assert(rowsFollowTheCommands(kCommandNames));
 
 }  // namespace
 

@@ -51,6 +51,18 @@ constexpr std::array<Command, kCommandCount> allCommands() {
   return commands;
 }
 
+// Whether a table keyed by command has exactly one row per command, row i
+// for command i: tables of rows with a `command` member check themselves
+// with static_assert(rowsFollowTheCommands(table)).
+template <typename Row, std::size_t N>
+constexpr bool rowsFollowTheCommands(const Row (&rows)[N]) {
+  if (N != kCommandCount) return false;
+  for (std::size_t i = 0; i < N; ++i) {
+    if (commandIndex(rows[i].command) != i) return false;
+  }
+  return true;
+}
+
 // The action's name, as the enumerator spells it ("acOpen").
 const char* commandName(Command command);
 

@@ -3,16 +3,13 @@
 #include <span>
 
 #include "core/file_io.h"
+#include "core/little_endian.h"
 
 namespace pixmend {
 
 namespace {
 
 constexpr std::size_t kFileHeaderSize = 14;
-
-void put32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
 
 }  // namespace
 
@@ -21,8 +18,8 @@ std::vector<std::uint8_t> bmpFileData(const Bitmap& bitmap) {
   std::vector<std::uint8_t> file(kFileHeaderSize + headerSize + bitmap.packedDibPixelSize(), 0);
   file[0] = 'B';
   file[1] = 'M';
-  put32(file.data() + 2, static_cast<std::uint32_t>(file.size()));
-  put32(file.data() + 10, static_cast<std::uint32_t>(kFileHeaderSize + headerSize));
+  putLittleEndian32(file.data() + 2, static_cast<std::uint32_t>(file.size()));
+  putLittleEndian32(file.data() + 10, static_cast<std::uint32_t>(kFileHeaderSize + headerSize));
   bitmap.writePackedDib(std::span(file).subspan(kFileHeaderSize));
   return file;
 }

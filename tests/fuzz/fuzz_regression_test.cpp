@@ -18,10 +18,8 @@
 #include <exception>
 #include <filesystem>
 #include <iterator>
-#include <span>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/error.h"
