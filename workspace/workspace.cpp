@@ -9,6 +9,7 @@
 
 #include "core/file_io.h"
 #include "core/file_utilities.h"
+#include "core/natural_order.h"
 #include "core/pixel_format.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
@@ -102,6 +103,7 @@ void Workspace::openFolder(const std::string& folder) {
   mask += "*.*";
   std::vector<std::string> files;
   findFiles(mask, kAnyFileAttributes, files);
+  sortByNaturalName(files);  // the directory gives hash order on most file systems
   openDropped(files);
 }
 

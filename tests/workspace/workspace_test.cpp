@@ -503,6 +503,16 @@ TEST_F(WorkspaceTest, AFolderOpensTheImagesDirectlyInIt) {
   EXPECT_EQ(workspace.history().count(), 2);
 }
 
+TEST_F(WorkspaceTest, AFolderOpensInTheOrderAFileManagerShows) {
+  test::TemporaryFolder pictures;
+  // Created out of order, so the directory's own order cannot pass for sorting.
+  for (const char* name : {"img10", "b", "IMG2", "img1", "A", "img02x"}) {
+    writeBmpFile(solid(4, 4, makeColour(1, 1, 1)), pictures.file(std::string(name) + ".bmp"));
+  }
+  workspace.openFolder(pictures.path().string());
+  EXPECT_EQ(captions(), (std::vector<std::string>{"A", "b", "img1", "img02x", "IMG2", "img10"}));
+}
+
 TEST(SavePathTest, ForcesTheFiltersExtension) {
   const struct {
     const char* path;
