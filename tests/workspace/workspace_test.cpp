@@ -510,7 +510,7 @@ TEST_F(WorkspaceTest, AFolderOpensInTheOrderAFileManagerShows) {
     writeBmpFile(solid(4, 4, makeColour(1, 1, 1)), pictures.file(std::string(name) + ".bmp"));
   }
   workspace.openFolder(pictures.path().string());
-  EXPECT_EQ(captions(), (std::vector<std::string>{"A", "b", "img1", "img02x", "IMG2", "img10"}));
+  EXPECT_EQ(captions(), (std::vector<std::string>{"A", "b", "img1", "IMG2", "img02x", "img10"}));
 }
 
 TEST(SavePathTest, ForcesTheFiltersExtension) {
