@@ -90,6 +90,12 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   createToolBar();
   statusLabel_ = new QLabel(this);
   statusLabel_->setObjectName(QStringLiteral("StatusText"));
+  // Japanese text stands taller than an empty line. The bar keeps the height
+  // it has with text, so that the first status text, set right after the
+  // first fit, does not shrink the preview area and make the view fit again.
+  statusLabel_->setText(QStringLiteral("元画像"));
+  statusLabel_->setMinimumHeight(statusLabel_->sizeHint().height());
+  statusLabel_->clear();
   statusBar()->addWidget(statusLabel_, 1);
   connectCommands();
 

@@ -83,6 +83,10 @@ class MainFormTest : public QObject {
   static void showAndWait(MainForm& window) {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Keys reach the short cuts of the active window only. A window manager
+    // activates a new window; on a bare X display the test has to.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
   }
 
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
@@ -779,10 +783,6 @@ class MainFormTest : public QObject {
 };
 
 int runUiTests(int argc, char** argv) {
-  // Under Xvfb only the test of the real X clipboard is run.
-  if (qEnvironmentVariable("PIXMEND_UI_ONLY") == QStringLiteral("clipboard")) {
-    return runClipboardTests(argc, argv);
-  }
   MainFormTest mainForm;
   int failures = QTest::qExec(&mainForm, argc, argv);
   failures += runSizeDialogTests(argc, argv);
