@@ -111,9 +111,11 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   workspace_.setActivePage(Page::Image);
   connect(pages_, &QTabWidget::currentChanged, this,
           [this](int index) { run([&] { workspace_.setActivePage(static_cast<Page>(index)); }); });
+  // Paste follows the clipboard, also when another program fills it.
+  services_->watchClipboard([this] { updateActions(); });
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm() { services_->watchClipboard({}); }
 
 QAction* MainForm::action(Command command) const { return actions_[commandIndex(command)]; }
 

@@ -247,9 +247,11 @@ class MainFormTest : public QObject {
     QCOMPARE(window->statusText(), QString());
     QVERIFY(!window->tmpChange()->isEnabled());
 
-    services_.clipboard = QImage(2, 2, QImage::Format_RGB32);
-    window->updateActions();
+    // Paste follows the clipboard with no other input.
+    services_.clipboardChangedElsewhere(QImage(2, 2, QImage::Format_RGB32));
     QVERIFY(window->action(Command::acPaste)->isEnabled());
+    services_.clipboardChangedElsewhere(QImage());
+    QVERIFY(!window->action(Command::acPaste)->isEnabled());
   }
 
   void commandLineFilesOpenInOrderWithOneHistoryEntry() {
