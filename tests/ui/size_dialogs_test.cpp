@@ -244,11 +244,39 @@ class SizeDialogsTest : public QObject {
                             "ResMode=1\nUserNewTab=0\nUserResample=3\n"));
     // Restoring ResMode acts as a click on the restored sizes; the pick is
     // then cleared.
-    auto dialog = userSize(1000, 500, ini());
-    QCOMPARE(sizeOf(*dialog), QSize(800, 600));
-    QCOMPARE(dialog->resMode()->itemIndex(), -1);
-    QCOMPARE(dialog->userResample()->itemIndex(), 3);
-    QVERIFY(!dialog->userNewTab()->isChecked());
+    auto same = userSize(1600, 1200, ini());
+    QCOMPARE(sizeOf(*same), QSize(800, 600));
+    QCOMPARE(same->resMode()->itemIndex(), -1);
+    QCOMPARE(same->userResample()->itemIndex(), 3);
+    QVERIFY(!same->userNewTab()->isChecked());
+  }
+
+  void theLockedDialogOpensInTheShapeOfThePicture() {
+    {
+      auto dialog = userSize(1600, 1200, ini());
+      dialog->previewWidth()->setValue(800);
+      dialog->okButton()->click();
+    }
+    QCOMPARE(applied_.width, 800);
+    QCOMPARE(applied_.height, 600);
+    // A picture of another shape: the stored width stays, the height follows
+    // the picture, so OK at once keeps its proportions.
+    {
+      auto dialog = userSize(1000, 500, ini());
+      QCOMPARE(sizeOf(*dialog), QSize(800, 400));
+      dialog->okButton()->click();
+    }
+    QCOMPARE(applied_.width, 800);
+    QCOMPARE(applied_.height, 400);
+    // Without the lock the stored size is taken as it was.
+    {
+      auto dialog = userSize(1000, 500, ini());
+      dialog->userResizeAspect()->setChecked(false);
+      dialog->previewHeight()->setValue(600);
+      dialog->okButton()->click();
+    }
+    auto unlocked = userSize(30, 20, ini());
+    QCOMPARE(sizeOf(*unlocked), QSize(800, 600));
   }
 
   void theWindowRunsBothDialogs() {
