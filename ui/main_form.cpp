@@ -450,8 +450,13 @@ void MainForm::dropEvent(QDropEvent* event) {
 }
 
 void MainForm::acSetPreviewSizeExecute() {
-  PMWindowSize dialog([this](int width, int height) { setPreviewAreaSize(width, height); },
-                      *services_, options_.settingsPath, this);
+  PMWindowSize dialog(
+      [this](int width, int height) {
+        setPreviewAreaSize(width, height);
+        // The picture is fitted to the new area at once, as after a resize by the border.
+        run([this] { workspace_.refitAfterWindowChange(); });
+      },
+      *services_, options_.settingsPath, this);
   services_->execDialog(dialog);
 }
 
