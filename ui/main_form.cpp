@@ -222,6 +222,7 @@ void MainForm::createPages() {
   historyTab_->setExpanding(false);
   historyTab_->setUsesScrollButtons(true);
   historyTab_->setDrawBase(false);
+  historyTab_->installEventFilter(this);
   keepTabStripHeight(historyTab_);
   historyImage_ = new ImageView(history);
   historyImage_->setObjectName(QStringLiteral("HistoryImage"));
@@ -333,6 +334,11 @@ void MainForm::changeEvent(QEvent* event) {
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel would switch tabs, and each switch shows a document or an
+  // entry and records it: a turn of the wheel is no pick.
+  if ((watched == grpTab_ || watched == historyTab_) && event->type() == QEvent::Wheel) {
+    return true;
+  }
   if (watched == grpTab_ && event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::MiddleButton) {

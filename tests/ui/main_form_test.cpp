@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWidgetAction>
 #include <algorithm>
 #include <cstdlib>
@@ -90,6 +91,14 @@ class MainFormTest : public QObject {
   }
 
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
+
+  // One notch of a mouse wheel over target at point: a positive delta turns
+  // it away from the user.
+  static void turnWheel(QWidget* target, QPoint point, int delta) {
+    QWheelEvent wheel(QPointF(point), QPointF(target->mapToGlobal(point)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+  }
 
   static std::vector<std::string> enabledNames(const MainForm& window) {
     std::vector<std::string> names;
@@ -366,6 +375,24 @@ class MainFormTest : public QObject {
     QVERIFY(window->imageView()->image().isNull());
     QVERIFY(!window->action(Command::acCloseTab)->isEnabled());
     QCOMPARE(window->statusText(), QString());
+  }
+
+  void theWheelOverTheTabStripsPicksNothing() {
+    auto window = makeWindow({file("a.bmp"), file("b.bmp"), file("photo.2.bmp")});
+    showAndWait(*window);
+    QTabBar* tabs = window->grpTab();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(window->historyTab()->count(), 2);
+    for (const int delta : {-120, 120, 120}) turnWheel(tabs, tabs->tabRect(1).center(), delta);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(window->workspace().current(), 1);
+    QCOMPARE(window->historyTab()->count(), 2);
+
+    window->pages()->setCurrentIndex(1);
+    QTabBar* entries = window->historyTab();
+    for (const int delta : {-120, -120}) turnWheel(entries, entries->tabRect(0).center(), delta);
+    QCOMPARE(entries->currentIndex(), 0);
+    QCOMPARE(window->workspace().history().selected(), 0);
   }
 
   void bareKeysAndZoomDriveTheFit() {
