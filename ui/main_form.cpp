@@ -264,7 +264,7 @@ void MainForm::connectCommands() {
   on(acFitHeight, [this] { run([this] { workspace_.fitHeight(); }); });
   on(acZoomAccept, [this] { run([this] { workspace_.toggleZoom(); }); });
   on(acAddHistory, [this] { run([this] { workspace_.recordHistory(); }); });
-  on(acUndo, [this] { run([this] { workspace_.restoreSelectedHistoryEntry(); }); });
+  on(acUndo, [this] { run([this] { workspace_.undo(); }); });
   on(acResample, [this] { acResampleExecute(); });
   for (const Command turn : {acTurnRight, acTurnLeft}) {
     on(turn, [this, turn] {

@@ -322,6 +322,31 @@ class MainFormTest : public QObject {
     QVERIFY(!window->action(Command::acUndo)->isEnabled());
   }
 
+  void ctrlZStepsBackOnTheImagePageAndRestoresThePickOnTheHistoryPage() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QAction* undo = window->action(Command::acUndo);
+    QVERIFY(!undo->isEnabled());  // no display before the first
+    QTest::keyClick(window.get(), Qt::Key_F);
+    const int fitted = window->workspace().display().width();
+    QVERIFY(fitted > 100);
+    QVERIFY(undo->isEnabled());
+
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window->imageView()->image().size(), QSize(100, 50));
+    QCOMPARE(window->pages()->currentIndex(), 0);
+    QCOMPARE(window->historyTab()->count(), 2);
+    QVERIFY(!undo->isEnabled());  // back at the oldest entry
+
+    // On the history page it restores the entry picked there.
+    window->pages()->setCurrentIndex(1);
+    QCOMPARE(window->historyTab()->currentIndex(), 0);
+    QVERIFY(undo->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window->workspace().display().width(), fitted);
+    QCOMPARE(window->historyTab()->count(), 2);
+  }
+
   void theOpenDialogRecordsHistoryEvenWhenCancelled() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
