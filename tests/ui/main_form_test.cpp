@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QSlider>
@@ -91,6 +92,18 @@ class MainFormTest : public QObject {
   }
 
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
+
+  // Drags with the left button from one point of target to another.
+  static void drag(QWidget* target, QPoint from, QPoint to) {
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, held,
+                        Qt::NoModifier);
+      QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  }
 
   // One notch of a mouse wheel over target at point: a positive delta turns
   // it away from the user.
@@ -418,6 +431,46 @@ class MainFormTest : public QObject {
     for (const int delta : {-120, -120}) turnWheel(entries, entries->tabRect(0).center(), delta);
     QCOMPARE(entries->currentIndex(), 0);
     QCOMPARE(window->workspace().history().selected(), 0);
+  }
+
+  void aPictureLargerThanTheAreaIsPannedByDragAndWheel() {
+    // A tall picture, red above and blue below, fitted to the area's width.
+    Bitmap tall;
+    tall.setPixelFormat(PixelFormat::Format24Bit);
+    tall.setSize(100, 400);
+    tall.canvas().fillRect(Rect{0, 0, 100, 200}, makeColour(200, 10, 10));
+    tall.canvas().fillRect(Rect{0, 200, 100, 400}, makeColour(10, 10, 200));
+    writeBmpFile(tall, folder_->file("tall.bmp"));
+    auto window = makeWindow({file("tall.bmp")});
+    showAndWait(*window);
+    window->action(Command::acFitWidth)->trigger();
+    ImageView* view = window->imageView();
+    const QSize area = view->size();
+    const int height = window->workspace().display().height();
+    const int entries = window->historyTab()->count();
+    QVERIFY(height > area.height());
+    const int lowest = height - area.height();
+    const auto topLeft = [&] { return QColor(view->grab().toImage().pixel(0, 0)); };
+    QCOMPARE(view->pan(), QPoint(0, 0));
+    QCOMPARE(topLeft(), QColor(200, 10, 10));
+
+    // Dragging the picture up shows what lies below, up to its bottom edge.
+    drag(view, QPoint(50, 200), QPoint(50, 120));
+    QCOMPARE(view->pan(), QPoint(0, 80));
+    drag(view, QPoint(50, 200), QPoint(90, -5000));
+    QCOMPARE(view->pan(), QPoint(0, lowest));
+    QCOMPARE(topLeft(), QColor(10, 10, 200));
+    // A notch of the wheel turned away from the user scrolls back up.
+    turnWheel(view, QPoint(50, 50), 120);
+    QCOMPARE(view->pan(), QPoint(0, lowest - QApplication::wheelScrollLines() * 20));
+
+    // The area, the fit and the history stay as they were.
+    QCOMPARE(view->size(), area);
+    QCOMPARE(window->workspace().display().height(), height);
+    QCOMPARE(window->historyTab()->count(), entries);
+    // A picture that fits is shown from its top-left again.
+    window->action(Command::acFitPreview)->trigger();
+    QCOMPARE(view->pan(), QPoint(0, 0));
   }
 
   void bareKeysAndZoomDriveTheFit() {
