@@ -27,6 +27,9 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
 
 void ImageView::setBitmap(const Bitmap& bitmap) {
   const QSize before = image_.size();
+  // The old picture goes first: it frees its memory for the new one, and a
+  // conversion that fails leaves the control empty, not showing a stale one.
+  image_ = QImage();
   image_ = toQImage(bitmap);
   setPan(image_.size() == before ? pan_ : PanOffset{});
   update();

@@ -380,7 +380,12 @@ void MainForm::run(const std::function<void()>& command) {
   } catch (const std::exception& error) {
     services_->errorBox(this, QString::fromUtf8(error.what()));
   }
-  showState();
+  // Showing converts the images for the screen, which can run out of memory too.
+  try {
+    showState();
+  } catch (const std::exception& error) {
+    services_->errorBox(this, QString::fromUtf8(error.what()));
+  }
   updateActions();
 }
 

@@ -27,6 +27,7 @@
 #include <QWheelEvent>
 #include <QWidgetAction>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,7 @@
 #include "gui_tests.h"
 #include "recording_services.h"
 #include "support/test_support.h"
+#include "ui/bitmap_image.h"
 #include "ui/image_view.h"
 #include "ui/print_image.h"
 #include "ui/radio_group.h"
@@ -790,6 +792,25 @@ class MainFormTest : public QObject {
     window->action(Command::acFolderOpen)->trigger();
     QCOMPARE(services_.errors, QStringList{QStringLiteral("ビットマップイメージが不正です")});
     QCOMPARE(window->historyTab()->count(), 1);
+  }
+
+  void aPictureQtCannotAllocateIsAnOutOfMemoryError() {
+    // Qt refuses rows whose bit count does not fit an int: these widths are
+    // just past that for each layout. The pixel blocks are never touched.
+    const struct {
+      PixelFormat format;
+      int width;
+    } cases[] = {
+        {PixelFormat::Format32Bit, (INT_MAX - 31) / 32 + 1},
+        {PixelFormat::Format24Bit, (INT_MAX - 31) / 24 + 1},
+        {PixelFormat::Format8Bit, (INT_MAX - 31) / 8 + 1},
+    };
+    for (const auto& c : cases) {
+      Bitmap wide;
+      wide.setPixelFormat(c.format);
+      wide.setSizeForOverwrite(c.width, 1);
+      QVERIFY_THROWS_EXCEPTION(OutOfMemoryError, toQImage(wide));
+    }
   }
 
   void thePrintTargetFillsThePageFromTheTopLeft() {
