@@ -2,8 +2,19 @@
 
 #include <cstring>
 
+#include "core/error.h"
+
 namespace pixmend {
 namespace {
+
+// A new image to be filled row by row. Qt gives a null image, not an
+// exception, when the pixels cannot be had; writing rows into it would
+// write through a null pointer.
+QImage newImage(int width, int height, QImage::Format format) {
+  QImage image(width, height, format);
+  if (image.isNull()) throw OutOfMemoryError();
+  return image;
+}
 
 QList<QRgb> colourTable(const Bitmap& bitmap, int size) {
   QList<QRgb> table(size, qRgb(0, 0, 0));
@@ -25,7 +36,7 @@ QImage toQImage(const Bitmap& bitmap) {
     case PixelFormat::Format1Bit:
     case PixelFormat::Format8Bit: {
       const bool mono = bitmap.pixelFormat() == PixelFormat::Format1Bit;
-      QImage image(width, height, mono ? QImage::Format_Mono : QImage::Format_Indexed8);
+      QImage image = newImage(width, height, mono ? QImage::Format_Mono : QImage::Format_Indexed8);
       image.setColorTable(colourTable(bitmap, mono ? 2 : 256));
       const auto bytes = static_cast<std::size_t>(mono ? (width + 7) / 8 : width);
       for (int y = 0; y < height; ++y) std::memcpy(image.scanLine(y), bitmap.row(y), bytes);
@@ -33,7 +44,7 @@ QImage toQImage(const Bitmap& bitmap) {
     }
     case PixelFormat::Format4Bit: {
       // Qt has no 4-bit layout: one index a byte.
-      QImage image(width, height, QImage::Format_Indexed8);
+      QImage image = newImage(width, height, QImage::Format_Indexed8);
       image.setColorTable(colourTable(bitmap, 16));
       for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = bitmap.row(y);
@@ -48,7 +59,7 @@ QImage toQImage(const Bitmap& bitmap) {
     case PixelFormat::Format15Bit:
     case PixelFormat::Format16Bit: {
       const bool five = bitmap.pixelFormat() == PixelFormat::Format15Bit;
-      QImage image(width, height, five ? QImage::Format_RGB555 : QImage::Format_RGB16);
+      QImage image = newImage(width, height, five ? QImage::Format_RGB555 : QImage::Format_RGB16);
       for (int y = 0; y < height; ++y) {
         std::memcpy(image.scanLine(y), bitmap.row(y), static_cast<std::size_t>(width) * 2);
       }
@@ -56,7 +67,7 @@ QImage toQImage(const Bitmap& bitmap) {
     }
     case PixelFormat::Format24Bit: {
       // Blue, green, red in memory: Qt's BGR888.
-      QImage image(width, height, QImage::Format_BGR888);
+      QImage image = newImage(width, height, QImage::Format_BGR888);
       for (int y = 0; y < height; ++y) {
         std::memcpy(image.scanLine(y), bitmap.row(y), static_cast<std::size_t>(width) * 3);
       }
@@ -65,7 +76,7 @@ QImage toQImage(const Bitmap& bitmap) {
     case PixelFormat::FormatDevice:
     case PixelFormat::Format32Bit: {
       // The fourth byte is 0 in the bitmap; Qt's RGB32 wants it 0xFF.
-      QImage image(width, height, QImage::Format_RGB32);
+      QImage image = newImage(width, height, QImage::Format_RGB32);
       for (int y = 0; y < height; ++y) {
         const std::uint8_t* in = bitmap.row(y);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -79,7 +90,7 @@ QImage toQImage(const Bitmap& bitmap) {
     case PixelFormat::FormatCustom:
       break;
   }
-  QImage image(width, height, QImage::Format_RGB32);
+  QImage image = newImage(width, height, QImage::Format_RGB32);
   for (int y = 0; y < height; ++y) {
     auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
     for (int x = 0; x < width; ++x) {

@@ -9,6 +9,7 @@ namespace pixmend {
 // The bitmap as a QImage for painting, rows top-down, one copy of the pixels:
 // indexed layouts keep their indices and take the palette as the colour
 // table (indices past the palette show black); the others are shown opaque.
+// OutOfMemoryError when Qt cannot allocate the image.
 QImage toQImage(const Bitmap& bitmap);
 
 // A bitmap of the layout FormatDevice with the image's pixels, opaque; its

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QImage>
+#include <QPoint>
 #include <QWidget>
 
 #include "core/bitmap.h"
+#include "workspace/view_pan.h"
 
 class QMenu;
 
@@ -11,16 +13,23 @@ namespace pixmend {
 
 // Shows one bitmap at its own size from the top-left corner, never
 // stretched. The picture is converted once when it is set, not per paint.
+// A picture larger than the control is panned by dragging it with the left
+// button or by the wheel; there are no scroll bars, so the control's size,
+// the preview area, stays the same.
 class ImageView : public QWidget {
   Q_OBJECT
 
  public:
   explicit ImageView(QWidget* parent = nullptr);
 
+  // A picture of another size is shown from its top-left corner; one of the
+  // same size keeps the place the user panned to.
   void setBitmap(const Bitmap& bitmap);
   void clear();
   const QImage& image() const { return image_; }
   void setPopupMenu(QMenu* menu) { popup_ = menu; }
+  // The picture's pixel shown at the control's top-left corner.
+  QPoint pan() const { return {pan_.x, pan_.y}; }
 
  signals:
   void resized();
@@ -29,10 +38,24 @@ class ImageView : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
+  PanExtent extent() const;
+  bool overhangs() const;
+  void setPan(PanOffset pan);
+  void updateCursor();
+
   QImage image_;
   QMenu* popup_ = nullptr;
+  PanOffset pan_;
+  // The pointer and the pan where a drag began; no drag while dragging_ is off.
+  bool dragging_ = false;
+  QPoint dragStart_;
+  PanOffset dragStartPan_;
 };
 
 }  // namespace pixmend

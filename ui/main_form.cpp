@@ -90,6 +90,12 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   createToolBar();
   statusLabel_ = new QLabel(this);
   statusLabel_->setObjectName(QStringLiteral("StatusText"));
+  // Japanese text stands taller than an empty line. The bar keeps the height
+  // it has with text, so that the first status text, set right after the
+  // first fit, does not shrink the preview area and make the view fit again.
+  statusLabel_->setText(QStringLiteral("元画像"));
+  statusLabel_->setMinimumHeight(statusLabel_->sizeHint().height());
+  statusLabel_->clear();
   statusBar()->addWidget(statusLabel_, 1);
   connectCommands();
 
@@ -105,9 +111,11 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   workspace_.setActivePage(Page::Image);
   connect(pages_, &QTabWidget::currentChanged, this,
           [this](int index) { run([&] { workspace_.setActivePage(static_cast<Page>(index)); }); });
+  // Paste follows the clipboard, also when another program fills it.
+  services_->watchClipboard([this] { updateActions(); });
 }
 
-MainForm::~MainForm() = default;
+MainForm::~MainForm() { services_->watchClipboard({}); }
 
 QAction* MainForm::action(Command command) const { return actions_[commandIndex(command)]; }
 
@@ -214,6 +222,7 @@ void MainForm::createPages() {
   historyTab_->setExpanding(false);
   historyTab_->setUsesScrollButtons(true);
   historyTab_->setDrawBase(false);
+  historyTab_->installEventFilter(this);
   keepTabStripHeight(historyTab_);
   historyImage_ = new ImageView(history);
   historyImage_->setObjectName(QStringLiteral("HistoryImage"));
@@ -255,7 +264,7 @@ void MainForm::connectCommands() {
   on(acFitHeight, [this] { run([this] { workspace_.fitHeight(); }); });
   on(acZoomAccept, [this] { run([this] { workspace_.toggleZoom(); }); });
   on(acAddHistory, [this] { run([this] { workspace_.recordHistory(); }); });
-  on(acUndo, [this] { run([this] { workspace_.restoreSelectedHistoryEntry(); }); });
+  on(acUndo, [this] { run([this] { workspace_.undo(); }); });
   on(acResample, [this] { acResampleExecute(); });
   for (const Command turn : {acTurnRight, acTurnLeft}) {
     on(turn, [this, turn] {
@@ -325,6 +334,11 @@ void MainForm::changeEvent(QEvent* event) {
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
+  // The wheel would switch tabs, and each switch shows a document or an
+  // entry and records it: a turn of the wheel is no pick.
+  if ((watched == grpTab_ || watched == historyTab_) && event->type() == QEvent::Wheel) {
+    return true;
+  }
   if (watched == grpTab_ && event->type() == QEvent::MouseButtonPress) {
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() == Qt::MiddleButton) {
@@ -366,7 +380,12 @@ void MainForm::run(const std::function<void()>& command) {
   } catch (const std::exception& error) {
     services_->errorBox(this, QString::fromUtf8(error.what()));
   }
-  showState();
+  // Showing converts the images for the screen, which can run out of memory too.
+  try {
+    showState();
+  } catch (const std::exception& error) {
+    services_->errorBox(this, QString::fromUtf8(error.what()));
+  }
   updateActions();
 }
 
@@ -442,8 +461,13 @@ void MainForm::dropEvent(QDropEvent* event) {
 }
 
 void MainForm::acSetPreviewSizeExecute() {
-  PMWindowSize dialog([this](int width, int height) { setPreviewAreaSize(width, height); },
-                      *services_, options_.settingsPath, this);
+  PMWindowSize dialog(
+      [this](int width, int height) {
+        setPreviewAreaSize(width, height);
+        // The picture is fitted to the new area at once, as after a resize by the border.
+        run([this] { workspace_.refitAfterWindowChange(); });
+      },
+      *services_, options_.settingsPath, this);
   services_->execDialog(dialog);
 }
 

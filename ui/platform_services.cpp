@@ -16,6 +16,14 @@
 
 namespace pixmend {
 
+QtPlatformServices::QtPlatformServices() {
+  QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &clipboardWatch_,
+                   [this] {
+                     clipboardHasImage_.reset();
+                     if (clipboardChanged_) clipboardChanged_();
+                   });
+}
+
 void QtPlatformServices::beginBusy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
 
 void QtPlatformServices::endBusy() { QGuiApplication::restoreOverrideCursor(); }
@@ -78,11 +86,22 @@ void QtPlatformServices::openWithShell(const QString& pathOrUrl) {
 }
 
 bool QtPlatformServices::clipboardHasImage() {
-  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
-  return data != nullptr && data->hasImage();
+  if (!clipboardHasImage_) {
+    // A format named like an image may hold anything: only a picture that
+    // reads counts, so that paste is never offered for nothing.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard->mimeData();
+    clipboardHasImage_ = data != nullptr && data->hasImage() && !clipboard->image().isNull();
+  }
+  return *clipboardHasImage_;
+}
+
+void QtPlatformServices::watchClipboard(std::function<void()> changed) {
+  clipboardChanged_ = std::move(changed);
 }
 
 void QtPlatformServices::setClipboardImage(const QImage& image) {
+  clipboardHasImage_.reset();
   QGuiApplication::clipboard()->setImage(image);
 }
 

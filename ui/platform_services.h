@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QDialog;
 class QImage;
@@ -43,8 +46,11 @@ class PlatformServices {
   virtual int execDialog(QDialog& dialog) = 0;
   // Opens a document or an address with the desktop's default application.
   virtual void openWithShell(const QString& pathOrUrl) = 0;
-  // Whether the clipboard holds an image.
+  // Whether the clipboard holds an image that can be read.
   virtual bool clipboardHasImage() = 0;
+  // Calls changed whenever the clipboard's content changes, whether this
+  // program or another one changed it; an empty function stops the calls.
+  virtual void watchClipboard(std::function<void()> changed) = 0;
   // Puts image on the clipboard, replacing what it held.
   virtual void setClipboardImage(const QImage& image) = 0;
   // The clipboard's image; a null image when it holds none.
@@ -56,6 +62,7 @@ class PlatformServices {
 // The real desktop through Qt.
 class QtPlatformServices : public PlatformServices {
  public:
+  QtPlatformServices();
   void beginBusy() override;
   void endBusy() override;
   void errorBox(QWidget* parent, const QString& text) override;
@@ -70,9 +77,19 @@ class QtPlatformServices : public PlatformServices {
   int execDialog(QDialog& dialog) override;
   void openWithShell(const QString& pathOrUrl) override;
   bool clipboardHasImage() override;
+  void watchClipboard(std::function<void()> changed) override;
   void setClipboardImage(const QImage& image) override;
   QImage clipboardImage() override;
   std::unique_ptr<QPrinter> defaultPrinter() override;
+
+ private:
+  // Whether the clipboard's image decodes, found out once per change: the
+  // enabling rules ask after every command, and another program's image
+  // comes over the display connection each time it is read.
+  std::optional<bool> clipboardHasImage_;
+  std::function<void()> clipboardChanged_;
+  // Holds the connection to the clipboard for this object's lifetime.
+  QObject clipboardWatch_;
 };
 
 // The message of a print command when the desktop has no default printer.

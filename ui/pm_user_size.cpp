@@ -103,6 +103,11 @@ PMUserSize::PMUserSize(int originalWidth, int originalHeight, Apply apply,
   }
   loadWindowSettings(this, settingsPath_, kSettings, services_);
   resMode_->setItemIndex(-1);
+  // The stored size was set for the picture of the last OK, which may have
+  // another shape: with the lock on, this picture's height follows the width.
+  if (userResizeAspect_->isChecked() && previewWidth_->value() > 0) {
+    previewHeight_->setValue(roundHalfEven(previewWidth_->value() * ratioHW_));
+  }
   sync_ = true;
 }
 

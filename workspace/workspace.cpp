@@ -331,7 +331,10 @@ void Workspace::convertDisplayToMonochrome() {
 // ---------------------------------------------------------------------------
 // History
 
-void Workspace::recordHistory() { history_.add(display_, options_.historyMax); }
+void Workspace::recordHistory() {
+  history_.add(display_, options_.historyMax);
+  undoSteps_ = 0;
+}
 
 void Workspace::selectHistoryEntry(int index) { history_.select(index); }
 
@@ -341,6 +344,17 @@ void Workspace::restoreSelectedHistoryEntry() {
   if (page_ != Page::History || documents_.empty()) return;
   if (history_.selected() < 0) return;
   display_ = history_.entry(history_.selected()).image;
+}
+
+void Workspace::undo() {
+  if (page_ == Page::History) {
+    restoreSelectedHistoryEntry();
+    return;
+  }
+  // Entry 0 is the display as the last command left it.
+  if (page_ != Page::Image || documents_.empty() || undoSteps_ + 1 >= history_.count()) return;
+  ++undoSteps_;
+  display_ = history_.entry(undoSteps_).image;
 }
 
 // ---------------------------------------------------------------------------
@@ -361,6 +375,7 @@ CommandSet Workspace::enabledCommands(bool clipboardHasBitmap) const {
   if (any && !isIndexed(format)) enabled.insert(acDeColor);
   if (any && format != PixelFormat::Format1Bit) enabled.insert(acMonotone);
   if (history_.count() > 0 && page_ == Page::History && any) enabled.insert(acUndo);
+  if (undoSteps_ + 1 < history_.count() && page_ == Page::Image && any) enabled.insert(acUndo);
   return enabled;
 }
 

@@ -158,10 +158,17 @@ class Workspace {
   // PagesChange: the user switched to page; the status text and acUndo
   // depend on it.
   void setActivePage(Page page);
-  // acUndo: copies the selected history entry into the display image; the
-  // original stays and nothing is recorded. Only on the history page and
-  // with a document open.
+  // acUndo on the history page: copies the selected history entry into the
+  // display image; the original stays and nothing is recorded. Only on the
+  // history page and with a document open.
   void restoreSelectedHistoryEntry();
+  // acUndo where the user is. On the image page it steps the display back
+  // one history entry per call: first to the display from before the last
+  // command, then to the one before that, until the oldest entry. On the
+  // history page it restores the selected entry. Either way the original
+  // stays and nothing is recorded; the next recorded command starts the
+  // steps again from its own entry.
+  void undo();
 
   // --- what the window shows -----------------------------------------------------
   // The commands the enabling rules leave on; all others are off.
@@ -182,6 +189,8 @@ class Workspace {
   Bitmap display_;
   History history_;
   Page page_ = Page::Image;
+  // How many entries back undo on the image page has stepped the display.
+  int undoSteps_ = 0;
   WorkspaceOptions options_;
   int previewWidth_ = 0;
   int previewHeight_ = 0;

@@ -1,12 +1,19 @@
+#include <QAction>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
+#include <cstring>
 
 #include "gui_tests.h"
+#include "ui/main_form.h"
 #include "ui/platform_services.h"
 
 namespace pixmend::test {
@@ -21,6 +28,54 @@ int describeClipboard() {
   std::printf("%s\n", text.toUtf8().constData());
   return 0;
 }
+
+int offerClipboard(const char* what) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (std::strcmp(what, "image") == 0) {
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(qRgb(0, 128, 255));
+    clipboard->setImage(image);
+  } else {
+    // The clipboard takes ownership of the data.
+    auto* data = new QMimeData;
+    data->setText(QStringLiteral("no picture"));
+    data->setData(QStringLiteral("image/png"), QByteArrayLiteral("no picture"));
+    clipboard->setMimeData(data);
+  }
+  std::printf("offered\n");
+  std::fflush(stdout);
+  QObject::connect(clipboard, &QClipboard::dataChanged, [clipboard] {
+    if (!clipboard->ownsClipboard()) QCoreApplication::quit();
+  });
+  // A test that fails half-way leaves no program behind for long.
+  QTimer::singleShot(60000, [] { QCoreApplication::quit(); });
+  return QCoreApplication::exec();
+}
+
+// Another program serving the clipboard for the length of a test.
+class ClipboardOffer {
+ public:
+  explicit ClipboardOffer(const char* what) {
+    process_.start(QCoreApplication::applicationFilePath(),
+                   {QString::fromUtf8(kOfferClipboardOption), QString::fromUtf8(what)});
+  }
+  ~ClipboardOffer() {
+    process_.kill();
+    process_.waitForFinished();
+  }
+  ClipboardOffer(const ClipboardOffer&) = delete;
+  ClipboardOffer& operator=(const ClipboardOffer&) = delete;
+
+  // Whether the program has put its data on the clipboard.
+  bool offered() {
+    output_ += process_.readAllStandardOutput();
+    return output_.contains("offered");
+  }
+
+ private:
+  QProcess process_;
+  QByteArray output_;
+};
 
 class ClipboardTest : public QObject {
   Q_OBJECT
@@ -51,6 +106,44 @@ class ClipboardTest : public QObject {
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
              QStringLiteral("3x2 #ff0000 #0000ff #0000ff #0000ff #0000ff #0000ff"));
+  }
+
+  void pasteFollowsTheClipboardWithNoOtherInput() {
+    MainForm window(MainFormOptions{});  // the real desktop services
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QAction* paste = window.action(Command::acPaste);
+    clipboard->setText(QStringLiteral("text"));
+    QVERIFY(!paste->isEnabled());
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    clipboard->setImage(image);
+    QVERIFY(paste->isEnabled());
+    clipboard->setText(QStringLiteral("text again"));
+    QVERIFY(!paste->isEnabled());
+
+    if (QGuiApplication::platformName() != QStringLiteral("xcb")) {
+      QSKIP("another program shares the clipboard only on a display (run under Xvfb)");
+    }
+    {
+      // Text offered as an image is no picture: paste stays off.
+      QSignalSpy changes(clipboard, &QClipboard::dataChanged);
+      ClipboardOffer fake("fake-image");
+      QTRY_VERIFY_WITH_TIMEOUT(fake.offered() && !changes.isEmpty(), 20000);
+      QVERIFY(clipboard->mimeData()->hasFormat(QStringLiteral("image/png")));
+      QVERIFY(!paste->isEnabled());
+    }
+    // Another program copies a picture: paste comes on by itself and takes it.
+    ClipboardOffer picture("image");
+    QTRY_VERIFY_WITH_TIMEOUT(paste->isEnabled(), 20000);
+    QCOMPARE(window.grpTab()->count(), 0);
+    window.action(Command::acPaste)->trigger();
+    QCOMPARE(window.grpTab()->count(), 1);
+    QCOMPARE(window.grpTab()->tabText(0), QStringLiteral("Clip"));
+    QCOMPARE(window.workspace().display().width(), 3);
+    QCOMPARE(window.workspace().display().height(), 2);
+    QCOMPARE(window.workspace().display().pixel(1, 1), makeColour(0, 128, 255));
   }
 };
 

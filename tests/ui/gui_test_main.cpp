@@ -18,5 +18,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], pixmend::test::kDescribeClipboardOption) == 0) {
     return pixmend::test::describeClipboard();
   }
+  if (argc > 2 && std::strcmp(argv[1], pixmend::test::kOfferClipboardOption) == 0) {
+    return pixmend::test::offerClipboard(argv[2]);
+  }
   return pixmend::test::runUiTests(argc, argv);
 }

@@ -20,4 +20,10 @@ inline constexpr const char* kDescribeClipboardOption = "--describe-clipboard";
 // Prints "WxH" and the colour of each pixel, row by row, of the clipboard's image.
 int describeClipboard();
 
+// The option that makes the test program put something on the clipboard and
+// serve it until another program takes the clipboard: "image" (a 3 x 2
+// picture) or "fake-image" (text also offered under an image's format name).
+inline constexpr const char* kOfferClipboardOption = "--offer-clipboard";
+int offerClipboard(const char* what);
+
 }  // namespace pixmend::test

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QSlider>
@@ -23,8 +24,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWidgetAction>
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +43,7 @@
 #include "gui_tests.h"
 #include "recording_services.h"
 #include "support/test_support.h"
+#include "ui/bitmap_image.h"
 #include "ui/image_view.h"
 #include "ui/print_image.h"
 #include "ui/radio_group.h"
@@ -83,9 +87,33 @@ class MainFormTest : public QObject {
   static void showAndWait(MainForm& window) {
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Keys reach the short cuts of the active window only. A window manager
+    // activates a new window; on a bare X display the test has to.
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
   }
 
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
+
+  // Drags with the left button from one point of target to another.
+  static void drag(QWidget* target, QPoint from, QPoint to) {
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+      QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton, held,
+                        Qt::NoModifier);
+      QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, to, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+  }
+
+  // One notch of a mouse wheel over target at point: a positive delta turns
+  // it away from the user.
+  static void turnWheel(QWidget* target, QPoint point, int delta) {
+    QWheelEvent wheel(QPointF(point), QPointF(target->mapToGlobal(point)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &wheel);
+  }
 
   static std::vector<std::string> enabledNames(const MainForm& window) {
     std::vector<std::string> names;
@@ -243,9 +271,11 @@ class MainFormTest : public QObject {
     QCOMPARE(window->statusText(), QString());
     QVERIFY(!window->tmpChange()->isEnabled());
 
-    services_.clipboard = QImage(2, 2, QImage::Format_RGB32);
-    window->updateActions();
+    // Paste follows the clipboard with no other input.
+    services_.clipboardChangedElsewhere(QImage(2, 2, QImage::Format_RGB32));
     QVERIFY(window->action(Command::acPaste)->isEnabled());
+    services_.clipboardChangedElsewhere(QImage());
+    QVERIFY(!window->action(Command::acPaste)->isEnabled());
   }
 
   void commandLineFilesOpenInOrderWithOneHistoryEntry() {
@@ -307,6 +337,31 @@ class MainFormTest : public QObject {
     QVERIFY(!window->action(Command::acUndo)->isEnabled());
   }
 
+  void ctrlZStepsBackOnTheImagePageAndRestoresThePickOnTheHistoryPage() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QAction* undo = window->action(Command::acUndo);
+    QVERIFY(!undo->isEnabled());  // no display before the first
+    QTest::keyClick(window.get(), Qt::Key_F);
+    const int fitted = window->workspace().display().width();
+    QVERIFY(fitted > 100);
+    QVERIFY(undo->isEnabled());
+
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window->imageView()->image().size(), QSize(100, 50));
+    QCOMPARE(window->pages()->currentIndex(), 0);
+    QCOMPARE(window->historyTab()->count(), 2);
+    QVERIFY(!undo->isEnabled());  // back at the oldest entry
+
+    // On the history page it restores the entry picked there.
+    window->pages()->setCurrentIndex(1);
+    QCOMPARE(window->historyTab()->currentIndex(), 0);
+    QVERIFY(undo->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window->workspace().display().width(), fitted);
+    QCOMPARE(window->historyTab()->count(), 2);
+  }
+
   void theOpenDialogRecordsHistoryEvenWhenCancelled() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
@@ -360,6 +415,64 @@ class MainFormTest : public QObject {
     QVERIFY(window->imageView()->image().isNull());
     QVERIFY(!window->action(Command::acCloseTab)->isEnabled());
     QCOMPARE(window->statusText(), QString());
+  }
+
+  void theWheelOverTheTabStripsPicksNothing() {
+    auto window = makeWindow({file("a.bmp"), file("b.bmp"), file("photo.2.bmp")});
+    showAndWait(*window);
+    QTabBar* tabs = window->grpTab();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(window->historyTab()->count(), 2);
+    for (const int delta : {-120, 120, 120}) turnWheel(tabs, tabs->tabRect(1).center(), delta);
+    QCOMPARE(tabs->currentIndex(), 1);
+    QCOMPARE(window->workspace().current(), 1);
+    QCOMPARE(window->historyTab()->count(), 2);
+
+    window->pages()->setCurrentIndex(1);
+    QTabBar* entries = window->historyTab();
+    for (const int delta : {-120, -120}) turnWheel(entries, entries->tabRect(0).center(), delta);
+    QCOMPARE(entries->currentIndex(), 0);
+    QCOMPARE(window->workspace().history().selected(), 0);
+  }
+
+  void aPictureLargerThanTheAreaIsPannedByDragAndWheel() {
+    // A tall picture, red above and blue below, fitted to the area's width.
+    Bitmap tall;
+    tall.setPixelFormat(PixelFormat::Format24Bit);
+    tall.setSize(100, 400);
+    tall.canvas().fillRect(Rect{0, 0, 100, 200}, makeColour(200, 10, 10));
+    tall.canvas().fillRect(Rect{0, 200, 100, 400}, makeColour(10, 10, 200));
+    writeBmpFile(tall, folder_->file("tall.bmp"));
+    auto window = makeWindow({file("tall.bmp")});
+    showAndWait(*window);
+    window->action(Command::acFitWidth)->trigger();
+    ImageView* view = window->imageView();
+    const QSize area = view->size();
+    const int height = window->workspace().display().height();
+    const int entries = window->historyTab()->count();
+    QVERIFY(height > area.height());
+    const int lowest = height - area.height();
+    const auto topLeft = [&] { return QColor(view->grab().toImage().pixel(0, 0)); };
+    QCOMPARE(view->pan(), QPoint(0, 0));
+    QCOMPARE(topLeft(), QColor(200, 10, 10));
+
+    // Dragging the picture up shows what lies below, up to its bottom edge.
+    drag(view, QPoint(50, 200), QPoint(50, 120));
+    QCOMPARE(view->pan(), QPoint(0, 80));
+    drag(view, QPoint(50, 200), QPoint(90, -5000));
+    QCOMPARE(view->pan(), QPoint(0, lowest));
+    QCOMPARE(topLeft(), QColor(10, 10, 200));
+    // A notch of the wheel turned away from the user scrolls back up.
+    turnWheel(view, QPoint(50, 50), 120);
+    QCOMPARE(view->pan(), QPoint(0, lowest - QApplication::wheelScrollLines() * 20));
+
+    // The area, the fit and the history stay as they were.
+    QCOMPARE(view->size(), area);
+    QCOMPARE(window->workspace().display().height(), height);
+    QCOMPARE(window->historyTab()->count(), entries);
+    // A picture that fits is shown from its top-left again.
+    window->action(Command::acFitPreview)->trigger();
+    QCOMPARE(view->pan(), QPoint(0, 0));
   }
 
   void bareKeysAndZoomDriveTheFit() {
@@ -681,6 +794,25 @@ class MainFormTest : public QObject {
     QCOMPARE(window->historyTab()->count(), 1);
   }
 
+  void aPictureQtCannotAllocateIsAnOutOfMemoryError() {
+    // Qt refuses rows whose bit count does not fit an int: these widths are
+    // just past that for each layout. The pixel blocks are never touched.
+    const struct {
+      PixelFormat format;
+      int width;
+    } cases[] = {
+        {PixelFormat::Format32Bit, (INT_MAX - 31) / 32 + 1},
+        {PixelFormat::Format24Bit, (INT_MAX - 31) / 24 + 1},
+        {PixelFormat::Format8Bit, (INT_MAX - 31) / 8 + 1},
+    };
+    for (const auto& c : cases) {
+      Bitmap wide;
+      wide.setPixelFormat(c.format);
+      wide.setSizeForOverwrite(c.width, 1);
+      QVERIFY_THROWS_EXCEPTION(OutOfMemoryError, toQImage(wide));
+    }
+  }
+
   void thePrintTargetFillsThePageFromTheTopLeft() {
     const struct {
       QSize page, image;
@@ -779,10 +911,6 @@ class MainFormTest : public QObject {
 };
 
 int runUiTests(int argc, char** argv) {
-  // Under Xvfb only the test of the real X clipboard is run.
-  if (qEnvironmentVariable("PIXMEND_UI_ONLY") == QStringLiteral("clipboard")) {
-    return runClipboardTests(argc, argv);
-  }
   MainFormTest mainForm;
   int failures = QTest::qExec(&mainForm, argc, argv);
   failures += runSizeDialogTests(argc, argv);

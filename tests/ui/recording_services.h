@@ -43,7 +43,18 @@ class RecordingServices : public PlatformServices {
   QString folderName(QWidget*) override { return nextFolder; }
   void openWithShell(const QString& target) override { shell << target; }
   bool clipboardHasImage() override { return !clipboard.isNull(); }
-  void setClipboardImage(const QImage& image) override { clipboard = image; }
+  void watchClipboard(std::function<void()> changed) override {
+    clipboardChanged = std::move(changed);
+  }
+  void setClipboardImage(const QImage& image) override {
+    clipboard = image;
+    if (clipboardChanged) clipboardChanged();
+  }
+  // Another program puts image on the clipboard.
+  void clipboardChangedElsewhere(const QImage& image) {
+    clipboard = image;
+    if (clipboardChanged) clipboardChanged();
+  }
   QImage clipboardImage() override { return clipboard; }
   int execDialog(QDialog& dialog) override {
     ++dialogs;
@@ -72,6 +83,7 @@ class RecordingServices : public PlatformServices {
   std::function<void(QDialog&)> onDialog;
   bool answerOk = true;
   QImage clipboard;
+  std::function<void()> clipboardChanged;
 };
 
 }  // namespace pixmend::test

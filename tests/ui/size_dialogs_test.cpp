@@ -3,6 +3,7 @@
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -244,11 +245,39 @@ class SizeDialogsTest : public QObject {
                             "ResMode=1\nUserNewTab=0\nUserResample=3\n"));
     // Restoring ResMode acts as a click on the restored sizes; the pick is
     // then cleared.
-    auto dialog = userSize(1000, 500, ini());
-    QCOMPARE(sizeOf(*dialog), QSize(800, 600));
-    QCOMPARE(dialog->resMode()->itemIndex(), -1);
-    QCOMPARE(dialog->userResample()->itemIndex(), 3);
-    QVERIFY(!dialog->userNewTab()->isChecked());
+    auto same = userSize(1600, 1200, ini());
+    QCOMPARE(sizeOf(*same), QSize(800, 600));
+    QCOMPARE(same->resMode()->itemIndex(), -1);
+    QCOMPARE(same->userResample()->itemIndex(), 3);
+    QVERIFY(!same->userNewTab()->isChecked());
+  }
+
+  void theLockedDialogOpensInTheShapeOfThePicture() {
+    {
+      auto dialog = userSize(1600, 1200, ini());
+      dialog->previewWidth()->setValue(800);
+      dialog->okButton()->click();
+    }
+    QCOMPARE(applied_.width, 800);
+    QCOMPARE(applied_.height, 600);
+    // A picture of another shape: the stored width stays, the height follows
+    // the picture, so OK at once keeps its proportions.
+    {
+      auto dialog = userSize(1000, 500, ini());
+      QCOMPARE(sizeOf(*dialog), QSize(800, 400));
+      dialog->okButton()->click();
+    }
+    QCOMPARE(applied_.width, 800);
+    QCOMPARE(applied_.height, 400);
+    // Without the lock the stored size is taken as it was.
+    {
+      auto dialog = userSize(1000, 500, ini());
+      dialog->userResizeAspect()->setChecked(false);
+      dialog->previewHeight()->setValue(600);
+      dialog->okButton()->click();
+    }
+    auto unlocked = userSize(30, 20, ini());
+    QCOMPARE(sizeOf(*unlocked), QSize(800, 600));
   }
 
   void theWindowRunsBothDialogs() {
@@ -264,7 +293,16 @@ class SizeDialogsTest : public QObject {
     MainForm window(options);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const int shownWidth = window.workspace().display().width();
+    const int entries = window.historyTab()->count();
+    const auto shown = [&] {
+      return QSize(window.workspace().display().width(), window.workspace().display().height());
+    };
+    // The 4:3 picture fitted to the area the view has now.
+    const auto fitted = [&] {
+      const QSize view = window.imageView()->size();
+      const double scale = std::min(view.width() / 1600.0, view.height() / 1200.0);
+      return QSize(static_cast<int>(1600 * scale), static_cast<int>(1200 * scale));
+    };
 
     services_.onDialog = [](QDialog& dialog) {
       auto* size = qobject_cast<PMWindowSize*>(&dialog);
@@ -276,13 +314,16 @@ class SizeDialogsTest : public QObject {
     const QSize before = window.size();
     const QSize area = window.imageView()->size();
     window.action(Command::acSetPreviewSize)->trigger();
+    // The picture is fitted to the area at once, with no history entry. (A
+    // window manager may still settle the size later; the view follows.)
+    QCOMPARE(shown(), fitted());
     QTRY_COMPARE(window.imageView()->size(), QSize(500, 300));
+    QTRY_COMPARE(shown(), QSize(400, 300));
+    QCOMPARE(window.historyTab()->count(), entries);
     // The window grows by the area's growth (the layout may need one pixel
     // more or less for the bars around the area).
     QVERIFY(std::abs((window.size() - before - (QSize(500, 300) - area)).height()) <= 1);
     QCOMPARE(window.size().width() - before.width(), 500 - area.width());
-    QTest::qWait(300);
-    QCOMPARE(window.workspace().display().width(), shownWidth);  // not fitted again
 
     services_.onDialog = [](QDialog& dialog) {
       auto* size = qobject_cast<PMUserSize*>(&dialog);

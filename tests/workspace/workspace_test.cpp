@@ -313,7 +313,6 @@ TEST_F(WorkspaceTest, UndoBringsBackAnEntryEvenFromAnotherDocument) {
   workspace.selectDocument(1);
   workspace.restoreSelectedHistoryEntry();  // only on the history page
   EXPECT_EQ(workspace.display().width(), 60);
-  EXPECT_FALSE(workspace.enabledCommands(false).contains(Command::acUndo));
 
   workspace.setActivePage(Page::History);
   EXPECT_TRUE(workspace.enabledCommands(false).contains(Command::acUndo));
@@ -328,6 +327,46 @@ TEST_F(WorkspaceTest, UndoBringsBackAnEntryEvenFromAnotherDocument) {
   EXPECT_EQ(workspace.statusText(), "元画像60x20(24bit)→保存対象画像10x10(24bit)16％");
   workspace.setActivePage(Page::Settings);
   EXPECT_EQ(workspace.statusText(), "");
+}
+
+TEST_F(WorkspaceTest, UndoOnTheImagePageStepsBackThroughTheHistory) {
+  const auto undoEnabled = [&] {
+    return workspace.enabledCommands(false).contains(Command::acUndo);
+  };
+  workspace.setPreviewSize(100, 100);
+  workspace.openFiles({image("a.bmp", 10, 10)}, false);
+  EXPECT_FALSE(undoEnabled());  // nothing before the first entry
+  workspace.fitPreview();       // 100 x 100
+  workspace.fitWidth();         // 100 x 100 again, a second entry of that size
+  workspace.openFiles({image("b.bmp", 60, 20)}, true);
+  ASSERT_EQ(workspace.history().count(), 4);
+
+  // Each step shows the display from one command further back.
+  std::vector<int> widths;
+  while (undoEnabled()) {
+    workspace.undo();
+    widths.push_back(workspace.display().width());
+  }
+  EXPECT_EQ(widths, (std::vector<int>{100, 100, 10}));
+  workspace.undo();  // at the oldest entry: nothing more
+  EXPECT_EQ(workspace.display().width(), 10);
+  EXPECT_EQ(workspace.history().count(), 4);  // undo records nothing
+  EXPECT_EQ(workspace.current(), 1);
+  EXPECT_EQ(workspace.documents()[1].original.width(), 60);
+
+  // A recorded command starts the steps again from its own entry.
+  workspace.fitHeight();  // b at 100 x 100 / 3 -> 300 x 100
+  ASSERT_EQ(workspace.display().width(), 300);
+  workspace.undo();
+  EXPECT_EQ(workspace.display().width(), 60);  // the entry recorded before it
+
+  // On the history page undo restores the picked entry.
+  workspace.setActivePage(Page::History);
+  workspace.selectHistoryEntry(2);
+  workspace.undo();
+  EXPECT_EQ(workspace.display().width(), 100);
+  workspace.setActivePage(Page::Settings);
+  EXPECT_FALSE(undoEnabled());
 }
 
 TEST_F(WorkspaceTest, StatusOfAnEmptyHistoryAndLayouts) {
