@@ -1,0 +1,116 @@
+// Typesets a Markdown text as an A4 PDF with Qt alone: the user manual
+// (pixmend.pdf) is made by the build from docs/manual.md, in the program's
+// Japanese face, with a page number at the foot of every page.
+// Usage: pixmend_markdown_pdf INPUT.md OUTPUT.pdf
+
+#include <QAbstractTextDocumentLayout>
+#include <QColor>
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <cstdio>
+
+namespace {
+
+constexpr int kResolution = 600;
+constexpr double kBodyPoints = 10.0;
+
+QString readUtf8(const QString& path, bool& ok) {
+  QFile file(path);
+  ok = file.open(QIODevice::ReadOnly);
+  return ok ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The document's title: its first level-one heading.
+QString titleOf(const QString& markdown) {
+  static const QRegularExpression heading(QStringLiteral("^# +(.+)$"),
+                                          QRegularExpression::MultilineOption);
+  const QRegularExpressionMatch match = heading.match(markdown);
+  return match.hasMatch() ? match.captured(1).trimmed() : QString();
+}
+
+// Tables get room around their cells and thin collapsed rules, which the
+// Markdown reader leaves out.
+void openUpTables(QTextDocument& document, double points) {
+  const double pixels = points * kResolution / 72.0;
+  for (QTextFrame* frame : document.rootFrame()->childFrames()) {
+    auto* table = qobject_cast<QTextTable*>(frame);
+    if (table == nullptr) continue;
+    QTextTableFormat format = table->format();
+    format.setCellPadding(pixels);
+    format.setCellSpacing(0);
+    format.setBorder(pixels / 8);
+    format.setBorderCollapse(true);
+    format.setBorderBrush(QColor(0x80, 0x80, 0x80));
+    table->setFormat(format);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A build step: no display is needed or wanted.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication application(argc, argv);
+  if (argc != 3) {
+    std::fputs("usage: pixmend_markdown_pdf INPUT.md OUTPUT.pdf\n", stderr);
+    return 2;
+  }
+  bool ok = false;
+  const QString markdown = readUtf8(QString::fromLocal8Bit(argv[1]), ok);
+  if (!ok) {
+    std::fprintf(stderr, "pixmend_markdown_pdf: cannot read %s\n", argv[1]);
+    return 1;
+  }
+
+  QPdfWriter pdf(QString::fromLocal8Bit(argv[2]));
+  pdf.setResolution(kResolution);
+  pdf.setTitle(titleOf(markdown));
+  pdf.setCreator(QStringLiteral("Pixmend"));
+  pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                QMarginsF(20, 18, 20, 14), QPageLayout::Millimeter));
+  const QRect body = pdf.pageLayout().paintRectPixels(kResolution);
+
+  QFont font(QStringLiteral("Noto Sans CJK JP"));
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSizeF(kBodyPoints);
+  QTextDocument document;
+  document.documentLayout()->setPaintDevice(&pdf);
+  document.setDefaultFont(font);
+  document.setDefaultStyleSheet(QStringLiteral("code { font-family: 'Noto Sans Mono CJK JP'; }"));
+  document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
+  openUpTables(document, 2.5);
+  // The foot of each page keeps two lines' height for the page number.
+  const QFontMetricsF metrics(font, &pdf);
+  const double footer = 2 * metrics.height();
+  document.setPageSize(QSizeF(body.width(), body.height() - footer));
+  const double pageHeight = document.pageSize().height();
+  const int pages = document.pageCount();
+
+  QPainter painter;
+  if (!painter.begin(&pdf)) {
+    std::fprintf(stderr, "pixmend_markdown_pdf: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  for (int page = 0; page < pages; ++page) {
+    if (page > 0) pdf.newPage();
+    painter.save();
+    const QRectF view(0, page * pageHeight, body.width(), pageHeight);
+    painter.translate(0, -view.top());
+    document.drawContents(&painter, view);
+    painter.restore();
+    painter.setFont(font);
+    painter.drawText(QRectF(0, body.height() - metrics.height(), body.width(), metrics.height()),
+                     Qt::AlignCenter, QStringLiteral("%1 / %2").arg(page + 1).arg(pages));
+  }
+  painter.end();
+  return 0;
+}
