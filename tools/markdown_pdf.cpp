@@ -38,16 +38,16 @@ QString titleOf(const QString& markdown) {
 }
 
 // Tables get room around their cells and thin collapsed rules, which the
-// Markdown reader leaves out.
-void openUpTables(QTextDocument& document, double points) {
-  const double pixels = points * kResolution / 72.0;
+// Markdown reader leaves out. Lengths of a text frame are in pixels at 96
+// per inch; the layout scales them to the PDF's resolution.
+void openUpTables(QTextDocument& document) {
   for (QTextFrame* frame : document.rootFrame()->childFrames()) {
     auto* table = qobject_cast<QTextTable*>(frame);
     if (table == nullptr) continue;
     QTextTableFormat format = table->format();
-    format.setCellPadding(pixels);
+    format.setCellPadding(3);
     format.setCellSpacing(0);
-    format.setBorder(pixels / 8);
+    format.setBorder(1);
     format.setBorderCollapse(true);
     format.setBorderBrush(QColor(0x80, 0x80, 0x80));
     table->setFormat(format);
@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
   document.setDefaultFont(font);
   document.setDefaultStyleSheet(QStringLiteral("code { font-family: 'Noto Sans Mono CJK JP'; }"));
   document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
-  openUpTables(document, 2.5);
+  openUpTables(document);
   // The foot of each page keeps two lines' height for the page number.
   const QFontMetricsF metrics(font, &pdf);
   const double footer = 2 * metrics.height();
