@@ -1,21 +1,29 @@
 // Typesets a Markdown text as an A4 PDF with Qt alone: the user manual
 // (pixmend.pdf) is made by the build from docs/manual.md, in the program's
-// Japanese face, with a page number at the foot of every page.
+// Japanese face, with a page number at the foot of every page. SVG images
+// (the program's icons) are drawn sharp at the height of a line of text.
 // Usage: pixmend_markdown_pdf INPUT.md OUTPUT.pdf
 
 #include <QAbstractTextDocumentLayout>
 #include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QSvgRenderer>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -54,6 +62,43 @@ void openUpTables(QTextDocument& document) {
   }
 }
 
+// Draws each SVG image that the text names (relative to the Markdown file's
+// folder) at a high resolution and shows it as large as a line of text;
+// false, naming the file, when one cannot be read.
+bool placeSvgImages(QTextDocument& document, const QDir& folder) {
+  constexpr int kDrawnPixels = 128;
+  constexpr double kShownPixels = 16;  // at 96 per inch, as text frames measure
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isImageFormat()) continue;
+      QTextImageFormat image = fragment.charFormat().toImageFormat();
+      if (!image.name().endsWith(QStringLiteral(".svg"))) continue;
+      const QString path = folder.filePath(image.name());
+      QSvgRenderer renderer(path);
+      if (!renderer.isValid()) {
+        std::fprintf(stderr, "pixmend_markdown_pdf: cannot read %s\n", qPrintable(path));
+        return false;
+      }
+      QImage drawn(kDrawnPixels, kDrawnPixels, QImage::Format_ARGB32_Premultiplied);
+      drawn.fill(Qt::transparent);
+      QPainter painter(&drawn);
+      painter.setRenderHint(QPainter::Antialiasing);
+      renderer.render(&painter);
+      painter.end();
+      document.addResource(QTextDocument::ImageResource, QUrl(image.name()), drawn);
+      image.setWidth(kShownPixels);
+      image.setHeight(kShownPixels);
+      image.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+      QTextCursor cursor(&document);
+      cursor.setPosition(fragment.position());
+      cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+      cursor.setCharFormat(image);
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,6 +133,7 @@ int main(int argc, char** argv) {
   document.setDefaultStyleSheet(QStringLiteral("code { font-family: 'Noto Sans Mono CJK JP'; }"));
   document.setMarkdown(markdown, QTextDocument::MarkdownDialectGitHub);
   openUpTables(document);
+  if (!placeSvgImages(document, QFileInfo(QString::fromLocal8Bit(argv[1])).dir())) return 1;
   // The foot of each page keeps two lines' height for the page number.
   const QFontMetricsF metrics(font, &pdf);
   const double footer = 2 * metrics.height();
