@@ -17,7 +17,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSvgRenderer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -25,6 +24,8 @@
 #include <QTextTable>
 #include <QUrl>
 #include <cstdio>
+
+#include "tools/svg_image.h"
 
 namespace {
 
@@ -75,17 +76,11 @@ bool placeSvgImages(QTextDocument& document, const QDir& folder) {
       QTextImageFormat image = fragment.charFormat().toImageFormat();
       if (!image.name().endsWith(QStringLiteral(".svg"))) continue;
       const QString path = folder.filePath(image.name());
-      QSvgRenderer renderer(path);
-      if (!renderer.isValid()) {
+      const QImage drawn = pixmend::tools::drawSvg(path, kDrawnPixels);
+      if (drawn.isNull()) {
         std::fprintf(stderr, "pixmend_markdown_pdf: cannot read %s\n", qPrintable(path));
         return false;
       }
-      QImage drawn(kDrawnPixels, kDrawnPixels, QImage::Format_ARGB32_Premultiplied);
-      drawn.fill(Qt::transparent);
-      QPainter painter(&drawn);
-      painter.setRenderHint(QPainter::Antialiasing);
-      renderer.render(&painter);
-      painter.end();
       document.addResource(QTextDocument::ImageResource, QUrl(image.name()), drawn);
       image.setWidth(kShownPixels);
       image.setHeight(kShownPixels);

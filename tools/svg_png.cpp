@@ -4,9 +4,9 @@
 
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
-#include <QSvgRenderer>
 #include <cstdio>
+
+#include "tools/svg_image.h"
 
 int main(int argc, char** argv) {
   // A build step: no display is needed or wanted.
@@ -22,17 +22,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "pixmend_svg_png: bad size %s\n", argv[2]);
     return 2;
   }
-  QSvgRenderer renderer(QString::fromLocal8Bit(argv[1]));
-  if (!renderer.isValid()) {
+  const QImage image = pixmend::tools::drawSvg(QString::fromLocal8Bit(argv[1]), size);
+  if (image.isNull()) {
     std::fprintf(stderr, "pixmend_svg_png: cannot read %s\n", argv[1]);
     return 1;
   }
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHint(QPainter::Antialiasing);
-  renderer.render(&painter);
-  painter.end();
   if (!image.save(QString::fromLocal8Bit(argv[3]), "PNG")) {
     std::fprintf(stderr, "pixmend_svg_png: cannot write %s\n", argv[3]);
     return 1;
