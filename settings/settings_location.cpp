@@ -16,6 +16,19 @@ std::string besideExecutable(const std::string& executable, const std::string& e
   return path.string();
 }
 
+std::string helpDocumentPath(const std::string& executable, const std::string& installedFolder) {
+  const std::string beside = besideExecutable(executable, ".pdf");
+  std::error_code error;
+  if (std::filesystem::is_regular_file(beside, error)) return beside;
+  const std::filesystem::path installed =
+      (std::filesystem::path(executable).parent_path() / installedFolder / "pixmend.pdf")
+          .lexically_normal();
+  if (!installedFolder.empty() && std::filesystem::is_regular_file(installed, error)) {
+    return installed.string();
+  }
+  return beside;
+}
+
 std::string settingsFilePath(const std::string& executable) {
   const std::string beside = besideExecutable(executable, ".ini");
   const std::filesystem::path folder = std::filesystem::path(beside).parent_path();

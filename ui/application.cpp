@@ -4,11 +4,14 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "ui/icon_set.h"
+
 namespace pixmend {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("PIXMEND"));
   setFont(userInterfaceFont());
+  setWindowIcon(applicationIcon());
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

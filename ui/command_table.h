@@ -20,6 +20,9 @@ struct CommandRow {
   bool checkable = false;
   // The short text on the command's tool button; empty for none.
   const char* toolText = "";
+  // The command's image in the icon set (":/icons/<name>.svg") on its tool
+  // button and menu items; empty for none.
+  const char* icon = "";
 };
 
 // Every command in the order of the action list: row i is command i.

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,7 +30,9 @@
 #include "settings/auto_ini.h"
 #include "settings/settings_location.h"
 #include "ui/bitmap_image.h"
+#include "ui/captioned_tool_bar.h"
 #include "ui/command_table.h"
+#include "ui/icon_set.h"
 #include "ui/image_view.h"
 #include "ui/pm_user_size.h"
 #include "ui/pm_window_size.h"
@@ -132,6 +135,7 @@ void MainForm::createActions() {
     created->setToolTip(QString::fromUtf8(row.hint));
     created->setIconText(QString::fromUtf8(row.toolText));
     created->setCheckable(row.checkable);
+    if (row.icon[0] != '\0') created->setIcon(commandIcon(row.icon));
     if (!row.bareKey && row.shortcut[0] != '\0') {
       created->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
     }
@@ -161,10 +165,10 @@ void MainForm::createMenus() {
 }
 
 void MainForm::createToolBar() {
-  QToolBar* bar = addToolBar(QStringLiteral("ToolBar"));
+  auto* bar = new CaptionedToolBar(QStringLiteral("ToolBar"), this);
   bar->setObjectName(QStringLiteral("ToolBar"));
   bar->setMovable(false);
-  bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  addToolBar(bar);
   addEntries(bar, toolBar(), [&](Command command) {
     if (command == Command::acResample) {
       bar->addWidget(createTmpChange(bar));
@@ -174,7 +178,7 @@ void MainForm::createToolBar() {
   });
 }
 
-QToolButton* MainForm::createTmpChange(QWidget* bar) {
+QToolButton* MainForm::createTmpChange(QToolBar* bar) {
   // acResample's button: its face changes the mode for this showing, its
   // arrow opens ResampleModePopup for a change of the default.
   resampleModePopup_ = new QMenu(this);
@@ -183,6 +187,13 @@ QToolButton* MainForm::createTmpChange(QWidget* bar) {
   tmpChange_->setObjectName(QStringLiteral("TmpChange"));
   const QAction* resample = action(Command::acResample);
   tmpChange_->setText(resample->iconText());
+  tmpChange_->setIcon(resample->icon());
+  // A widget of the bar, not one of its own buttons: it follows the bar's
+  // look by hand.
+  tmpChange_->setToolButtonStyle(bar->toolButtonStyle());
+  tmpChange_->setIconSize(bar->iconSize());
+  connect(bar, &QToolBar::toolButtonStyleChanged, tmpChange_, &QToolButton::setToolButtonStyle);
+  connect(bar, &QToolBar::iconSizeChanged, tmpChange_, &QToolButton::setIconSize);
   tmpChange_->setToolTip(resample->toolTip());
   tmpChange_->setStatusTip(resample->statusTip());
   tmpChange_->setPopupMode(QToolButton::MenuButtonPopup);

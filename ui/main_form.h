@@ -17,6 +17,7 @@ class QLabel;
 class QMenu;
 class QTabBar;
 class QTabWidget;
+class QToolBar;
 class QToolButton;
 
 namespace pixmend {
@@ -91,7 +92,7 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void createActions();
   void createMenus();
   void createToolBar();
-  QToolButton* createTmpChange(QWidget* bar);
+  QToolButton* createTmpChange(QToolBar* bar);
   void createPages();
   void connectCommands();
   void loadSettings();

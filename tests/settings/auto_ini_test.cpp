@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 
@@ -213,4 +215,22 @@ TEST(SettingsLocation, BesideAWritableExecutableElseTheConfigFolder) {
 }
 
 }  // namespace
+TEST(SettingsLocation, TheManualBesideTheExecutableElseTheInstalledOne) {
+  test::TemporaryFolder folder;
+  std::filesystem::create_directories(folder.file("usr/bin"));
+  std::filesystem::create_directories(folder.file("usr/share/doc/pixmend"));
+  const std::string program = folder.file("usr/bin/pixmend");
+  const std::string beside = folder.file("usr/bin/pixmend.pdf");
+  const std::string installed = folder.file("usr/share/doc/pixmend/pixmend.pdf");
+  const std::string fromBin = "../share/doc/pixmend";
+
+  // Neither exists: the path beside the executable (the shell reports nothing).
+  EXPECT_EQ(helpDocumentPath(program, fromBin), beside);
+  std::ofstream(installed) << "%PDF";
+  EXPECT_EQ(helpDocumentPath(program, fromBin), installed);
+  EXPECT_EQ(helpDocumentPath(program, ""), beside);
+  std::ofstream(beside) << "%PDF";
+  EXPECT_EQ(helpDocumentPath(program, fromBin), beside);
+}
+
 }  // namespace pixmend

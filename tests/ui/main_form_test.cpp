@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QKeySequence>
 #include <QMenu>
@@ -44,6 +45,8 @@
 #include "recording_services.h"
 #include "support/test_support.h"
 #include "ui/bitmap_image.h"
+#include "ui/command_table.h"
+#include "ui/icon_set.h"
 #include "ui/image_view.h"
 #include "ui/print_image.h"
 #include "ui/radio_group.h"
@@ -57,6 +60,20 @@ void writeBmp(const std::string& path, int width, int height, ColourValue colour
   bitmap.setSize(width, height);
   bitmap.canvas().fillRect(Rect{0, 0, width, height}, colour);
   writeBmpFile(bitmap, path);
+}
+
+// Whether an icon draws at least some opaque pixels at the given size: the
+// SVG is compiled in and Qt's SVG support renders it.
+bool drawsSomething(const QIcon& icon, int size) {
+  if (icon.isNull()) return false;
+  const QImage image = icon.pixmap(size, size).toImage();
+  if (image.size() != QSize(size, size)) return false;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(image.pixel(x, y)) == 255) return true;
+    }
+  }
+  return false;
 }
 
 std::string readText(const std::string& path) {
@@ -259,6 +276,69 @@ class MainFormTest : public QObject {
                             "サイズ 全体 横幅 縦幅 256色 2値"));
     QVERIFY(window->tmpChange()->popupMode() == QToolButton::MenuButtonPopup);
     QCOMPARE(window->tmpChange()->menu(), window->resampleModePopup());
+  }
+
+  void everyToolButtonShowsAnImageAndNoneGoesBehindTheArrow() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar"));
+    QVERIFY(bar != nullptr);
+    const auto buttons = [bar] {
+      QList<QToolButton*> found;
+      for (QAction* action : bar->actions()) {
+        if (!action->isSeparator())
+          found << qobject_cast<QToolButton*>(bar->widgetForAction(action));
+      }
+      return found;
+    };
+    QCOMPARE(buttons().size(), 16);
+    for (QToolButton* button : buttons()) {
+      QVERIFY(button != nullptr);
+      QVERIFY2(drawsSomething(button->icon(), 16), qPrintable(button->toolTip()));
+    }
+    // Each width keeps every button in view: the overflow arrow stays
+    // hidden. A wide window shows the captions beside the images; at 560
+    // pixels the images stand alone. The bar keeps its height, and so the
+    // preview area its size, through a change of look.
+    const auto everyButtonInView = [&] {
+      for (QToolButton* button : buttons()) {
+        if (!button->isVisible()) return false;
+      }
+      auto* arrow = bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+      return arrow == nullptr || !arrow->isVisible();
+    };
+    const int barHeight = bar->height();
+    struct Case {
+      QSize window;
+      Qt::ToolButtonStyle style;
+    };
+    for (const Case& c :
+         {Case{{560, 440}, Qt::ToolButtonIconOnly}, Case{{1280, 800}, Qt::ToolButtonTextBesideIcon},
+          Case{{560, 440}, Qt::ToolButtonIconOnly}}) {
+      const QString width = QStringLiteral("%1 pixels wide").arg(c.window.width());
+      window->resize(c.window);
+      QTRY_COMPARE(bar->toolButtonStyle(), c.style);
+      QCOMPARE(window->tmpChange()->toolButtonStyle(), c.style);
+      QCOMPARE(window->tmpChange()->iconSize(), bar->iconSize());
+      QTRY_VERIFY2(everyButtonInView(), qPrintable(width));
+      QCOMPARE(bar->height(), barHeight);
+    }
+  }
+
+  void menuItemsAndTheWindowShowTheSameIconSet() {
+    auto window = makeWindow();
+    // Every command of the tool bar has its image in the menus too, and the
+    // menus' other image-bearing commands draw theirs.
+    for (const CommandRow& row : commandTable()) {
+      const bool onToolBar = std::find(toolBar().begin(), toolBar().end(),
+                                       CommandSlot(row.command)) != toolBar().end();
+      if (onToolBar || row.icon[0] != '\0') {
+        QVERIFY2(drawsSomething(window->action(row.command)->icon(), 16), commandName(row.command));
+      }
+    }
+    QVERIFY(commandIcon("no-such-icon").isNull());
+    QVERIFY(drawsSomething(QApplication::windowIcon(), 32));
+    QVERIFY(drawsSomething(window->windowIcon(), 256));
   }
 
   void withNoDocumentOnlyTheFreeCommandsAreEnabled() {
