@@ -306,8 +306,9 @@ std::string Workspace::suggestedSavePath(int filterIndex) const {
   const ImageFormat* format = saveFormatAt(filterIndex);
   if (document == nullptr) return lastSaveFolder_;
   const std::string extension = format == nullptr ? "" : std::string(format->writtenExtension());
-  if (document->path.empty()) return joinPath(lastSaveFolder_, document->caption + extension);
-  return joinPath(folderOf(document->path), baseNameOf(document->path) + extension);
+  const std::string name = document->path.empty() ? document->caption : baseNameOf(document->path);
+  const std::string folder = lastSaveFolder_.empty() ? folderOf(document->path) : lastSaveFolder_;
+  return joinPath(folder, name + extension);
 }
 
 // ---------------------------------------------------------------------------

@@ -138,9 +138,10 @@ class Workspace {
   // indexed first (acDeColor, one history entry) and still writes the image
   // from before the reduction. A writer's error propagates.
   void save(const std::string& path, int filterIndex);
-  // Where the save dialog starts for filter index: the current document's
-  // folder (or, for a pasted image, the folder last saved to) and its name
-  // with the filter's extension. Only the name when there is no folder yet.
+  // Where the save dialog starts for filter index: the folder of the last
+  // save, or before any save the current document's folder, and the
+  // document's name with the filter's extension. Only the name when there is
+  // no folder yet (a pasted image before any save).
   std::string suggestedSavePath(int filterIndex) const;
 
   // --- fitting ---------------------------------------------------------------
@@ -209,7 +210,7 @@ class Workspace {
   WorkspaceOptions options_;
   int previewWidth_ = 0;
   int previewHeight_ = 0;
-  // The folder of the last save, for images that have none of their own.
+  // The folder of the last save: saving a run of images goes to one place.
   std::string lastSaveFolder_;
   // A step to failedStep_.to from the file failedStep_.from that could not
   // be read; the next step from that file goes on from there.

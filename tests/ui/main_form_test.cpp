@@ -632,7 +632,7 @@ class MainFormTest : public QObject {
     QCOMPARE(window->historyTab()->count(), 1);
   }
 
-  void ctrlSSavesStartingBesideTheDocument() {
+  void ctrlSSavesStartingBesideTheDocumentThenWhereTheLastSaveWent() {
     auto window = makeWindow({file("photo.2.bmp")});
     showAndWait(*window);
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
@@ -641,7 +641,7 @@ class MainFormTest : public QObject {
     services_.nextSaveFile = file("out/copy.png");
     QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY(fileExists(folder_->file("out/copy.png")));
-    // A pasted image starts where the last save went.
+    // The next image, pasted or not, starts where the last save went.
     services_.clipboard = QImage(4, 4, QImage::Format_RGB32);
     window->updateActions();
     window->action(Command::acPaste)->trigger();

@@ -693,23 +693,25 @@ TEST_F(WorkspaceTest, ADamagedNeighbourFailsOnceAndTheNextStepGoesPastIt) {
   EXPECT_EQ(workspace.currentDocument()->path, folder.file("3.bmp"));
 }
 
-TEST_F(WorkspaceTest, TheSaveDialogStartsBesideTheDocumentOrWhereTheLastSaveWent) {
+TEST_F(WorkspaceTest, TheSaveDialogStartsBesideTheDocumentThenWhereTheLastSaveWent) {
   workspace.setPreviewSize(100, 100);
   const std::string photo = image("photo.2.bmp", 10, 10);
-  workspace.openFiles({photo}, false);
+  workspace.openFiles({photo, image("next.bmp", 10, 10)}, false);
   const int jpeg = 2;
   EXPECT_EQ(workspace.suggestedSavePath(1), folder.file("photo.2.png"));
   EXPECT_EQ(workspace.suggestedSavePath(jpeg), folder.file("photo.2.jpg"));
 
   std::filesystem::create_directory(folder.file("out"));
   workspace.save(folder.file("out/small"), 1);
-  // A pasted image has no folder of its own: it starts where the last save went.
+  // Saving a run of images: each starts where the last one went.
+  workspace.selectDocument(1);
+  EXPECT_EQ(workspace.suggestedSavePath(1), folder.file("out/next.png"));
   workspace.paste(solid(5, 5, kWhite));
   EXPECT_EQ(workspace.suggestedSavePath(1), folder.file("out/Clip.png"));
   EXPECT_EQ(workspace.windowTitle(), "Clip - Pixmend");
   workspace.selectDocument(0);
-  EXPECT_EQ(workspace.suggestedSavePath(1), folder.file("photo.2.png"));
   EXPECT_EQ(workspace.windowTitle(), "photo.2.bmp - Pixmend");
+  workspace.closeCurrentDocument();
   workspace.closeCurrentDocument();
   workspace.closeCurrentDocument();
   EXPECT_EQ(workspace.windowTitle(), "Pixmend");
