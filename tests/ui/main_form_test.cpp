@@ -44,6 +44,7 @@
 #include "recording_services.h"
 #include "support/test_support.h"
 #include "ui/image_view.h"
+#include "ui/licence_notices.h"
 #include "ui/print_image.h"
 #include "ui/radio_group.h"
 
@@ -524,6 +525,12 @@ class MainFormTest : public QObject {
                                  "■ Highway", "Apache License, Version 2.0"}) {
       QVERIFY2(notices.contains(QString::fromUtf8(expected)), expected);
     }
+    // A library is listed only when linked, in the table's order.
+    const std::string some = licenceNoticeText({"libtiff.so.6", "libfoo.so.1", "libz.so.1"});
+    QVERIFY(some.starts_with("■ zlib\n"));
+    QVERIFY(some.find("■ libtiff\n") != std::string::npos);
+    QVERIFY(some.find("■ Qt 6") == std::string::npos);
+    QCOMPARE(licenceNoticeText({}), std::string());
   }
 
   void titleNamesTheCurrentDocument() {
