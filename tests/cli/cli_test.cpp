@@ -119,6 +119,7 @@ TEST(CliUsage, MistakesInTheCommandLineExitWithTwo) {
       "convert a.bmp -d dir -j 0",
       "convert a.bmp -d dir -j x",
       "convert a.bmp -d dir -j",
+      "convert a.bmp -d dir -j 257",
   };
   for (const char* arguments : cases) {
     const CliRun r = run(arguments, folder);
@@ -145,6 +146,9 @@ TEST(CliOptions, ParsesInputsAndOutputs) {
   EXPECT_EQ(o.directory, "out");
   EXPECT_EQ(o.format, "png");
   EXPECT_FALSE(o.output.has_value());
+  EXPECT_EQ(o.jobs, 0);  // one job a processor
+  EXPECT_EQ(cli::parseOptions({"convert", "a.bmp", "-j", "3", "-d", "out"}).jobs, 3);
+  EXPECT_EQ(cli::parseOptions({"convert", "a.bmp", "--jobs", "256", "-d", "out"}).jobs, 256);
 }
 
 TEST(CliOptions, FormatNamesAreThoseOfTheWriters) {
