@@ -1,6 +1,12 @@
 #include "cli/cli_commands.h"
 
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/bitmap.h"
 #include "core/error.h"
@@ -78,6 +84,8 @@ void writeOutput(const Options& options, const Bitmap& bitmap, const std::string
   writeImageFile(bitmap, path, type, writeOptions);
 }
 
+// The progress line and the messages of a batch, from any number of
+// threads: each write is one whole line under the lock, so lines never mix.
 class Progress {
  public:
   Progress(std::ostream& err, bool enabled, std::size_t total)
@@ -85,20 +93,45 @@ class Progress {
   ~Progress() {
     if (enabled_) err_ << "\r\x1b[K" << std::flush;
   }
-  void show(std::size_t index, const std::string& path) {
-    if (enabled_) err_ << "\r\x1b[K[" << index + 1 << "/" << total_ << "] " << path << std::flush;
-  }
-  // A message on its own line, not mixed into the progress line.
-  std::ostream& message() {
+  // One file is done; message (a whole line, or empty) goes on a line of its
+  // own, then the count of finished files.
+  void finished(const std::string& path, const std::string& message) {
+    const std::lock_guard lock(mutex_);
+    ++done_;
     if (enabled_) err_ << "\r\x1b[K";
-    return err_;
+    err_ << message;
+    if (enabled_) err_ << "[" << done_ << "/" << total_ << "] " << path;
+    err_ << std::flush;
   }
 
  private:
+  std::mutex mutex_;
   std::ostream& err_;
   bool enabled_;
   std::size_t total_;
+  std::size_t done_ = 0;
 };
+
+// The inputs grouped by the file they write, each group in command-line
+// order and the groups in the order of their first input. Inputs that write
+// the same file run one after the other, so the last one's output stays
+// whatever the number of jobs.
+std::vector<std::vector<std::size_t>> groupsByOutput(const Options& options) {
+  std::vector<std::vector<std::size_t>> groups;
+  std::map<std::string, std::size_t> groupOf;
+  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
+    const auto [at, added] =
+        groupOf.try_emplace(outputPathFor(options, options.inputs[i]), groups.size());
+    if (added) groups.emplace_back();
+    groups[at->second].push_back(i);
+  }
+  return groups;
+}
+
+int jobCount(const Options& options) {
+  if (options.jobs > 0) return options.jobs;
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 }  // namespace
 
@@ -118,21 +151,36 @@ int runInfo(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int runConvert(const Options& options, std::ostream& err, bool showProgress) {
-  int status = 0;
+  const std::vector<std::vector<std::size_t>> groups = groupsByOutput(options);
   Progress progress(err, showProgress, options.inputs.size());
-  for (std::size_t i = 0; i < options.inputs.size(); ++i) {
-    const std::string& input = options.inputs[i];
-    progress.show(i, input);
-    try {
-      Bitmap bitmap = readInput(input);
-      applyOperations(options.operations, bitmap);
-      writeOutput(options, bitmap, outputPathFor(options, input));
-    } catch (const Error& e) {
-      progress.message() << input << ": " << e.what() << '\n';
-      status = 1;
+  std::atomic<std::size_t> nextGroup = 0;
+  std::atomic<bool> failed = false;
+  const auto work = [&] {
+    for (std::size_t group = nextGroup++; group < groups.size(); group = nextGroup++) {
+      for (const std::size_t index : groups[group]) {
+        const std::string& input = options.inputs[index];
+        std::string message;
+        try {
+          Bitmap bitmap = readInput(input);
+          applyOperations(options.operations, bitmap);
+          writeOutput(options, bitmap, outputPathFor(options, input));
+        } catch (const Error& e) {
+          message = input + ": " + e.what() + "\n";
+          failed = true;
+        }
+        progress.finished(input, message);
+      }
     }
+  };
+  const auto threads =
+      std::min<std::size_t>(static_cast<std::size_t>(jobCount(options)), groups.size());
+  if (threads <= 1) {
+    work();
+  } else {
+    std::vector<std::jthread> workers;
+    for (std::size_t i = 0; i < threads; ++i) workers.emplace_back(work);
   }
-  return status;
+  return failed ? 1 : 0;
 }
 
 }  // namespace pixmend::cli

@@ -31,6 +31,8 @@ convert   Reads each INPUT (chosen by its extension: .bmp, .png,
               the input's own
   --quality N JPEG quality 1-100 for JPEG output (default 75)
   --progressive  writes progressive JPEG files
+  -j N        converts N files at once (1-256; by default one a processor);
+              the output files and the exit status are those of -j 1
 
 Operations, applied in the order given:
   --resize WxH  resamples to exactly W x H pixels
@@ -186,6 +188,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.quality = integerOf(a, valueOf(arguments, i), 1, 100);
     } else if (options.command == Command::Convert && a == "--progressive") {
       options.progressive = true;
+    } else if (options.command == Command::Convert && (a == "-j" || a == "--jobs")) {
+      options.jobs = integerOf(a, valueOf(arguments, i), 1, 256);
     } else {
       throw UsageError{"unknown option: " + a};
     }

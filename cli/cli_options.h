@@ -33,6 +33,7 @@ struct Options {
   std::vector<Operation> operations;
   int quality = 75;          // --quality, for JPEG output
   bool progressive = false;  // --progressive, for JPEG output
+  int jobs = 0;              // -j N: files converted at once; 0 for one a processor
 };
 
 // Parses argv; throws UsageError.

@@ -70,9 +70,14 @@ void writeFileAtomically(const std::string& target,
   const std::string temporary = pattern;
   try {
     write(temporary);
-    // mkstemp makes the file private; give it the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
+    // mkstemp makes the file private; give it the usual permissions. The
+    // mask can only be read by setting it, which would race with writes on
+    // other threads: read it once.
+    static const mode_t mask = [] {
+      const mode_t current = umask(0);
+      umask(current);
+      return current;
+    }();
     struct stat existing {};
     const mode_t mode =
         stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~mask);

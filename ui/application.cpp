@@ -1,6 +1,8 @@
 #include "ui/application.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <exception>
 
@@ -12,6 +14,13 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName(QStringLiteral("PIXMEND"));
   setFont(userInterfaceFont());
   setWindowIcon(applicationIcon());
+  // The program speaks Japanese whatever the desktop's language, so Qt's
+  // dialogs and buttons must too. Without the translations installed they
+  // stay English, which is no reason to refuse to start.
+  if (qtTranslator_.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    installTranslator(&qtTranslator_);
+  }
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

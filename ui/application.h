@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 namespace pixmend {
 
@@ -13,6 +14,10 @@ class Application : public QApplication {
  public:
   Application(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
+
+ private:
+  // Qt's own texts (file dialogs, standard buttons, edit menus) in Japanese.
+  QTranslator qtTranslator_;
 };
 
 // The user-interface font: a 12-pixel Japanese Gothic face.

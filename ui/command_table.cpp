@@ -21,6 +21,7 @@ constexpr CommandRow kCommands[] = {
     {.command = acSave,
      .caption = "画像を保存(&A)...",
      .hint = "画像を保存します",
+     .shortcut = "Ctrl+S",
      .toolText = "保存",
      .icon = "save"},
     {.command = acPrint,
@@ -137,6 +138,21 @@ constexpr CommandRow kCommands[] = {
      .hint = "縦幅にあわせて拡大縮小します",
      .toolText = "縦幅",
      .icon = "fit-height"},
+    {.command = acNextImage,
+     .caption = "次の画像(&N)",
+     .hint = "同じフォルダの次の画像を開きます",
+     .shortcut = "Right; PgDown",
+     .imageViewKeys = true},
+    {.command = acPrevImage,
+     .caption = "前の画像(&B)",
+     .hint = "同じフォルダの前の画像を開きます",
+     .shortcut = "Left; PgUp",
+     .imageViewKeys = true},
+    {.command = acFullScreen,
+     .caption = "全画面表示(&S)",
+     .hint = "画面全体に表示します。Esc で元に戻ります",
+     .shortcut = "F11",
+     .checkable = true},
 };
 
 // Row i describes command i: a row left out or out of place does not compile.
@@ -155,7 +171,9 @@ constexpr CommandSlot kEditMenu[] = {
     acTurnRight, acTurnLeft, kSeparator,
     acDeColor, acMonotone};
 constexpr CommandSlot kViewMenu[] = {
-    acSetPreviewSize, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight};
+    acSetPreviewSize, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight, kSeparator,
+    acNextImage, acPrevImage, kSeparator,
+    acFullScreen};
 constexpr CommandSlot kHelpMenu[] = {
     acHelp, kSeparator,
     acMyWeb, kSeparator,

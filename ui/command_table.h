@@ -12,12 +12,16 @@ struct CommandRow {
   Command command;
   const char* caption;
   const char* hint;
-  // A key sequence in Qt's portable text form; empty for none.
+  // Key sequences in Qt's portable text form, several separated by "; ";
+  // empty for none.
   const char* shortcut = "";
   // Bare keys (a letter or digit without a modifier) are bound when the
   // window is created rather than in the list.
   bool bareKey = false;
   bool checkable = false;
+  // Keys that lists, tab strips and edits use for themselves (the arrows,
+  // page up and down) act only while the image view has the focus.
+  bool imageViewKeys = false;
   // The short text on the command's tool button; empty for none.
   const char* toolText = "";
   // The command's image in the icon set (":/icons/<name>.svg") on its tool

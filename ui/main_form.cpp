@@ -34,6 +34,7 @@
 #include "ui/command_table.h"
 #include "ui/icon_set.h"
 #include "ui/image_view.h"
+#include "ui/licence_notices.h"
 #include "ui/pm_user_size.h"
 #include "ui/pm_window_size.h"
 #include "ui/print_image.h"
@@ -112,8 +113,11 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   loadSettings();
   pages_->setCurrentIndex(static_cast<int>(Page::Image));
   workspace_.setActivePage(Page::Image);
-  connect(pages_, &QTabWidget::currentChanged, this,
-          [this](int index) { run([&] { workspace_.setActivePage(static_cast<Page>(index)); }); });
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+    run([&] { workspace_.setActivePage(static_cast<Page>(index)); });
+    if (index == static_cast<int>(Page::Image)) imageView_->setFocus();
+  });
+  imageView_->setFocus();
   // Paste follows the clipboard, also when another program fills it.
   services_->watchClipboard([this] { updateActions(); });
 }
@@ -137,9 +141,10 @@ void MainForm::createActions() {
     created->setCheckable(row.checkable);
     if (row.icon[0] != '\0') created->setIcon(commandIcon(row.icon));
     if (!row.bareKey && row.shortcut[0] != '\0') {
-      created->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
+      created->setShortcuts(QKeySequence::listFromString(QString::fromUtf8(row.shortcut)));
     }
-    addAction(created);
+    // The image view's keys are bound with the pages (createPages).
+    if (!row.imageViewKeys) addAction(created);
     actions_[commandIndex(row.command)] = created;
   }
   // The bare keys: letters and digits without a modifier.
@@ -219,6 +224,15 @@ void MainForm::createPages() {
   keepTabStripHeight(grpTab_);
   imageView_ = new ImageView(graphics);
   imageView_->setObjectName(QStringLiteral("ImageView"));
+  // The arrows and page keys belong to the tab strips, the slider and the
+  // edits wherever those have the focus; the image view, focused whenever
+  // its page is shown, lends them to its commands.
+  imageView_->setFocusPolicy(Qt::StrongFocus);
+  for (const CommandRow& row : commandTable()) {
+    if (!row.imageViewKeys) continue;
+    action(row.command)->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    imageView_->addAction(action(row.command));
+  }
   graphicsLayout->addWidget(grpTab_);
   graphicsLayout->addWidget(imageView_, 1);
   pages_->addTab(graphics, QStringLiteral("画像表示"));
@@ -292,6 +306,9 @@ void MainForm::connectCommands() {
   on(acHelp, [this] { services_->openWithShell(options_.helpPath); });
   on(acMyWeb, [this] { services_->openWithShell(QString::fromUtf8(kHomePageUrl)); });
   on(acVersionInfo, [this] { acVersionInfoExecute(); });
+  on(acNextImage, [this] { run([this] { workspace_.openNeighbour(1); }); });
+  on(acPrevImage, [this] { run([this] { workspace_.openNeighbour(-1); }); });
+  on(acFullScreen, [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
 
   connect(tmpChange_, &QToolButton::clicked, this, &MainForm::tmpChangeClick);
   connect(resampleModePopup_, &QMenu::aboutToShow, this,
@@ -339,9 +356,20 @@ void MainForm::closeEvent(QCloseEvent* event) {
 
 void MainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange && shown_) {
-    resizeTimer_.start(0);
+  if (event->type() == QEvent::WindowStateChange) {
+    action(Command::acFullScreen)->setChecked(isFullScreen());
+    if (shown_) resizeTimer_.start(0);
   }
+}
+
+void MainForm::keyPressEvent(QKeyEvent* event) {
+  // Esc reaches the window only when no control took it.
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isFullScreen()) {
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
+    event->accept();
+    return;
+  }
+  QMainWindow::keyPressEvent(event);
 }
 
 bool MainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -403,15 +431,19 @@ void MainForm::run(const std::function<void()>& command) {
 void MainForm::acOpenExecute() {
   QStringList filters;
   for (const std::string& filter : openDialogFilters()) filters << QString::fromStdString(filter);
-  const QString file = services_->openFileName(this, filters, QStringLiteral("png"));
-  run([&] { workspace_.openFromDialog(file.toStdString()); });
+  const QStringList chosen = services_->openFileNames(this, filters, QStringLiteral("png"));
+  std::vector<std::string> files;
+  for (const QString& file : chosen) files.push_back(file.toStdString());
+  run([&] { workspace_.openFromDialog(files); });
 }
 
 void MainForm::acSaveExecute() {
   QStringList filters;
   for (const std::string& filter : saveDialogFilters()) filters << QString::fromStdString(filter);
   int index = saveFilterIndex_;
-  const QString chosen = services_->saveFileName(this, filters, QStringLiteral("png"), index);
+  const QString start = qs(workspace_.suggestedSavePath(index));
+  const QString chosen =
+      services_->saveFileName(this, filters, QStringLiteral("png"), index, start);
   if (chosen.isEmpty()) return;
   saveFilterIndex_ = index;
   // The dialog confirmed the name it showed; the forced extension may name
@@ -544,13 +576,15 @@ void MainForm::acSetResampleModeExecute(int tag) {
 
 void MainForm::acVersionInfoExecute() {
   const std::string version = versionString(executablePath(), 2);
-  services_->informationBox(this, QStringLiteral("Pixmend 画像ビューア\n") + qs(version));
+  services_->aboutBox(this, QStringLiteral("Pixmend 画像ビューア\n") + qs(version),
+                      qs(licenceNoticeText(linkedSharedObjects())));
 }
 
 // ---------------------------------------------------------------------------
 // Showing the state
 
 void MainForm::showState() {
+  setWindowTitle(qs(workspace_.windowTitle()));
   syncDocumentTabs();
   syncHistoryTabs();
   syncOptions();

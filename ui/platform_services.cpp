@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMessageBox>
@@ -42,20 +43,35 @@ void QtPlatformServices::plainBox(QWidget* parent, const QString& text) {
   box.exec();
 }
 
-QString QtPlatformServices::openFileName(QWidget* parent, const QStringList& filters,
-                                         const QString& defaultSuffix) {
+void QtPlatformServices::aboutBox(QWidget* parent, const QString& text, const QString& details) {
+  QMessageBox box(QMessageBox::Information, QGuiApplication::applicationName(), text,
+                  QMessageBox::Ok, parent);
+  box.setDetailedText(details);
+  box.exec();
+}
+
+QStringList QtPlatformServices::openFileNames(QWidget* parent, const QStringList& filters,
+                                              const QString& defaultSuffix) {
   QFileDialog dialog(parent);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(defaultSuffix);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front();
+  if (dialog.exec() != QDialog::Accepted) return {};
+  return dialog.selectedFiles();
 }
 
 QString QtPlatformServices::saveFileName(QWidget* parent, const QStringList& filters,
-                                         const QString& defaultSuffix, int& filterIndex) {
+                                         const QString& defaultSuffix, int& filterIndex,
+                                         const QString& start) {
   QFileDialog dialog(parent);
+  const QFileInfo startInfo(start);
+  if (start.endsWith(QLatin1Char('/')) || startInfo.isDir()) {
+    dialog.setDirectory(start);
+  } else if (!start.isEmpty()) {
+    if (start.contains(QLatin1Char('/'))) dialog.setDirectory(startInfo.absolutePath());
+    dialog.selectFile(startInfo.fileName());
+  }
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters(filters);

@@ -28,15 +28,20 @@ class PlatformServices {
   virtual void informationBox(QWidget* parent, const QString& text) = 0;
   // A message box with no icon and OK.
   virtual void plainBox(QWidget* parent, const QString& text) = 0;
-  // The open dialog: the chosen file, or an empty text when cancelled.
-  // `filters` are Qt name filters ("text (patterns)").
-  virtual QString openFileName(QWidget* parent, const QStringList& filters,
-                               const QString& defaultSuffix) = 0;
+  // The about box: the information icon, OK, and `details` behind the
+  // box's button for more.
+  virtual void aboutBox(QWidget* parent, const QString& text, const QString& details) = 0;
+  // The open dialog: the chosen files in the order the dialog gives them,
+  // none when cancelled. `filters` are Qt name filters ("text (patterns)").
+  virtual QStringList openFileNames(QWidget* parent, const QStringList& filters,
+                                    const QString& defaultSuffix) = 0;
   // The save dialog, which asks before it overwrites a file: the chosen
   // file, or an empty text when cancelled. `filterIndex` (1-based) is the
-  // filter shown first and, on return, the one the user chose.
+  // filter shown first and, on return, the one the user chose. The dialog
+  // opens on `start`: a folder and a file name, or either alone.
   virtual QString saveFileName(QWidget* parent, const QStringList& filters,
-                               const QString& defaultSuffix, int& filterIndex) = 0;
+                               const QString& defaultSuffix, int& filterIndex,
+                               const QString& start) = 0;
   // A message box with the question icon and OK and Cancel; true for OK.
   virtual bool questionBox(QWidget* parent, const QString& text) = 0;
   // The folder chooser: the chosen folder, or an empty text when cancelled.
@@ -68,10 +73,11 @@ class QtPlatformServices : public PlatformServices {
   void errorBox(QWidget* parent, const QString& text) override;
   void informationBox(QWidget* parent, const QString& text) override;
   void plainBox(QWidget* parent, const QString& text) override;
-  QString openFileName(QWidget* parent, const QStringList& filters,
-                       const QString& defaultSuffix) override;
+  void aboutBox(QWidget* parent, const QString& text, const QString& details) override;
+  QStringList openFileNames(QWidget* parent, const QStringList& filters,
+                            const QString& defaultSuffix) override;
   QString saveFileName(QWidget* parent, const QStringList& filters, const QString& defaultSuffix,
-                       int& filterIndex) override;
+                       int& filterIndex, const QString& start) override;
   bool questionBox(QWidget* parent, const QString& text) override;
   QString folderName(QWidget* parent) override;
   int execDialog(QDialog& dialog) override;

@@ -34,6 +34,9 @@ constexpr CommandNameRow kCommandNames[] = {
     {Command::acFitPreview, "acFitPreview"},
     {Command::acFitWidth, "acFitWidth"},
     {Command::acFitHeight, "acFitHeight"},
+    {Command::acNextImage, "acNextImage"},
+    {Command::acPrevImage, "acPrevImage"},
+    {Command::acFullScreen, "acFullScreen"},
 };
 
 // Row i names command i: a row left out or out of place does not compile.

@@ -37,9 +37,13 @@ enum class Command : int {
   acFitPreview,
   acFitWidth,
   acFitHeight,
+  // The viewer's own additions, after the list it started with.
+  acNextImage,
+  acPrevImage,
+  acFullScreen,
 };
 
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acFitHeight) + 1;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acFullScreen) + 1;
 
 // The command's place in the action list, from 0.
 constexpr std::size_t commandIndex(Command command) { return static_cast<std::size_t>(command); }

@@ -21,6 +21,27 @@
 
 namespace pixmend {
 
+namespace {
+
+// The folder part of a path, without its last "/"; empty for a bare name.
+std::string folderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string fileNameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
 Workspace::Workspace(WorkspaceHost& host) : host_(host) {}
 
 const Document* Workspace::currentDocument() const {
@@ -59,7 +80,7 @@ bool Workspace::openImageFile(const std::string& path, bool select) {
   Bitmap image;
   readImage(path, image);
   if (image.isEmpty()) return false;
-  documents_.push_back(Document{baseNameOf(path), std::move(image)});
+  documents_.push_back(Document{baseNameOf(path), std::move(image), path});
   if (select || documentCount() == 1) {
     current_ = documentCount() - 1;
     showDocument(current_, options_.resampleMode);
@@ -72,14 +93,14 @@ void Workspace::openFiles(const std::vector<std::string>& paths, bool select) {
   recordHistory();
 }
 
-void Workspace::openFromDialog(const std::string& path) {
-  if (!path.empty()) openImageFile(path, true);
+void Workspace::openFromDialog(const std::vector<std::string>& paths) {
+  for (std::size_t i = 0; i < paths.size(); ++i) openImageFile(paths[i], i == 0);
   recordHistory();
 }
 
 void Workspace::addDocument(std::string caption, const Bitmap& image) {
   if (image.isEmpty()) return;
-  Document document{std::move(caption), Bitmap()};
+  Document document{std::move(caption), Bitmap(), std::string()};
   document.original.copyFrom(image);
   documents_.push_back(std::move(document));
   current_ = documentCount() - 1;
@@ -166,7 +187,10 @@ void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
   }
   if (!guardedResample([&] { resampleBitmap(copy, mode, width, height); })) return;
   if (newTab) {
-    Document document{documents_[static_cast<std::size_t>(current_)].caption, Bitmap()};
+    // The copy shows the same file, resized: it keeps its caption and its
+    // place in the folder.
+    const Document& source = documents_[static_cast<std::size_t>(current_)];
+    Document document{source.caption, Bitmap(), source.path};
     document.original.copyFrom(copy);
     documents_.push_back(std::move(document));
     current_ = documentCount() - 1;
@@ -178,6 +202,61 @@ void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
   showDocument(current_, 0);
   options_.zoom = zoom;
   recordHistory();
+}
+
+// ---------------------------------------------------------------------------
+// Stepping through a folder
+
+std::string Workspace::neighbourImage(int step) const {
+  const Document* document = currentDocument();
+  if (document == nullptr || document->path.empty() || step == 0) return {};
+  const std::string& from = failedStep_.from == document->path ? failedStep_.to : document->path;
+  std::vector<std::string> files;
+  findFiles(joinPath(folderOf(from), "*.*"), kAnyFileAttributes, files);
+  std::erase_if(files, [](const std::string& file) { return imageTypeOf(file) == kImageUnknown; });
+  sortByNaturalName(files);
+  // The file stepped from may be gone or of no image type: its place in the
+  // order is where its name would sort.
+  const std::string name = fileNameOf(from);
+  const auto at = std::partition_point(files.begin(), files.end(), [&](const std::string& file) {
+    return naturalNameLess(fileNameOf(file), name);
+  });
+  const bool listed = at != files.end() && fileNameOf(*at) == name;
+  const auto count = static_cast<std::ptrdiff_t>(files.size());
+  if (count == 0 || (listed && count == 1)) return {};
+  const std::ptrdiff_t here = at - files.begin();
+  std::ptrdiff_t next = 0;
+  if (step > 0) {
+    next = listed ? here + 1 : here;
+  } else {
+    next = here - 1;
+  }
+  next = ((next % count) + count) % count;
+  const std::string& found = files[static_cast<std::size_t>(next)];
+  return found == document->path ? std::string() : found;
+}
+
+bool Workspace::openNeighbour(int step) {
+  const std::string path = neighbourImage(step);
+  if (path.empty()) return false;
+  const std::string from = documents_[static_cast<std::size_t>(current_)].path;
+  Bitmap image;
+  {
+    BusyScope busy(host_);
+    try {
+      readImage(path, image);
+    } catch (...) {
+      failedStep_ = {from, path};
+      throw;
+    }
+  }
+  failedStep_ = {};
+  if (image.isEmpty()) return false;
+  documents_[static_cast<std::size_t>(current_)] =
+      Document{baseNameOf(path), std::move(image), path};
+  showDocument(current_, options_.resampleMode);
+  recordHistory();
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -219,6 +298,17 @@ void Workspace::save(const std::string& path, int filterIndex) {
   if (type == kImageGif && !isIndexed(display_.pixelFormat())) reduceDisplayColours();
   const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
   writeImageFile(copy, target, type, options);
+  lastSaveFolder_ = folderOf(target);
+}
+
+std::string Workspace::suggestedSavePath(int filterIndex) const {
+  const Document* document = currentDocument();
+  const ImageFormat* format = saveFormatAt(filterIndex);
+  if (document == nullptr) return lastSaveFolder_;
+  const std::string extension = format == nullptr ? "" : std::string(format->writtenExtension());
+  const std::string name = document->path.empty() ? document->caption : baseNameOf(document->path);
+  const std::string folder = lastSaveFolder_.empty() ? folderOf(document->path) : lastSaveFolder_;
+  return joinPath(folder, name + extension);
 }
 
 // ---------------------------------------------------------------------------
@@ -376,6 +466,9 @@ CommandSet Workspace::enabledCommands(bool clipboardHasBitmap) const {
   if (any && format != PixelFormat::Format1Bit) enabled.insert(acMonotone);
   if (history_.count() > 0 && page_ == Page::History && any) enabled.insert(acUndo);
   if (undoSteps_ + 1 < history_.count() && page_ == Page::Image && any) enabled.insert(acUndo);
+  enabled.insert(acFullScreen);
+  const Document* document = currentDocument();
+  if (document != nullptr && !document->path.empty()) enabled.insert({acNextImage, acPrevImage});
   return enabled;
 }
 
@@ -411,6 +504,13 @@ std::string Workspace::statusText() const {
       return {};
   }
   return {};
+}
+
+std::string Workspace::windowTitle() const {
+  const Document* document = currentDocument();
+  if (document == nullptr) return "Pixmend";
+  const std::string name = document->path.empty() ? document->caption : fileNameOf(document->path);
+  return name + " - Pixmend";
 }
 
 }  // namespace pixmend

@@ -14,10 +14,12 @@ namespace pixmend {
 // The pages of the main window, in their order.
 enum class Page : int { Image = 0, History = 1, Settings = 2 };
 
-// One open image: its tab caption and its original.
+// One open image: its tab caption, its original and the file it was read
+// from (empty for a pasted image).
 struct Document {
   std::string caption;
   Bitmap original;
+  std::string path;
 };
 
 // The options of the settings page that the commands consult.
@@ -75,8 +77,10 @@ class Workspace {
   // The command line and dropped files: each name in order, then one history
   // entry. A reader's error stops the batch (no entry) and propagates.
   void openFiles(const std::vector<std::string>& paths, bool select);
-  // The open dialog's file (empty when cancelled); one history entry either way.
-  void openFromDialog(const std::string& path);
+  // The open dialog's files (none when cancelled), the first made current;
+  // one history entry either way. A reader's error stops the batch (no
+  // entry) and propagates.
+  void openFromDialog(const std::vector<std::string>& paths);
   // Appends a document made from image (a pasted or resized image) and makes
   // it current, showing it.
   void addDocument(std::string caption, const Bitmap& image);
@@ -104,6 +108,19 @@ class Workspace {
   // Replaces the current document's original (the exact-size dialog).
   void replaceOriginal(const Bitmap& image);
 
+  // The image `step` places after (1) or before (-1) the current document's
+  // file among the images of its folder: the files whose extension a reader
+  // takes, in natural name order, wrapping from the last to the first and
+  // back. Empty when the current document has no file or its folder no
+  // other image. After a step that failed to read its file, the next step
+  // goes on from that file, so one damaged image does not block the way.
+  std::string neighbourImage(int step) const;
+  // acNextImage (step 1) and acPrevImage (step -1): neighbourImage replaces
+  // the current document as if opened, in the same tab, with one history
+  // entry. Returns whether it did. A reader's error propagates and leaves
+  // the document as it was.
+  bool openNeighbour(int step);
+
   // The exact-size dialog's OK: resamples a copy of the current original to
   // width x height in mode; the result goes to a new tab with the same
   // caption (made current) or replaces the original. The document is then
@@ -121,6 +138,11 @@ class Workspace {
   // indexed first (acDeColor, one history entry) and still writes the image
   // from before the reduction. A writer's error propagates.
   void save(const std::string& path, int filterIndex);
+  // Where the save dialog starts for filter index: the folder of the last
+  // save, or before any save the current document's folder, and the
+  // document's name with the filter's extension. Only the name when there is
+  // no folder yet (a pasted image before any save).
+  std::string suggestedSavePath(int filterIndex) const;
 
   // --- fitting ---------------------------------------------------------------
   void fitPreview();  // acFitPreview
@@ -174,6 +196,9 @@ class Workspace {
   // The commands the enabling rules leave on; all others are off.
   CommandSet enabledCommands(bool clipboardHasBitmap) const;
   std::string statusText() const;
+  // The window's caption: the current document's file name (its caption when
+  // it has no file) and " - Pixmend"; just "Pixmend" with no document.
+  std::string windowTitle() const;
 
  private:
   Bitmap* currentOriginal();
@@ -194,6 +219,14 @@ class Workspace {
   WorkspaceOptions options_;
   int previewWidth_ = 0;
   int previewHeight_ = 0;
+  // The folder of the last save: saving a run of images goes to one place.
+  std::string lastSaveFolder_;
+  // A step to failedStep_.to from the file failedStep_.from that could not
+  // be read; the next step from that file goes on from there.
+  struct FailedStep {
+    std::string from;
+    std::string to;
+  } failedStep_;
 };
 
 }  // namespace pixmend

@@ -11,6 +11,7 @@
 #include "core/file_io.h"
 #include "formats/bmp/bmp_reader.h"
 #include "formats/image_formats.h"
+#include "formats/load_dispatch.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -115,6 +116,10 @@ TEST(CliUsage, MistakesInTheCommandLineExitWithTwo) {
       "convert a.bmp -d dir -f tiff",
       "convert a.bmp --bogus -o c.bmp",
       "convert a.bmp -o",
+      "convert a.bmp -d dir -j 0",
+      "convert a.bmp -d dir -j x",
+      "convert a.bmp -d dir -j",
+      "convert a.bmp -d dir -j 257",
   };
   for (const char* arguments : cases) {
     const CliRun r = run(arguments, folder);
@@ -141,6 +146,9 @@ TEST(CliOptions, ParsesInputsAndOutputs) {
   EXPECT_EQ(o.directory, "out");
   EXPECT_EQ(o.format, "png");
   EXPECT_FALSE(o.output.has_value());
+  EXPECT_EQ(o.jobs, 0);  // one job a processor
+  EXPECT_EQ(cli::parseOptions({"convert", "a.bmp", "-j", "3", "-d", "out"}).jobs, 3);
+  EXPECT_EQ(cli::parseOptions({"convert", "a.bmp", "--jobs", "256", "-d", "out"}).jobs, 256);
 }
 
 TEST(CliOptions, FormatNamesAreThoseOfTheWriters) {
@@ -187,6 +195,71 @@ TEST(CliUsage, HelpListsEveryTypeTheToolReadsAndWrites) {
   std::ranges::sort(names);
   EXPECT_EQ(listAfter(cli::kHelpText, "(chosen by its extension:"), extensions);
   EXPECT_EQ(listAfter(cli::kHelpText, "the format to write ("), names);
+}
+
+TEST(CliConvert, SeveralJobsWriteWhatOneJobWrites) {
+  test::TemporaryFolder folder;
+  // Photos, palette and grey pictures, a damaged and a missing file, and two
+  // inputs that write the same output (the later one must win).
+  std::filesystem::create_directory(folder.file("in"));
+  std::filesystem::copy_file(test::testDataPath("bmp/bmpsuite/g/rgb24.bmp"),
+                             folder.file("in/same.bmp"));
+  const std::vector<std::string> inputs = {
+      test::testDataPath("jpeg/libjpeg-turbo/testorig.jpg"),
+      test::testDataPath("bmp/bmpsuite/g/pal8.bmp"),
+      test::testDataPath("bmp/bmpsuite/b/badplanes.bmp"),
+      test::testDataPath("png/pngsuite/basn0g08.png"),
+      folder.file("missing.bmp"),
+      test::testDataPath("jpeg/libjpeg-turbo/testimgari.jpg"),
+      test::testDataPath("bmp/bmpsuite/g/pal1.bmp"),
+      folder.file("in/same.bmp"),
+      test::testDataPath("png/pngsuite/basn2c08.png"),
+  };
+  std::string list;
+  for (const std::string& input : inputs) list += shellQuote(input) + " ";
+  std::filesystem::copy_file(test::testDataPath("png/pngsuite/basn2c08.png"),
+                             folder.file("in/same.png"));
+  list += shellQuote(folder.file("in/same.png"));
+
+  const auto convert = [&](const char* jobs, const char* out) {
+    std::filesystem::create_directory(folder.file(out));
+    return run("convert --fit 40x40 --mode 2 " + list + " -d " + shellQuote(folder.file(out)) +
+                   " -f jpg -j " + jobs,
+               folder);
+  };
+  const auto linesOf = [](const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "a line left unfinished";
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  };
+  const CliRun one = convert("1", "one");
+  for (const char* jobs : {"2", "4"}) {
+    const std::string out = std::string("jobs") + jobs;
+    const CliRun many = convert(jobs, out.c_str());
+    EXPECT_EQ(many.status, one.status) << jobs;
+    // The same messages, whole lines each, in the order the files finished.
+    EXPECT_EQ(linesOf(many.err), linesOf(one.err)) << many.err;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("one")))
+      names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(std::distance(
+                                std::filesystem::directory_iterator(folder.file(out)), {})));
+    for (const std::string& name : names) {
+      EXPECT_EQ(readFileBytes(folder.file(out + "/" + name)),
+                readFileBytes(folder.file("one/" + name)))
+          << jobs << " jobs: " << name;
+    }
+  }
+  EXPECT_EQ(one.status, 1);
+  EXPECT_EQ(linesOf(one.err).size(), 2u) << one.err;  // the damaged and the missing file
+  // same.png came after same.bmp: its colour picture is what same.jpg holds.
+  Bitmap same;
+  readImage(folder.file("one/same.jpg"), same);
+  EXPECT_EQ(same.width(), 32);
 }
 
 }  // namespace

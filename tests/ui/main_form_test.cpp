@@ -3,9 +3,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
@@ -15,6 +17,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
@@ -48,6 +51,7 @@
 #include "ui/command_table.h"
 #include "ui/icon_set.h"
 #include "ui/image_view.h"
+#include "ui/licence_notices.h"
 #include "ui/print_image.h"
 #include "ui/radio_group.h"
 
@@ -134,7 +138,8 @@ class MainFormTest : public QObject {
 
   static std::vector<std::string> enabledNames(const MainForm& window) {
     std::vector<std::string> names;
-    for (QAction* action : window.actions()) {
+    for (const Command command : allCommands()) {
+      QAction* action = window.action(command);
       if (action->isEnabled()) names.push_back(action->objectName().toStdString());
     }
     std::sort(names.begin(), names.end());
@@ -210,7 +215,11 @@ class MainFormTest : public QObject {
         {Command::acUserSizeResample, "サイズを指定して画像を処理(&U)",
          "縦横のドット数を指定して画像のサイズを変更します", "F5"},
         {Command::acHelp, "目次(&C)...", "ヘルプファイルを表示します", "F1"},
-        {Command::acSave, "画像を保存(&A)...", "画像を保存します", ""},
+        {Command::acSave, "画像を保存(&A)...", "画像を保存します", "Ctrl+S"},
+        {Command::acNextImage, "次の画像(&N)", "同じフォルダの次の画像を開きます", "Right"},
+        {Command::acPrevImage, "前の画像(&B)", "同じフォルダの前の画像を開きます", "Left"},
+        {Command::acFullScreen, "全画面表示(&S)", "画面全体に表示します。Esc で元に戻ります",
+         "F11"},
     };
     for (const Row& row : rows) {
       QAction* action = window->action(row.command);
@@ -219,8 +228,17 @@ class MainFormTest : public QObject {
       QCOMPARE(action->statusTip(), QString::fromUtf8(row.hint));
       QCOMPARE(action->shortcut(), QKeySequence(QString::fromUtf8(row.shortcut)));
     }
+    QCOMPARE(window->action(Command::acNextImage)->shortcuts(),
+             (QList<QKeySequence>{Qt::Key_Right, Qt::Key_PageDown}));
+    QCOMPARE(window->action(Command::acPrevImage)->shortcuts(),
+             (QList<QKeySequence>{Qt::Key_Left, Qt::Key_PageUp}));
     QVERIFY(window->action(Command::acZoomAccept)->isCheckable());
-    QCOMPARE(window->actions().size(), 25);
+    QVERIFY(window->action(Command::acFullScreen)->isCheckable());
+    // The arrows and page keys are the image view's; every other key the window's.
+    QCOMPARE(window->actions().size(), 26);
+    QCOMPARE(window->imageView()->actions(),
+             (QList<QAction*>{window->action(Command::acNextImage),
+                              window->action(Command::acPrevImage)}));
   }
 
   void menusToolBarAndPopupListTheCommandsInOrder() {
@@ -251,7 +269,7 @@ class MainFormTest : public QObject {
             QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft | "
                            "acDeColor acMonotone"),
             QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
-                           "acFitWidth acFitHeight"),
+                           "acFitWidth acFitHeight | acNextImage acPrevImage | acFullScreen"),
             QStringLiteral("ヘルプ(&H): acHelp | acMyWeb | acVersionInfo"),
         }));
     QCOMPARE(entries(window->imagePopup()->actions()),
@@ -344,9 +362,9 @@ class MainFormTest : public QObject {
   void withNoDocumentOnlyTheFreeCommandsAreEnabled() {
     auto window = makeWindow();
     showAndWait(*window);
-    const std::vector<std::string> expected{"acAddHistory",  "acExit",      "acFolderOpen",
-                                            "acHelp",        "acMyWeb",     "acOpen",
-                                            "acVersionInfo", "acZoomAccept"};
+    const std::vector<std::string> expected{"acAddHistory", "acExit",        "acFolderOpen",
+                                            "acFullScreen", "acHelp",        "acMyWeb",
+                                            "acOpen",       "acVersionInfo", "acZoomAccept"};
     QCOMPARE(enabledNames(*window), expected);
     QCOMPARE(window->statusText(), QString());
     QVERIFY(!window->tmpChange()->isEnabled());
@@ -684,13 +702,152 @@ class MainFormTest : public QObject {
     window->action(Command::acMyWeb)->trigger();
     QCOMPARE(services_.shell, QStringList({file("pixmend.pdf"), QString::fromUtf8(kHomePageUrl)}));
     window->action(Command::acVersionInfo)->trigger();
-    QCOMPARE(services_.information.size(), 1);
-    const QStringList lines = services_.information.front().split(QLatin1Char('\n'));
+    QCOMPARE(services_.about.size(), 1);
+    const QStringList lines = services_.about.front().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].contains(QStringLiteral("Pixmend")));
     QVERIFY2(lines[1].startsWith(QStringLiteral("FileVersion : ")) ||
                  lines[1] == QStringLiteral("unidentified"),
              qPrintable(lines[1]));
+    // Behind the box's details: the notices of the libraries the program
+    // links, and none of one it does not.
+    const QString notices = services_.aboutDetails.front();
+    for (const char* expected : {"■ Qt 6", "GNU Lesser General Public License version 3", "■ zlib",
+                                 "Jean-loup Gailly and Mark Adler", "■ libjpeg-turbo",
+                                 "based in part on the work of the Independent JPEG Group",
+                                 "■ Highway", "Apache License, Version 2.0"}) {
+      QVERIFY2(notices.contains(QString::fromUtf8(expected)), expected);
+    }
+    // A library is listed only when linked, in the table's order.
+    const std::string some = licenceNoticeText({"libtiff.so.6", "libfoo.so.1", "libz.so.1"});
+    QVERIFY(some.starts_with("■ zlib\n"));
+    QVERIFY(some.find("■ libtiff\n") != std::string::npos);
+    QVERIFY(some.find("■ Qt 6") == std::string::npos);
+    QCOMPARE(licenceNoticeText({}), std::string());
+  }
+
+  void titleNamesTheCurrentDocument() {
+    auto window = makeWindow({file("a.bmp"), file("photo.2.bmp")});
+    showAndWait(*window);
+    QCOMPARE(window->windowTitle(), QStringLiteral("a.bmp - Pixmend"));
+    QTabBar* tabs = window->grpTab();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(window->windowTitle(), QStringLiteral("photo.2.bmp - Pixmend"));
+    window->action(Command::acCloseTab)->trigger();
+    window->action(Command::acCloseTab)->trigger();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Pixmend"));
+  }
+
+  void qtsOwnDialogsAndButtonsSpeakJapanese() {
+    // The standard buttons of every message box and dialog, and the file dialog's labels.
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("キャンセル"));
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    QStringList texts;
+    for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+      texts << button->text();
+    }
+    QVERIFY2(texts.contains(QStringLiteral("保存(&S)")) || texts.contains(QStringLiteral("保存")),
+             qPrintable(texts.join(QLatin1Char(','))));
+  }
+
+  void theArrowKeysStepThroughTheFolderOnlyFromTheImage() {
+    writeBmp(folder_->file("c.bmp"), 20, 20, makeColour(9, 9, 9));
+    auto window = makeWindow({file("b.bmp"), file("photo.2.bmp")});
+    showAndWait(*window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTabBar* tabs = window->grpTab();
+    // The folder in name order: a, b, broken, c, photo.2 (broken.bmp fails to read).
+    QCOMPARE(window->imageView(), QApplication::focusWidget());
+    const int entries = window->historyTab()->count();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(window->windowTitle(), QStringLiteral("a.bmp - Pixmend"));
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("a"));
+    QCOMPARE(window->historyTab()->count(), entries + 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+    QCOMPARE(window->windowTitle(), QStringLiteral("b.bmp - Pixmend"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(services_.errors.size(), 1);  // broken.bmp
+    QCOMPARE(window->windowTitle(), QStringLiteral("b.bmp - Pixmend"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(window->windowTitle(), QStringLiteral("c.bmp - Pixmend"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(services_.errors.size(), 2);  // broken.bmp again, from the other side
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+    QCOMPARE(window->windowTitle(), QStringLiteral("b.bmp - Pixmend"));
+
+    // The tab strip keeps its arrows: Right picks the next tab.
+    tabs->setFocus();
+    QTest::keyClick(tabs, Qt::Key_Right);
+    QCOMPARE(window->workspace().current(), 1);
+    QCOMPARE(window->windowTitle(), QStringLiteral("photo.2.bmp - Pixmend"));
+    QCOMPARE(tabs->tabText(0), QStringLiteral("b"));
+
+    // So does the quality slider on the settings page.
+    window->pages()->setCurrentIndex(static_cast<int>(Page::Settings));
+    auto* bar = window->findChild<QSlider*>(QStringLiteral("CompressionQualityBar"));
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Right);
+    QCOMPARE(bar->value(), 76);
+    QCOMPARE(window->windowTitle(), QStringLiteral("photo.2.bmp - Pixmend"));
+    // Back on the image page the image has the keys again.
+    window->pages()->setCurrentIndex(static_cast<int>(Page::Image));
+    QCOMPARE(QApplication::focusWidget(), window->imageView());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(window->windowTitle(), QStringLiteral("a.bmp - Pixmend"));  // wrapped
+  }
+
+  void f11FillsTheScreenAndEscGivesTheWindowBack() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const QSize before = window->size();
+    QTest::keyClick(window.get(), Qt::Key_F11);
+    QTRY_VERIFY(window->isFullScreen());
+    QVERIFY(window->action(Command::acFullScreen)->isChecked());
+    // The preview area follows the new size.
+    QTRY_COMPARE(window->workspace().previewWidth(), window->imageView()->width());
+    QVERIFY(window->imageView()->width() > before.width() - 40);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTRY_VERIFY(!window->isFullScreen());
+    QVERIFY(!window->action(Command::acFullScreen)->isChecked());
+    QTRY_COMPARE(window->size(), before);
+    QTRY_COMPARE(window->workspace().previewWidth(), window->imageView()->width());
+    // Esc in a window that is not full screen does nothing.
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QVERIFY(!window->isFullScreen());
+  }
+
+  void theOpenDialogTakesSeveralFilesAndShowsTheFirst() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    services_.nextOpenFiles = {file("b.bmp"), file("a.bmp")};
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(window->grpTab()->count(), 2);
+    QCOMPARE(window->workspace().current(), 0);
+    QCOMPARE(window->windowTitle(), QStringLiteral("b.bmp - Pixmend"));
+    QCOMPARE(window->historyTab()->count(), 1);
+  }
+
+  void ctrlSSavesStartingBesideTheDocumentThenWhereTheLastSaveWent() {
+    auto window = makeWindow({file("photo.2.bmp")});
+    showAndWait(*window);
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(services_.saveStart, file("photo.2.png"));
+    std::filesystem::create_directory(folder_->file("out"));
+    services_.nextSaveFile = file("out/copy.png");
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(fileExists(folder_->file("out/copy.png")));
+    // The next image, pasted or not, starts where the last save went.
+    services_.clipboard = QImage(4, 4, QImage::Format_RGB32);
+    window->updateActions();
+    window->action(Command::acPaste)->trigger();
+    services_.nextSaveFile.clear();
+    QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(services_.saveStart, file("out/Clip.png"));
   }
 
   void settingsAreWrittenOnCloseAndRestoredAtTheNextStart() {

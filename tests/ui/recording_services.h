@@ -23,16 +23,22 @@ class RecordingServices : public PlatformServices {
   void errorBox(QWidget*, const QString& text) override { errors << text; }
   void informationBox(QWidget*, const QString& text) override { information << text; }
   void plainBox(QWidget*, const QString& text) override { plain << text; }
-  QString openFileName(QWidget*, const QStringList& filters, const QString& suffix) override {
+  void aboutBox(QWidget*, const QString& text, const QString& details) override {
+    about << text;
+    aboutDetails << details;
+  }
+  QStringList openFileNames(QWidget*, const QStringList& filters, const QString& suffix) override {
     lastFilters = filters;
     lastSuffix = suffix;
-    return nextOpenFile;
+    if (!nextOpenFiles.isEmpty()) return nextOpenFiles;
+    return nextOpenFile.isEmpty() ? QStringList() : QStringList{nextOpenFile};
   }
   QString saveFileName(QWidget*, const QStringList& filters, const QString& suffix,
-                       int& filterIndex) override {
+                       int& filterIndex, const QString& start) override {
     lastFilters = filters;
     lastSuffix = suffix;
     shownSaveFilter = filterIndex;
+    saveStart = start;
     if (nextSaveFilter > 0) filterIndex = nextSaveFilter;
     return nextSaveFile;
   }
@@ -74,8 +80,10 @@ class RecordingServices : public PlatformServices {
 
   int depth = 0;
   int busyCount = 0;
-  QStringList errors, information, plain, shell, lastFilters, questions;
-  QString lastSuffix, nextOpenFile, nextSaveFile, nextFolder, printerFile;
+  QStringList errors, information, plain, shell, lastFilters, questions, about, aboutDetails;
+  QString lastSuffix, nextOpenFile, nextSaveFile, nextFolder, printerFile, saveStart;
+  // Several files chosen at once in the open dialog; else nextOpenFile alone.
+  QStringList nextOpenFiles;
   int nextSaveFilter = 0;
   int shownSaveFilter = 0;
   int dialogs = 0;

@@ -28,16 +28,17 @@ TEST(CommandSetTest, HoldsExactlyTheCommandsPutIntoIt) {
 
 TEST(CommandTest, CommandsRunInTheActionListsOrderUnderTheirActionNames) {
   const auto commands = allCommands();
-  ASSERT_EQ(commands.size(), 25u);
+  ASSERT_EQ(commands.size(), 28u);
   EXPECT_EQ(commands.front(), acOpen);
-  EXPECT_EQ(commands.back(), acFitHeight);
+  EXPECT_EQ(commands.back(), acFullScreen);
   const struct {
     Command command;
     const char* name;
   } cases[] = {
-      {acOpen, "acOpen"},         {acDeColor, "acDeColor"},       {acMonotone, "acMonotone"},
-      {acCloseTab, "acCloseTab"}, {acZoomAccept, "acZoomAccept"}, {acAddHistory, "acAddHistory"},
-      {acUndo, "acUndo"},         {acFitHeight, "acFitHeight"},
+      {acOpen, "acOpen"},           {acDeColor, "acDeColor"},       {acMonotone, "acMonotone"},
+      {acCloseTab, "acCloseTab"},   {acZoomAccept, "acZoomAccept"}, {acAddHistory, "acAddHistory"},
+      {acUndo, "acUndo"},           {acFitHeight, "acFitHeight"},   {acNextImage, "acNextImage"},
+      {acPrevImage, "acPrevImage"}, {acFullScreen, "acFullScreen"},
   };
   for (const auto& c : cases) EXPECT_STREQ(commandName(c.command), c.name);
   std::set<std::string> names;

@@ -174,10 +174,12 @@ TEST_F(WorkspaceTest, OpensABatchInOrderWithOneHistoryEntry) {
   EXPECT_EQ(workspace.display().width(), 10);
   EXPECT_EQ(workspace.history().count(), 1);
 
-  // The open dialog selects its file and records even when cancelled.
-  workspace.openFromDialog(image("four.bmp", 40, 10));
+  // The open dialog selects its first file and records even when cancelled.
+  workspace.openFromDialog({image("four.bmp", 40, 10), image("five.bmp", 50, 10)});
   EXPECT_EQ(workspace.current(), 3);
-  workspace.openFromDialog("");
+  EXPECT_EQ(workspace.documentCount(), 5);
+  EXPECT_EQ(workspace.history().count(), 2);
+  workspace.openFromDialog({});
   EXPECT_EQ(workspace.history().count(), 3);
 }
 
@@ -248,8 +250,8 @@ TEST_F(WorkspaceTest, ClosingTheOnlyTabEmptiesTheDisplay) {
   EXPECT_EQ(workspace.statusText(), "");
   using enum Command;
   const CommandSet enabled = workspace.enabledCommands(false);
-  const CommandSet free{acOpen,        acFolderOpen, acExit,       acHelp,
-                        acVersionInfo, acMyWeb,      acZoomAccept, acAddHistory};
+  const CommandSet free{acOpen,  acFolderOpen, acExit,       acHelp,      acVersionInfo,
+                        acMyWeb, acZoomAccept, acAddHistory, acFullScreen};
   for (const Command command : allCommands()) {
     EXPECT_EQ(enabled.contains(command), free.contains(command)) << commandName(command);
   }
@@ -258,8 +260,8 @@ TEST_F(WorkspaceTest, ClosingTheOnlyTabEmptiesTheDisplay) {
 
 TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
   using enum Command;
-  const CommandSet free{acOpen,        acFolderOpen, acExit,       acHelp,
-                        acVersionInfo, acMyWeb,      acZoomAccept, acAddHistory};
+  const CommandSet free{acOpen,  acFolderOpen, acExit,       acHelp,      acVersionInfo,
+                        acMyWeb, acZoomAccept, acAddHistory, acFullScreen};
   const std::string colour = image("colour.bmp", 8, 8);
   const std::string grey = image("grey.bmp", 8, 8, makeColour(9, 9, 9), PixelFormat::Format8Bit);
   const std::string few = image("few.bmp", 8, 8, makeColour(0, 0, 128), PixelFormat::Format4Bit);
@@ -296,7 +298,7 @@ TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
     if (w.documentCount() > 0) {
       expected.insert({acSave, acCloseTab, acPrint, acCut, acCopy, acTurnRight, acTurnLeft,
                        acSetPreviewSize, acUserSizeResample, acResample, acFitPreview, acFitWidth,
-                       acFitHeight});
+                       acFitHeight, acNextImage, acPrevImage});
     }
     for (const Command command : c.alsoOn) expected.insert(command);
     const CommandSet enabled = w.enabledCommands(c.clipboardHasBitmap);
@@ -670,4 +672,94 @@ TEST_F(WorkspaceTest, AFailedSaveKeepsTheFileItWouldReplace) {
 }
 
 }  // namespace
+TEST_F(WorkspaceTest, NextAndPreviousWalkTheFolderInNaturalOrderAndWrap) {
+  workspace.setPreviewSize(100, 100);
+  // Files no reader takes are passed over; so is a sub-folder named like an image.
+  for (const char* name : {"img10.bmp", "img2.BMP", "img1.bmp", "notes.txt", "IMG3.jpg.bmp"}) {
+    image(name, 10, 10);
+  }
+  std::filesystem::create_directory(folder.file("img5.bmp"));
+  std::ofstream(folder.file("readme")) << "no extension";
+  workspace.openFiles({folder.file("img2.BMP")}, false);
+  struct Step {
+    int step;
+    const char* expected;
+  };
+  const Step walk[] = {{1, "IMG3.jpg.bmp"}, {1, "img10.bmp"},     {1, "img1.bmp"},  // wraps
+                       {-1, "img10.bmp"},   {-1, "IMG3.jpg.bmp"}, {-1, "img2.BMP"}};
+  int entries = workspace.history().count();
+  for (const Step& s : walk) {
+    ASSERT_EQ(workspace.neighbourImage(s.step), folder.file(s.expected)) << s.expected;
+    ASSERT_TRUE(workspace.openNeighbour(s.step));
+    EXPECT_EQ(workspace.currentDocument()->path, folder.file(s.expected));
+    EXPECT_EQ(workspace.history().count(), ++entries) << "one entry a step";
+  }
+  // The step replaces the current document in its tab, fitted as if opened.
+  EXPECT_EQ(captions(), std::vector<std::string>{"img2"});
+  EXPECT_EQ(workspace.display().width(), 10);
+  EXPECT_EQ(workspace.windowTitle(), "img2.BMP - Pixmend");
+}
+
+TEST_F(WorkspaceTest, StepsStartFromWhereTheFileWouldSortWhenItIsGone) {
+  workspace.setPreviewSize(100, 100);
+  workspace.openFiles({image("b.bmp", 10, 10), image("a.bmp", 20, 10), image("c.bmp", 30, 10)},
+                      false);
+  std::filesystem::remove(folder.file("b.bmp"));
+  EXPECT_EQ(workspace.neighbourImage(1), folder.file("c.bmp"));
+  EXPECT_EQ(workspace.neighbourImage(-1), folder.file("a.bmp"));
+  // The only image of its folder has no neighbour; nor has a pasted image.
+  std::filesystem::remove(folder.file("a.bmp"));
+  std::filesystem::remove(folder.file("c.bmp"));
+  image("b.bmp", 10, 10);
+  EXPECT_EQ(workspace.neighbourImage(1), "");
+  EXPECT_FALSE(workspace.openNeighbour(-1));
+  workspace.paste(solid(5, 5, kWhite));
+  EXPECT_EQ(workspace.neighbourImage(1), "");
+  EXPECT_FALSE(workspace.enabledCommands(false).contains(Command::acNextImage));
+}
+
+TEST_F(WorkspaceTest, ADamagedNeighbourFailsOnceAndTheNextStepGoesPastIt) {
+  workspace.setPreviewSize(100, 100);
+  workspace.openFiles({image("1.bmp", 10, 10)}, false);
+  std::ofstream(folder.file("2.bmp")) << "BM broken";
+  image("3.bmp", 30, 10);
+  const int entries = workspace.history().count();
+  EXPECT_THROW(workspace.openNeighbour(1), Error);
+  EXPECT_EQ(workspace.currentDocument()->path, folder.file("1.bmp"));
+  EXPECT_EQ(workspace.history().count(), entries);
+  EXPECT_EQ(host.depth, 0);
+  EXPECT_TRUE(workspace.openNeighbour(1));
+  EXPECT_EQ(workspace.currentDocument()->path, folder.file("3.bmp"));
+}
+
+TEST_F(WorkspaceTest, TheSaveDialogStartsBesideTheDocumentThenWhereTheLastSaveWent) {
+  workspace.setPreviewSize(100, 100);
+  const std::string photo = image("photo.2.bmp", 10, 10);
+  workspace.openFiles({photo, image("next.bmp", 10, 10)}, false);
+  const int jpeg = 2;
+  EXPECT_EQ(workspace.suggestedSavePath(1), folder.file("photo.2.png"));
+  EXPECT_EQ(workspace.suggestedSavePath(jpeg), folder.file("photo.2.jpg"));
+
+  std::filesystem::create_directory(folder.file("out"));
+  workspace.save(folder.file("out/small"), 1);
+  // Saving a run of images: each starts where the last one went.
+  workspace.selectDocument(1);
+  EXPECT_EQ(workspace.suggestedSavePath(1), folder.file("out/next.png"));
+  workspace.paste(solid(5, 5, kWhite));
+  EXPECT_EQ(workspace.suggestedSavePath(1), folder.file("out/Clip.png"));
+  EXPECT_EQ(workspace.windowTitle(), "Clip - Pixmend");
+  workspace.selectDocument(0);
+  EXPECT_EQ(workspace.windowTitle(), "photo.2.bmp - Pixmend");
+  workspace.closeCurrentDocument();
+  workspace.closeCurrentDocument();
+  workspace.closeCurrentDocument();
+  EXPECT_EQ(workspace.windowTitle(), "Pixmend");
+
+  // Before any save, a pasted image suggests just its name.
+  RecordingHost h;
+  Workspace fresh(h);
+  fresh.paste(solid(5, 5, kWhite));
+  EXPECT_EQ(fresh.suggestedSavePath(1), "Clip.png");
+}
+
 }  // namespace pixmend
