@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/pixel_limit.h"
 #include "core/pixel_rows.h"
 
 namespace pixmend {
@@ -263,6 +264,7 @@ Bitmap readBmpData(std::span<const std::uint8_t> data) {
             static_cast<std::uint64_t>(h.height) >
         kMaxPixelBytes)
       invalid();
+    checkPixelLimit(h.width, h.height);
     const std::uint64_t end = pixelOffset + (h.imageSize != 0 ? h.imageSize : available);
     result.setPixelFormat(PixelFormat::Format32Bit);
     result.setSizeForOverwrite(static_cast<int>(h.width), static_cast<int>(h.height));
@@ -276,6 +278,7 @@ Bitmap readBmpData(std::span<const std::uint8_t> data) {
   const std::uint64_t stride = static_cast<std::uint64_t>(Bitmap::strideFor(h.width, h.bitCount));
   const std::uint64_t height = static_cast<std::uint64_t>(h.height);
   if (stride > available || height > available / stride) invalid();
+  checkPixelLimit(h.width, h.height);
   const PixelFormat format = formatOf(h.bitCount, h.compression, masks);
   if (format == PixelFormat::FormatCustom) {
     result.setMaskedLayout(h.bitCount, masks);

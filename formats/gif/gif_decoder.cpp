@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/pixel_limit.h"
 #include "formats/gif/gif_image.h"
 #include "formats/gif/lzw_decoder.h"
 
@@ -79,6 +80,9 @@ class GifReader {
     header.packed = at[4];
     header.backgroundIndex = at[5];
     header.aspectRatio = at[6];
+    // The screen is a canvas the picture is drawn on: a few bytes can ask
+    // for gigabytes of it.
+    checkPixelLimit(header.screenWidth, header.screenHeight);
     if (header.packed & 0x80) header.globalColorMap.assign(readColorMap(header.packed));
   }
 
@@ -212,6 +216,7 @@ class GifReader {
   }
 
   void readImageData(TGIFSubImage& frame) {
+    checkPixelLimit(frame.descriptor.width, frame.descriptor.height);
     const std::uint64_t bytes = std::uint64_t{frame.descriptor.width} * frame.descriptor.height;
     if (bytes > image_.pixelLimit() - pixelBytes_) throw GIFException(kGifAllocationFailed);
     pixelBytes_ += bytes;

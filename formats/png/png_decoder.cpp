@@ -10,6 +10,7 @@
 
 #include "core/error.h"
 #include "core/out_of_memory.h"
+#include "core/pixel_limit.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_stream.h"
@@ -118,7 +119,10 @@ bool TChunkIHDR::readFromStream(PngInputStream& stream, const ChunkType&, std::u
   owner().interlaceSetting = interlaceMethod;
   // Only the stream's first header owns the picture; a repeated one is kept
   // as read but allocates nothing.
-  if (owner().header() == this) prepareImage();
+  if (owner().header() == this) {
+    checkPixelLimit(width, height);
+    prepareImage();
+  }
   return true;
 }
 

@@ -411,7 +411,7 @@ TEST(GifReader, DataAfterTheLastPixelIsSkipped) {
 TEST(GifReader, PixelLimitIsEnforcedBeforeAllocating) {
   const Bytes file = GifBuilder()
                          .header(1, 1, 1)
-                         .descriptor(0, 0, 60000, 60000)
+                         .descriptor(0, 0, 2000, 1000)
                          .raw(stream({1}, 1))
                          .trailer()
                          .bytes();
@@ -419,7 +419,7 @@ TEST(GifReader, PixelLimitIsEnforcedBeforeAllocating) {
   image.setPixelLimit(1 << 20);
   try {
     image.loadFromBytes(file);
-    FAIL() << "a 3.6-gigapixel frame was allocated";
+    FAIL() << "a 2-megapixel frame was allocated";
   } catch (const GIFException& e) {
     EXPECT_STREQ(e.what(), "Failed to allocate memory for GIF DIB");
   }
