@@ -299,10 +299,13 @@ void Workspace::turn(int angle, ColourValue fill) {
   Bitmap* original = currentOriginal();
   if (original == nullptr || display_.isEmpty()) return;
   BusyScope busy(host_);
-  // The display image, already fitted, becomes the new original.
-  const Bitmap turned = turnImage(display_, angle, fill);
-  original->copyFrom(turned);
-  showDocument(current_, options_.resampleMode);
+  // The original turns whole, so later fits still start from every pixel of
+  // it; the display turns as it stands, edits included, and is fitted again.
+  Bitmap turnedView = turnImage(display_, angle, fill);
+  *original = turnImage(*original, angle, fill);
+  const FitSettings settings{previewWidth_, previewHeight_, options_.zoom, options_.reduceOriginal};
+  guardedResample([&] { fitToView(turnedView, options_.resampleMode, settings, original); });
+  display_ = std::move(turnedView);
   recordHistory();
 }
 

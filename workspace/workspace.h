@@ -140,6 +140,8 @@ class Workspace {
 
   // --- editing ----------------------------------------------------------------
   // acTurnRight (+90) and acTurnLeft (-90); fill is the window's background.
+  // Both the original and the display turn; the turned display is fitted to
+  // the preview area again.
   void turn(int angle, ColourValue fill);
   // acDeColor: reduces the display image to 256 colours by the chosen method
   // (the original is kept) and records it.

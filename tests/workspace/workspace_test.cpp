@@ -13,6 +13,7 @@
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "imageops/rotation.h"
 #include "resample/view_fitting.h"
 #include "support/test_support.h"
 
@@ -367,21 +368,34 @@ TEST_F(WorkspaceTest, ReductionAndMonochromeChangeOnlyTheDisplay) {
   EXPECT_EQ(workspace.history().count(), 5);
 }
 
-TEST_F(WorkspaceTest, TurningStoresTheTurnedDisplayAsTheOriginal) {
+TEST_F(WorkspaceTest, TurningTurnsTheWholeOriginalAndTheDisplayAsShown) {
   workspace.setPreviewSize(536, 306);
-  workspace.openFiles({image("big.bmp", 1600, 1200)}, false);
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 1200; ++y)
+    for (int x = 0; x < 1600; ++x)
+      pixels.push_back(makeColour(static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y),
+                                  static_cast<std::uint8_t>(x ^ y)));
+  const Bitmap photo = test::makeBitmap(PixelFormat::Format24Bit, 1600, 1200, pixels);
+  workspace.addDocument("photo", photo);
+  workspace.reduceDisplayColours();  // an edit of the display that the turn keeps
+  Bitmap expectedView = turnImage(workspace.display(), 90, kWhite);
+  resampleBitmap(expectedView, 0, 229, 306);
+
   workspace.turn(90, kWhite);
-  // The reduced 408x306 view, turned, is the new 306x408 original.
-  EXPECT_EQ(workspace.documents()[0].original.width(), 306);
-  EXPECT_EQ(workspace.documents()[0].original.height(), 408);
-  EXPECT_EQ(workspace.documents()[0].original.pixelFormat(), PixelFormat::Format24Bit);
-  EXPECT_EQ(workspace.display().height(), 306);
-  EXPECT_EQ(workspace.history().count(), 2);
-  // After four right turns the original is a reduced view in its first
-  // orientation (the second view, 229x306, was fitted into the area again).
+  const Bitmap& original = workspace.documents()[0].original;
+  EXPECT_EQ(test::rgbPixels(original), test::rgbPixels(turnImage(photo, 90, kWhite)));
+  EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(expectedView));
+  EXPECT_EQ(workspace.history().count(), 2);  // the reduction's entry and the turn's
+
+  // A later fit works from the whole turned picture.
+  workspace.fitPreview();
+  Bitmap refitted = turnImage(photo, 90, kWhite);
+  resampleBitmap(refitted, 0, 229, 306);
+  EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(refitted));
+
+  // Four right turns give the picture back, pixel for pixel.
   for (int i = 0; i < 3; ++i) workspace.turn(90, kWhite);
-  EXPECT_EQ(workspace.documents()[0].original.width(), 306);
-  EXPECT_EQ(workspace.documents()[0].original.height(), 229);
+  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(photo));
   EXPECT_EQ(host.depth, 0);
 }
 
