@@ -216,7 +216,12 @@ void Workspace::save(const std::string& path, int filterIndex) {
   copy.copyFrom(page_ == Page::History ? history_.image() : display_);
   if (copy.isEmpty()) return;
   const ImageType type = saveFormatAt(filterIndex)->type;
-  if (type == kImageGif && !isIndexed(display_.pixelFormat())) reduceDisplayColours();
+  if (type == kImageGif && !isIndexed(display_.pixelFormat())) {
+    reduceDisplayColours();
+    // The file holds what the screen now shows, palette and all; the writer
+    // would otherwise make a coarser reduction of its own.
+    if (page_ == Page::Image) copy.copyFrom(display_);
+  }
   const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
   writeImageFile(copy, target, type, options);
 }

@@ -118,8 +118,8 @@ class Workspace {
   // image, to savePathFor(path, filterIndex). The file is written beside the
   // target and renamed over it only when complete, so a failed save leaves
   // an existing file as it was. GIF reduces a display image that is not
-  // indexed first (acDeColor, one history entry) and still writes the image
-  // from before the reduction. A writer's error propagates.
+  // indexed first (acDeColor, one history entry) and writes the reduced
+  // display. A writer's error propagates.
   void save(const std::string& path, int filterIndex);
 
   // --- fitting ---------------------------------------------------------------

@@ -614,21 +614,28 @@ TEST_F(WorkspaceTest, SavingOnTheHistoryPageWritesTheSelectedEntry) {
   EXPECT_EQ(back.height(), 40);
 }
 
-TEST_F(WorkspaceTest, GifSaveWritesTheImageFromBeforeTheReduction) {
+TEST_F(WorkspaceTest, GifSaveWritesTheReducedDisplay) {
   workspace.setPreviewSize(400, 300);
   const Bitmap ramp = pattern(300, 40, [](int x, int y) {
     return makeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 6),
                       static_cast<std::uint8_t>(255 - x / 2));
   });
-  workspace.addDocument("ramp", ramp);
-  const Bitmap before = workspace.display();
-  workspace.recordHistory();
-  workspace.save(folder.file("ramp.gif"), 4);
-  EXPECT_EQ(workspace.history().count(), 2);
-  EXPECT_TRUE(isIndexed(workspace.display().pixelFormat()));
-  // The file is the writer's own reduction of the unreduced image.
-  writeImage(before, folder.file("direct.gif"), kImageGif);
-  EXPECT_EQ(readFileBytes(folder.file("ramp.gif")), readFileBytes(folder.file("direct.gif")));
+  for (int method : {1, 2}) {
+    SCOPED_TRACE(method);
+    workspace.options().reduceColorMode = method;
+    workspace.addDocument("ramp", ramp);
+    const int entries = workspace.history().count();
+    workspace.save(folder.file("ramp.gif"), 4);
+    EXPECT_EQ(workspace.history().count(), entries + 1);
+    const Bitmap& shown = workspace.display();
+    ASSERT_TRUE(isIndexed(shown.pixelFormat()));
+    // The file holds the picture on the screen, with the display's own palette.
+    Bitmap back;
+    readImage(folder.file("ramp.gif"), back);
+    EXPECT_EQ(test::rgbPixels(back), test::rgbPixels(shown));
+    writeImage(shown, folder.file("direct.gif"), kImageGif);
+    EXPECT_EQ(readFileBytes(folder.file("ramp.gif")), readFileBytes(folder.file("direct.gif")));
+  }
 }
 
 TEST_F(WorkspaceTest, AFailedSaveKeepsTheFileItWouldReplace) {
