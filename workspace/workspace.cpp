@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
 #include "core/natural_order.h"
@@ -53,11 +54,28 @@ bool Workspace::guardedResample(Work&& work) {
 // ---------------------------------------------------------------------------
 // Documents
 
+namespace {
+
+// A failure about a file names the file, so that a box listing several
+// failures (or one of many files) says which file each message is about.
+// A message that names the file already is left as it is.
+[[noreturn]] void rethrowNaming(const std::string& path, const Error& error) {
+  const std::string message = error.what();
+  if (message.find(path) != std::string::npos) throw Error(message);
+  throw Error(path + ": " + message);
+}
+
+}  // namespace
+
 bool Workspace::openImageFile(const std::string& path, bool select) {
   if (!fileExists(path)) return false;
   BusyScope busy(host_);
   Bitmap image;
-  readImage(path, image);
+  try {
+    readImage(path, image);
+  } catch (const Error& error) {
+    rethrowNaming(path, error);
+  }
   if (image.isEmpty()) return false;
   documents_.push_back(Document{baseNameOf(path), std::move(image)});
   if (select || documentCount() == 1) {
@@ -67,14 +85,29 @@ bool Workspace::openImageFile(const std::string& path, bool select) {
   return true;
 }
 
-void Workspace::openFiles(const std::vector<std::string>& paths, bool select) {
-  for (const std::string& path : paths) openImageFile(path, select);
+void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach,
+                          bool selectFirst) {
+  std::string failures;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    try {
+      openImageFile(paths[i], selectEach || (selectFirst && i == 0));
+    } catch (const Error& error) {
+      if (!failures.empty()) failures += '\n';
+      failures += error.what();
+    }
+  }
   recordHistory();
+  // One report for the whole batch, after every readable file has opened.
+  if (!failures.empty()) throw Error(failures);
+}
+
+void Workspace::openFiles(const std::vector<std::string>& paths, bool select) {
+  openBatch(paths, select, false);
 }
 
 void Workspace::openFromDialog(const std::string& path) {
-  if (!path.empty()) openImageFile(path, true);
-  recordHistory();
+  openBatch(path.empty() ? std::vector<std::string>{} : std::vector<std::string>{path}, true,
+            false);
 }
 
 void Workspace::addDocument(std::string caption, const Bitmap& image) {
@@ -92,8 +125,7 @@ void Workspace::paste(const Bitmap& image) {
 }
 
 void Workspace::openDropped(const std::vector<std::string>& paths) {
-  for (std::size_t i = 0; i < paths.size(); ++i) openImageFile(paths[i], i == 0);
-  recordHistory();
+  openBatch(paths, false, true);
 }
 
 void Workspace::openFolder(const std::string& folder) {
@@ -223,7 +255,11 @@ void Workspace::save(const std::string& path, int filterIndex) {
     if (page_ == Page::Image) copy.copyFrom(display_);
   }
   const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
-  writeImageFile(copy, target, type, options);
+  try {
+    writeImageFile(copy, target, type, options);
+  } catch (const Error& error) {
+    rethrowNaming(target, error);
+  }
 }
 
 // ---------------------------------------------------------------------------

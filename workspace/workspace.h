@@ -68,14 +68,17 @@ class Workspace {
 
   // --- documents -----------------------------------------------------------
   // Opens one file as a new document: a missing file or an unknown or empty
-  // result adds nothing; a reader's error propagates with nothing added. The
-  // new tab becomes current when `select` is set or it is the only one.
-  // Returns whether a tab was added. Records no history.
+  // result adds nothing; a reader's error propagates as an Error whose
+  // message is "path: reader's message", with nothing added. The new tab
+  // becomes current when `select` is set or it is the only one. Returns
+  // whether a tab was added. Records no history.
   bool openImageFile(const std::string& path, bool select);
-  // The command line and dropped files: each name in order, then one history
-  // entry. A reader's error stops the batch (no entry) and propagates.
+  // The command line: each name in order, then one history entry. A file
+  // that fails is passed over; after the batch one Error lists every
+  // failure, one "path: message" a line.
   void openFiles(const std::vector<std::string>& paths, bool select);
-  // The open dialog's file (empty when cancelled); one history entry either way.
+  // The open dialog's file (empty when cancelled); one history entry either
+  // way, and a failure reported as for a batch.
   void openFromDialog(const std::string& path);
   // Appends a document made from image (a pasted or resized image) and makes
   // it current, showing it.
@@ -83,12 +86,12 @@ class Workspace {
   // acPaste with the clipboard's image (empty when it holds none): a new
   // document "Clip" made current; then one history entry either way.
   void paste(const Bitmap& image);
-  // Dropped files: each path in order, the first made current, then one
-  // history entry. A reader's error stops the batch (no entry) and propagates.
+  // Dropped files: each path in order, the first made current (if it
+  // opens), then one history entry. Failures as for openFiles.
   void openDropped(const std::vector<std::string>& paths);
-  // acFolderOpen with the chosen folder: every file directly in it, in the
-  // order of the listing, the first made current if it is an image; then one
-  // history entry. Errors as for dropped files.
+  // acFolderOpen with the chosen folder: every file directly in it, in
+  // natural name order, the first made current if it opens; then one
+  // history entry. Failures as for openFiles.
   void openFolder(const std::string& folder);
   // Makes the display image a fitted copy of document index's original.
   void showDocument(int index, int mode);
@@ -119,7 +122,7 @@ class Workspace {
   // target and renamed over it only when complete, so a failed save leaves
   // an existing file as it was. GIF reduces a display image that is not
   // indexed first (acDeColor, one history entry) and writes the reduced
-  // display. A writer's error propagates.
+  // display. A writer's error propagates as "target path: message".
   void save(const std::string& path, int filterIndex);
 
   // --- fitting ---------------------------------------------------------------
@@ -172,6 +175,10 @@ class Workspace {
 
  private:
   Bitmap* currentOriginal();
+  // Opens paths in order, each made current (selectEach) or only the first
+  // (selectFirst); then one history entry, then one Error listing the files
+  // that failed.
+  void openBatch(const std::vector<std::string>& paths, bool selectEach, bool selectFirst);
   // Runs a resample, reporting an engine failure in the error box; the image
   // is then left as it was. Returns whether it succeeded.
   template <typename Work>

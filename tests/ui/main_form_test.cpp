@@ -323,13 +323,15 @@ class MainFormTest : public QObject {
   void aReaderErrorIsShownAndTheProgramGoesOn() {
     auto window = makeWindow({file("a.bmp"), file("broken.bmp"), file("b.bmp")});
     showAndWait(*window);
-    QCOMPARE(services_.errors, QStringList{QStringLiteral("ビットマップイメージが不正です")});
-    QCOMPARE(window->grpTab()->count(), 1);
-    QCOMPARE(window->historyTab()->count(), 0);  // the batch stopped before its entry
+    // The broken file is passed over; one box names it after the batch.
+    QCOMPARE(services_.errors,
+             QStringList{file("broken.bmp") + QStringLiteral(": ビットマップイメージが不正です")});
+    QCOMPARE(window->grpTab()->count(), 2);
+    QCOMPARE(window->historyTab()->count(), 1);
     QCOMPARE(services_.depth, 0);
     services_.nextOpenFile = file("b.bmp");
     window->action(Command::acOpen)->trigger();
-    QCOMPARE(window->grpTab()->count(), 2);
+    QCOMPARE(window->grpTab()->count(), 3);
   }
 
   void tabsFollowTheUsersPicksAndCloseCommands() {
@@ -674,11 +676,14 @@ class MainFormTest : public QObject {
     QCOMPARE(window->historyTab()->count(), 1);
     QVERIFY(!window->workspace().display().isEmpty());
     QVERIFY(services_.errors.isEmpty());
-    // A broken file stops the folder with its message and no entry.
+    // A broken file is passed over: the others open, the batch records its
+    // entry and one box names the file.
     std::ofstream(folder_->file("broken.bmp")) << "BM not really a bitmap";
     window->action(Command::acFolderOpen)->trigger();
-    QCOMPARE(services_.errors, QStringList{QStringLiteral("ビットマップイメージが不正です")});
-    QCOMPARE(window->historyTab()->count(), 1);
+    QCOMPARE(services_.errors,
+             QStringList{file("broken.bmp") + QStringLiteral(": ビットマップイメージが不正です")});
+    QCOMPARE(window->grpTab()->count(), 6);
+    QCOMPARE(window->historyTab()->count(), 2);
   }
 
   void thePrintTargetFillsThePageFromTheTopLeft() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/canvas.h"
 #include "core/error.h"
@@ -13,6 +14,7 @@
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "formats/png/png_decoder.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
 #include "support/test_support.h"
@@ -182,14 +184,72 @@ TEST_F(WorkspaceTest, OpensABatchInOrderWithOneHistoryEntry) {
   EXPECT_EQ(workspace.history().count(), 3);
 }
 
-TEST_F(WorkspaceTest, AReaderErrorStopsTheBatchWithoutAnEntry) {
-  std::ofstream(folder.file("broken.bmp")) << "BM broken";
-  const std::vector<std::string> files{image("one.bmp", 10, 10), folder.file("broken.bmp"),
-                                       image("two.bmp", 10, 10)};
-  EXPECT_THROW(workspace.openFiles(files, false), Error);
-  EXPECT_EQ(captions(), std::vector<std::string>{"one"});
-  EXPECT_EQ(workspace.history().count(), 0);
-  EXPECT_EQ(host.depth, 0);
+// The message a command fails with; "no error" when it does not.
+std::string failureOf(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+std::vector<std::string> captionsOf(const Workspace& workspace) {
+  std::vector<std::string> result;
+  for (const Document& d : workspace.documents()) result.push_back(d.caption);
+  return result;
+}
+
+TEST_F(WorkspaceTest, FilesThatFailArePassedOverAndReportedTogether) {
+  const std::string broken = folder.file("broken.bmp");
+  const std::string cut = folder.file("cut.png");
+  std::ofstream(broken) << "BM broken";
+  std::ofstream(cut) << "\x89PNG";
+  const std::string cutMessage = failureOf([&] { readPngFile(cut); });
+  const std::string both = broken + ": ビットマップイメージが不正です\n" + cut + ": " + cutMessage;
+  const std::string one = image("one.bmp", 10, 10), two = image("two.bmp", 12, 10);
+  test::TemporaryFolder pictures;  // a folder whose first-listed file is damaged
+  std::ofstream(pictures.file("a.bmp")) << "BM broken";
+  writeBmpFile(solid(6, 4, kWhite), pictures.file("b.bmp"));
+  writeBmpFile(solid(8, 4, kWhite), pictures.file("c.bmp"));
+  const std::string damaged = pictures.file("a.bmp");
+
+  const struct {
+    const char* name;
+    std::function<void(Workspace&)> open;
+    std::vector<std::string> opened;
+    std::string message;
+  } cases[] = {
+      {"command line, second and fourth broken",
+       [&](Workspace& w) {
+         w.openFiles({one, broken, two, cut}, false);
+       },
+       {"one", "two"},
+       both},
+      {"dropped, the first broken",
+       [&](Workspace& w) {
+         w.openDropped({broken, two, cut, one});
+       },
+       {"two", "one"},
+       both},
+      {"folder, the first file broken",
+       [&](Workspace& w) { w.openFolder(pictures.path().string()); },
+       {"b", "c"},
+       damaged + ": ビットマップイメージが不正です"},
+      {"open dialog", [&](Workspace& w) { w.openFromDialog(cut); }, {}, cut + ": " + cutMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost caseHost;
+    Workspace w(caseHost);
+    w.setPreviewSize(100, 100);
+    EXPECT_EQ(failureOf([&] { c.open(w); }), c.message);
+    EXPECT_EQ(captionsOf(w), c.opened);
+    EXPECT_EQ(w.current(), c.opened.empty() ? -1 : 0);
+    // The batch keeps its one entry: the first file that opened, as shown.
+    EXPECT_EQ(w.history().count(), c.opened.empty() ? 0 : 1);
+    EXPECT_EQ(caseHost.depth, 0);
+  }
 }
 
 TEST_F(WorkspaceTest, ClosingTabsInEveryPosition) {
@@ -491,8 +551,8 @@ TEST_F(WorkspaceTest, DroppedFilesOpenInOrderAndTheFirstBecomesCurrent) {
   EXPECT_THROW(workspace.openDropped(
                    {image("six.bmp", 5, 5), folder.file("broken.bmp"), image("seven.bmp", 5, 5)}),
                Error);
-  EXPECT_EQ(workspace.documentCount(), 7);  // six opened, seven not
-  EXPECT_EQ(workspace.history().count(), entries + 2);
+  EXPECT_EQ(workspace.documentCount(), 8);  // six and seven opened, the broken file passed over
+  EXPECT_EQ(workspace.history().count(), entries + 3);
 }
 
 TEST_F(WorkspaceTest, AFolderOpensTheImagesDirectlyInIt) {
@@ -644,7 +704,12 @@ TEST_F(WorkspaceTest, AFailedSaveKeepsTheFileItWouldReplace) {
   workspace.addDocument("wide", solid(70000, 1, makeColour(1, 2, 3)));
   const std::string target = folder.file("keep.jpg");
   std::ofstream(target) << "precious";
-  EXPECT_THROW(workspace.save(target, 2), Error);
+  EXPECT_EQ(failureOf([&] { workspace.save(target, 2); }).rfind(target + ": ", 0), 0u);
+  // A message that names the file already does not name it twice.
+  const std::string unreachable = folder.file("none/out.bmp");
+  const std::string message = failureOf([&] { workspace.save(unreachable, 3); });
+  EXPECT_NE(message.find(unreachable), std::string::npos) << message;
+  EXPECT_EQ(message.find(unreachable, message.find(unreachable) + 1), std::string::npos) << message;
   const std::vector<std::uint8_t> kept = readFileBytes(target);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious");
   EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"keep.jpg"});
