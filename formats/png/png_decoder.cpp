@@ -193,14 +193,28 @@ bool TChunktRNS::readFromStream(PngInputStream& stream, const ChunkType&, std::u
   const TChunkIHDR* header = owner().header();
   const int colourType = header != nullptr ? header->colourType : -1;
   colourKey = kBlack;
+  // A grey or RGB key is a 16-bit sample value at the image's bit depth; it
+  // becomes the colour that pixels of that value decode to: scaled to 8 bits
+  // as the samples are (low depths stretched to 0-255, 16 bits cut to the
+  // high byte) and through the same gamma map.
+  const int bitDepth = header != nullptr ? header->bitDepth : 8;
+  const auto level = [&](std::size_t at) {
+    const unsigned raw = unsigned{alpha[at]} << 8 | alpha[at + 1];
+    unsigned value = raw >> 8;
+    if (bitDepth < 16) {
+      const unsigned top = (1u << bitDepth) - 1;
+      value = (raw & top) * 255 / top;
+    }
+    return owner().gammaMap[value];
+  };
   switch (colourType) {
     case kGrey:
       singleKey = true;
-      colourKey = makeColour(alpha[1], alpha[1], alpha[1]);
+      colourKey = makeColour(level(0), level(0), level(0));
       break;
     case kRgb:
       singleKey = true;
-      colourKey = makeColour(alpha[1], alpha[3], alpha[5]);
+      colourKey = makeColour(level(0), level(2), level(4));
       break;
     case kPalette: {
       const TChunkPLTE* palette = owner().findChunk<TChunkPLTE>();

@@ -6,16 +6,20 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <typeindex>
 
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_encoder.h"
 #include "formats/png/png_errors.h"
+#include "core/file_io.h"
+#include "formats/png/png_test_streams.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -176,6 +180,106 @@ TEST(PngLibpngCrossCheck, EveryBrokenPngSuiteFileFailsWithItsError) {
     }
   }
   EXPECT_EQ(broken, 14);
+}
+
+// Which pixels libpng makes fully transparent from the file's tRNS chunk,
+// row 0 first; empty when libpng fails. The key is compared at the file's
+// own bit depth, before any reduction.
+std::vector<bool> libpngKeyedPixels(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<bool> keyed;
+  std::vector<std::uint8_t> rgba;
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return {};
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const auto width = static_cast<std::size_t>(png_get_image_width(png, info));
+  const auto height = static_cast<std::size_t>(png_get_image_height(png, info));
+  png_set_expand(png);  // the key becomes an alpha channel
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) == width * 4) {
+    rgba.assign(width * height * 4, 0);
+    for (std::size_t y = 0; y < height; ++y) rows.push_back(rgba.data() + y * width * 4);
+    png_read_image(png, rows.data());
+    for (std::size_t i = 0; i < width * height; ++i) keyed.push_back(rgba[i * 4 + 3] == 0);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return keyed;
+}
+
+// Colour keys of every bit depth: decoded, the transparent colour is the
+// colour of the pixels libpng finds transparent; written again and read back,
+// the same colour is transparent and the pixels are unchanged.
+TEST(PngLibpngCrossCheck, ColourKeysMeanTheColourOfTheKeyedPixels) {
+  using test::Bytes;
+  using test::ihdrData;
+  using test::pngChunk;
+  test::TemporaryFolder folder;
+  const auto made = [&](const char* name, const Bytes& ihdr, const Bytes& row, const Bytes& key) {
+    const std::string path = folder.file(name);
+    writeFileBytes(path, test::pngStream(ihdr, row, pngChunk("tRNS", key)));
+    return path;
+  };
+  const struct {
+    std::string path;
+    std::optional<ColourValue> key;  // written out where no gamma chunk is involved
+  } cases[] = {
+      {made("grey1.png", ihdrData(4, 1, 1, 0), {0, 0x50}, {0, 1}), makeColour(255, 255, 255)},
+      {made("grey2.png", ihdrData(4, 1, 2, 0), {0, 0x1B}, {0, 2}), makeColour(170, 170, 170)},
+      {made("grey4.png", ihdrData(4, 1, 4, 0), {0, 0x09, 0xF9}, {0, 9}), makeColour(153, 153, 153)},
+      {made("grey16.png", ihdrData(4, 1, 16, 0), {0, 0x12, 0xAB, 0x34, 0, 0x12, 0xAB, 0xFF, 0xFF},
+            {0x12, 0xAB}),
+       makeColour(0x12, 0x12, 0x12)},
+      {made("rgb16.png", ihdrData(2, 1, 16, 2),
+            {0, 0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x11, 0, 0x22, 0, 0x30, 0},
+            {0x11, 0x11, 0x22, 0x22, 0x33, 0x33}),
+       makeColour(0x11, 0x22, 0x33)},
+      {made("rgb8.png", ihdrData(2, 1, 8, 2), {0, 1, 2, 3, 4, 5, 6}, {9, 4, 9, 5, 9, 6}),
+       makeColour(4, 5, 6)},
+      {test::testDataPath("png/pngsuite/tbbn0g04.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbwn0g16.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbbn2c16.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbgn2c16.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbrn2c08.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbbn3p08.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbwn3p08.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tp1n3p08.png"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fileName(c.path));
+    const std::vector<bool> keyed = libpngKeyedPixels(c.path);
+    ASSERT_FALSE(keyed.empty());
+    ASSERT_NE(std::ranges::count(keyed, true), 0);
+    const Bitmap ours = readPngFile(c.path);
+    ASSERT_TRUE(ours.transparent());
+    const ColourValue key = ours.transparentColour();
+    if (c.key) {
+      EXPECT_EQ(key, *c.key);
+    }
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      const int x = static_cast<int>(i % static_cast<std::size_t>(ours.width()));
+      const int y = static_cast<int>(i / static_cast<std::size_t>(ours.width()));
+      if (keyed[i]) {
+        ASSERT_EQ(ours.pixel(x, y), key) << "pixel " << x << "," << y;
+      }
+    }
+    const Bitmap again = readPngData(pngFileData(ours));
+    EXPECT_TRUE(again.transparent());
+    EXPECT_EQ(again.transparentColour(), key);
+    EXPECT_EQ(test::rgbPixels(again), test::rgbPixels(ours));
+  }
 }
 
 Bitmap randomLayoutBitmap(PixelFormat format, int width, int height, std::uint32_t seed) {
