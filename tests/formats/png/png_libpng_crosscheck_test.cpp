@@ -1,7 +1,8 @@
 // Cross-checks against libpng, an independent decoder: every valid PngSuite
 // file decodes to the same colours (after the same reductions: 16-bit samples
-// cut to the high byte, alpha ignored, our gamma rule applied to libpng's
-// un-gamma'd output); every broken one fails with its PNG error; and libpng
+// cut to the high byte, our gamma rule applied to libpng's un-gamma'd output,
+// alpha laid over white with libpng's png_composite unless the file has a
+// single colour key); every broken one fails with its PNG error; and libpng
 // reads every file our encoder writes with the same pixels.
 #include <gtest/gtest.h>
 #include <png.h>
@@ -15,10 +16,10 @@
 #include <optional>
 #include <typeindex>
 
+#include "core/file_io.h"
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_encoder.h"
 #include "formats/png/png_errors.h"
-#include "core/file_io.h"
 #include "formats/png/png_test_streams.h"
 #include "support/test_support.h"
 
@@ -30,12 +31,13 @@ struct LibpngImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;
+  std::vector<std::uint8_t> alpha;  // one a pixel, 255 where the file has none
   bool hasGamma = false;
   png_fixed_point gamma = 0;
 };
 
-// Decodes to 8-bit RGB with libpng: palettes and grey expanded, 16 bits
-// stripped to the high byte, alpha dropped without compositing, no gamma.
+// Decodes to 8-bit RGB and alpha with libpng: palettes, grey and tRNS
+// expanded, 16 bits stripped to the high byte, no gamma.
 void decodeWithLibpng(std::FILE* file, LibpngImage& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -50,21 +52,24 @@ void decodeWithLibpng(std::FILE* file, LibpngImage& out) {
   out.width = static_cast<int>(png_get_image_width(png, info));
   out.height = static_cast<int>(png_get_image_height(png, info));
   out.hasGamma = png_get_gAMA_fixed(png, info, &out.gamma) != 0;
-  png_set_palette_to_rgb(png);
-  png_set_expand_gray_1_2_4_to_8(png);
+  png_set_expand(png);
   png_set_strip_16(png);
-  png_set_strip_alpha(png);
   png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
-  out.rgb.assign(rowBytes * static_cast<std::size_t>(out.height), 0);
+  std::vector<std::uint8_t> rgba(rowBytes * static_cast<std::size_t>(out.height), 0);
   for (int y = 0; y < out.height; ++y)
-    rows.push_back(out.rgb.data() + rowBytes * static_cast<std::size_t>(y));
+    rows.push_back(rgba.data() + rowBytes * static_cast<std::size_t>(y));
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  out.ok = rowBytes == static_cast<std::size_t>(out.width) * 3;
+  out.ok = rowBytes == static_cast<std::size_t>(out.width) * 4;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    out.rgb.insert(out.rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    out.alpha.push_back(rgba[i + 3]);
+  }
 }
 
 LibpngImage libpngRead(const std::string& path) {
@@ -109,7 +114,11 @@ TEST(PngLibpngCrossCheck, EveryValidPngSuiteFileDecodesToLibpngsColours) {
     ASSERT_EQ(ours.height(), expected.height);
     const auto gamma = gammaTable(expected.hasGamma ? expected.gamma : 0);
     std::vector<std::uint8_t> mapped(expected.rgb.size());
-    for (std::size_t i = 0; i < mapped.size(); ++i) mapped[i] = gamma[expected.rgb[i]];
+    for (std::size_t i = 0; i < mapped.size(); ++i) {
+      mapped[i] = gamma[expected.rgb[i]];
+      // A colour key stays a key; any other alpha is shown over white.
+      if (!ours.transparent()) png_composite(mapped[i], mapped[i], expected.alpha[i / 3], 255);
+    }
     const std::vector<std::uint8_t> got = test::rgbPixels(ours);
     std::size_t first = 0;
     while (first < got.size() && got[first] == mapped[first]) ++first;
