@@ -142,7 +142,12 @@ class GifReader {
       case TGIFApplicationExtension::kLabel:
         return readApplicationExtension();
       default:
-        throw GIFException(kGifUnknownExtension);
+        // The format lets later versions add extensions; a decoder passes
+        // over the sub-blocks of one it does not know.
+        position_ += 2;
+        readSubBlocks([](const std::uint8_t*, std::size_t) {});
+        image_.warn(kGifUnknownExtension);
+        return nullptr;
     }
   }
 
@@ -191,7 +196,9 @@ class GifReader {
 
   void readFrame() {
     auto frame = std::make_unique<TGIFSubImage>();
-    while (!atEnd() && peek() == kGifExtensionIntroducer) frame->addExtension(readExtension());
+    while (!atEnd() && peek() == kGifExtensionIntroducer) {
+      if (auto extension = readExtension()) frame->addExtension(std::move(extension));
+    }
     if (!atEnd() && peek() != kGifImageSeparator && peek() != kGifTrailer)
       image_.warn(kGifInvalidIntroducer);
     if (atEnd() || peek() == kGifTrailer || peek() == 0) {
