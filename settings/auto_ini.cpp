@@ -71,7 +71,13 @@ void TAutoIni::readControls(const IniFile& file,
       case ControlKind::ccRadioButton:
         control->setChecked(file.readBool(section, key, control->checked()));
         break;
-      case ControlKind::ccRadioGroup:
+      case ControlKind::ccRadioGroup: {
+        // A radio group always has a choice: a stored index that names none
+        // of its items (a hand-edited or damaged file) is read as the first.
+        const int index = file.readInteger(section, key, control->itemIndex());
+        control->setItemIndex(index >= 0 && index < control->itemCount() ? index : 0);
+        break;
+      }
       case ControlKind::ccListBox:
       case ControlKind::ccComboBox: {
         const int index = file.readInteger(section, key, control->itemIndex());

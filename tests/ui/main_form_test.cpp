@@ -525,11 +525,12 @@ class MainFormTest : public QObject {
       auto window = makeWindow({}, ini);
       QCOMPARE(window->pos(), QPoint(0x20, 0x10));
       QCOMPARE(window->size(), QSize(560, 500));  // a width that does not parse stays
-      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->itemIndex(), 4);
-      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->itemIndex(), -1);
+      // Indices that name no item read as the first.
+      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->itemIndex(), 0);
+      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->itemIndex(), 0);
       QVERIFY(window->action(Command::acZoomAccept)->isChecked());
       QVERIFY(window->workspace().options().zoom);
-      QCOMPARE(window->workspace().options().resampleMode, 4);
+      QCOMPARE(window->workspace().options().resampleMode, 0);
       QCOMPARE(window->workspace().options().historyMax, 12);
       QVERIFY(window->workspace().options().reduceOriginal);
       QCOMPARE(window->findChild<QSlider*>(QStringLiteral("CompressionQualityBar"))->value(), 40);
@@ -539,8 +540,8 @@ class MainFormTest : public QObject {
     // Other sections survive the main window's save.
     const std::string again = readText(ini.toStdString());
     QVERIFY(again.find("[PMPreviewSize]\nPreviewWidth=320\n") != std::string::npos);
-    QVERIFY(again.find("ResampleMode=4\n") != std::string::npos);
-    QVERIFY(again.find("ReduceColorMode=-1\n") != std::string::npos);
+    QVERIFY(again.find("ResampleMode=0\n") != std::string::npos);
+    QVERIFY(again.find("ReduceColorMode=0\n") != std::string::npos);
     QVERIFY(services_.plain.isEmpty());
   }
 
