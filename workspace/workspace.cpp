@@ -1,7 +1,6 @@
 #include "workspace/workspace.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -217,26 +216,33 @@ void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
 
 namespace {
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
+// The last extension of the name in path, with its dot; empty when the name
+// has none. A dot that starts the name (".hidden") or lies in a folder is no
+// extension.
+std::string_view extensionOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || dot <= nameStart) return {};
+  return path.substr(dot);
 }
 
 }  // namespace
 
+const ImageFormat* saveFormatFor(const std::string& path, int filterIndex) {
+  const ImageFormat* chosen = saveFormatAt(filterIndex);
+  if (chosen == nullptr) return nullptr;
+  const ImageFormat* typed = saveFormatOfExtension(extensionOf(path));
+  return typed != nullptr ? typed : chosen;
+}
+
 std::string savePathFor(const std::string& path, int filterIndex) {
-  const ImageFormat* format = saveFormatAt(filterIndex);
+  const ImageFormat* format = saveFormatFor(path, filterIndex);
   if (format == nullptr) return {};
-  const std::string extension(format->writtenExtension());
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find_last_of('.');
-  // A dot that starts the name (".hidden") or lies in a folder is no extension.
-  if (dot == std::string::npos || dot <= nameStart) return path + extension;
-  if (sameIgnoringCase(path.substr(dot), extension)) return path;
-  return path.substr(0, dot) + extension;
+  const std::string_view extension = extensionOf(path);
+  // The name already carries an extension of the format it is written in.
+  if (saveFormatOfExtension(extension) == format) return path;
+  return path.substr(0, path.size() - extension.size()) + std::string(format->writtenExtension());
 }
 
 void Workspace::save(const std::string& path, int filterIndex) {
@@ -247,7 +253,7 @@ void Workspace::save(const std::string& path, int filterIndex) {
   Bitmap copy;
   copy.copyFrom(page_ == Page::History ? history_.image() : display_);
   if (copy.isEmpty()) return;
-  const ImageType type = saveFormatAt(filterIndex)->type;
+  const ImageType type = saveFormatFor(path, filterIndex)->type;
   if (type == kImageGif && !isIndexed(display_.pixelFormat())) {
     reduceDisplayColours();
     // The file holds what the screen now shows, palette and all; the writer

@@ -5,6 +5,7 @@
 
 #include "core/bitmap.h"
 #include "core/colour.h"
+#include "formats/image_formats.h"
 #include "workspace/command.h"
 #include "workspace/history.h"
 #include "workspace/workspace_host.h"
@@ -33,10 +34,14 @@ struct WorkspaceOptions {
 
 inline constexpr int kHistoryMaxDefault = 100;
 
-// The name a save with filter index (1-based, saveFormatAt) writes: path
-// with its last extension replaced by (or, without one, followed by) the
-// filter's. A name whose extension already is the filter's in another case
-// keeps it. Empty for an index outside the list.
+// The format a save with filter index (1-based, saveFormatAt) writes: the
+// one whose extension the name typed carries ("x.jpg" is JPEG whatever the
+// filter), else the filter's. nullptr for an index outside the list.
+const ImageFormat* saveFormatFor(const std::string& path, int filterIndex);
+// The name that save writes: path as typed when its extension is one of
+// saveFormatFor's (in any case); otherwise path with its last extension
+// replaced by (or, without one, followed by) the filter's. Empty for an
+// index outside the list.
 std::string savePathFor(const std::string& path, int filterIndex);
 
 // Everything the main window shows and the commands change, without the

@@ -572,17 +572,18 @@ class MainFormTest : public QObject {
     QCOMPARE(services_.lastSuffix, QStringLiteral("png"));
     QCOMPARE(services_.shownSaveFilter, 1);
 
-    // PNG chosen for a name typed as out.bmp: out.png is written.
-    services_.nextSaveFile = file("out.bmp");
+    // PNG chosen for a name typed without a save format's extension:
+    // out.png is written.
+    services_.nextSaveFile = file("out.txt");
     window->action(Command::acSave)->trigger();
     QVERIFY(fileExists(folder_->file("out.png")));
-    QVERIFY(!fileExists(folder_->file("out.bmp")));
+    QVERIFY(!fileExists(folder_->file("out.txt")));
     QVERIFY(services_.questions.isEmpty());
 
-    // JPEG over the name of an existing b.bmp when b.jpg exists: asked once
-    // more; Cancel keeps b.jpg as it was, OK replaces it.
+    // JPEG for the name b.txt when b.jpg exists: asked once more; Cancel
+    // keeps b.jpg as it was, OK replaces it.
     std::ofstream(folder_->file("b.jpg")) << "keep";
-    services_.nextSaveFile = file("b.bmp");
+    services_.nextSaveFile = file("b.txt");
     services_.nextSaveFilter = 2;
     services_.answerOk = false;
     window->action(Command::acSave)->trigger();

@@ -587,25 +587,37 @@ TEST_F(WorkspaceTest, AFolderOpensInTheOrderAFileManagerShows) {
   EXPECT_EQ(captions(), (std::vector<std::string>{"A", "b", "img1", "IMG2", "img02x", "img10"}));
 }
 
-TEST(SavePathTest, ForcesTheFiltersExtension) {
+TEST(SavePathTest, ATypedExtensionOfASaveFormatWinsOverTheFilter) {
+  // Filters: 1 PNG, 2 JPEG, 3 BMP, 4 GIF.
   const struct {
     const char* path;
     int index;
     const char* expected;
+    ImageType type;
   } cases[] = {
-      {"/d/a.bmp", 1, "/d/a.png"},
-      {"/d/a", 2, "/d/a.jpg"},
-      {"/d/photo.2.jpeg", 3, "/d/photo.2.bmp"},
-      {"/d.x/a", 4, "/d.x/a.gif"},
-      {"/d/.hidden", 1, "/d/.hidden.png"},
-      {"/d/A.PNG", 1, "/d/A.PNG"},
-      {"/d/a.jpg", 2, "/d/a.jpg"},
-      {"a.gif", 1, "a.png"},
-      {"/d/a.png", 0, ""},
-      {"/d/a.png", 5, ""},
+      {"/d/x.jpg", 1, "/d/x.jpg", kImageJpeg},
+      {"/d/x.JPEG", 1, "/d/x.JPEG", kImageJpeg},
+      {"/d/a.bmp", 1, "/d/a.bmp", kImageBmp},
+      {"a.gif", 1, "a.gif", kImageGif},
+      {"/d/photo.2.jpeg", 3, "/d/photo.2.jpeg", kImageJpeg},
+      {"/d/A.PNG", 1, "/d/A.PNG", kImagePng},
+      // No extension of a save format: the filter's is put on.
+      {"/d/a", 2, "/d/a.jpg", kImageJpeg},
+      {"/d.x/a", 4, "/d.x/a.gif", kImageGif},
+      {"/d/.hidden", 1, "/d/.hidden.png", kImagePng},
+      {"/d/scan.mag", 1, "/d/scan.png", kImagePng},
+      {"/d/notes.txt", 3, "/d/notes.bmp", kImageBmp},
+      {"/d/x.jp", 1, "/d/x.png", kImagePng},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(savePathFor(c.path, c.index), c.expected) << c.path << " " << c.index;
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.index));
+    EXPECT_EQ(savePathFor(c.path, c.index), c.expected);
+    ASSERT_NE(saveFormatFor(c.path, c.index), nullptr);
+    EXPECT_EQ(saveFormatFor(c.path, c.index)->type, c.type);
+  }
+  for (int outside : {0, 5}) {
+    EXPECT_EQ(savePathFor("/d/a.png", outside), "");
+    EXPECT_EQ(saveFormatFor("/d/a.png", outside), nullptr);
   }
 }
 
@@ -632,9 +644,9 @@ TEST_F(WorkspaceTest, SavesTheDisplayImageInEachFormatUnderTheForcedName) {
   workspace.openFiles({image("src.bmp", 80, 60, makeColour(250, 20, 30))}, false);
   const int entries = workspace.history().count();
   for (int index = 1; index <= static_cast<int>(saveDialogFilters().size()); ++index) {
-    workspace.save(folder.file("out.bmp"), index);
+    workspace.save(folder.file("out"), index);
     Bitmap back;
-    readImage(savePathFor(folder.file("out.bmp"), index), back);
+    readImage(savePathFor(folder.file("out"), index), back);
     EXPECT_EQ(back.width(), 80) << index;
     EXPECT_EQ(back.height(), 60) << index;
   }
@@ -644,6 +656,17 @@ TEST_F(WorkspaceTest, SavesTheDisplayImageInEachFormatUnderTheForcedName) {
   EXPECT_EQ(workspace.history().count(), entries + 1);
   EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format8Bit);
   EXPECT_EQ(host.depth, 0);
+}
+
+TEST_F(WorkspaceTest, ATypedJpegNameWithThePngFilterWritesAJpeg) {
+  workspace.setPreviewSize(400, 300);
+  workspace.openFiles({image("src.bmp", 30, 20)}, false);
+  workspace.save(folder.file("x.jpg"), 1);
+  const std::vector<std::uint8_t> written = readFileBytes(folder.file("x.jpg"));
+  ASSERT_GE(written.size(), 2u);
+  EXPECT_EQ(written[0], 0xFF);  // a JPEG stream's start of image
+  EXPECT_EQ(written[1], 0xD8);
+  EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"src.bmp", "x.jpg"}));
 }
 
 TEST_F(WorkspaceTest, SavingJpegUsesTheQualityOption) {
