@@ -12,7 +12,7 @@ namespace pixmend::cli {
 
 const char* const kHelpText =
     R"HELP(Usage:
-  pixmend-cli info FILE...
+  pixmend-cli info [--max-pixels N] FILE...
   pixmend-cli convert [OPTIONS] INPUT... (-o OUTPUT | -d DIR [-f FORMAT])
   pixmend-cli --help | --version
 
@@ -51,6 +51,10 @@ Operations, applied in the order given:
                 error diffusion, 2 an adaptive palette without dithering
   --mono        converts the image to black and white (1 bit, error
                 diffusion)
+
+--max-pixels N  with info and convert: the largest picture, in pixels, a
+                reader agrees to decode (default 268435456, 16384 x 16384);
+                a larger one is refused before memory is taken for it
 
 Files are written through a temporary file in the target folder, so a
 failed write leaves an existing file untouched. A file that fails is
@@ -106,6 +110,15 @@ const std::string& valueOf(const std::vector<std::string>& arguments, std::size_
   return arguments[++i];
 }
 
+// A whole number of pixels, 1 or more; 18 digits keep it far from overflow.
+std::uint64_t pixelCountOf(const std::string& option, const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 18 &&
+                      std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
+  const std::uint64_t value = digits ? std::stoull(text) : 0;
+  if (value == 0) throw UsageError{option + " takes a number of pixels, 1 or more: " + text};
+  return value;
+}
+
 int integerOf(const std::string& option, const std::string& text, int low, int high) {
   int value = 0;
   bool digits = !text.empty() && text.size() <= 3;
@@ -153,6 +166,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     } else if (a == "--help" || a == "-h") {
       options.command = Command::Help;
       return options;
+    } else if (a == "--max-pixels") {
+      options.maxPixels = pixelCountOf(a, valueOf(arguments, i));
     } else if (options.command == Command::Convert && a == "-o") {
       options.output = valueOf(arguments, i);
     } else if (options.command == Command::Convert && a == "-d") {

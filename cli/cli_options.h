@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,9 +32,10 @@ struct Options {
   std::optional<std::string> directory;  // -d DIR
   std::optional<std::string> format;     // -f png|jpg|bmp|gif
   std::vector<Operation> operations;
-  int quality = 75;          // --quality, for JPEG output
-  bool progressive = false;  // --progressive, for JPEG output
-  int jobs = 0;              // -j N: files converted at once; 0 for one a processor
+  int quality = 75;                        // --quality, for JPEG output
+  bool progressive = false;                // --progressive, for JPEG output
+  int jobs = 0;                            // -j N: files converted at once; 0 for one a processor
+  std::optional<std::uint64_t> maxPixels;  // --max-pixels N, for every reader
 };
 
 // Parses argv; throws UsageError.

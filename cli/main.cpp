@@ -8,6 +8,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "core/file_utilities.h"
+#include "core/pixel_limit.h"
 
 int main(int argc, char** argv) {
   using namespace pixmend::cli;
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     std::cerr << "pixmend-cli: " << e.message << "\nTry 'pixmend-cli --help'.\n";
     return 2;
   }
+  if (options.maxPixels) pixmend::setMaxPixels(*options.maxPixels);
   switch (options.command) {
     case Command::Help:
       std::cout << kHelpText;

@@ -1,6 +1,7 @@
 #include "formats/image_formats.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "formats/bmp/bmp_reader.h"
 #include "formats/bmp/bmp_writer.h"
@@ -157,6 +158,19 @@ const ImageFormat* saveFormatAt(int filterIndex) {
   const std::vector<const ImageFormat*> formats = writableFormats();
   if (filterIndex < 1 || filterIndex > static_cast<int>(formats.size())) return nullptr;
   return formats[filterIndex - 1];
+}
+
+const ImageFormat* saveFormatOfExtension(std::string_view extension) {
+  const auto same = [extension](std::string_view known) {
+    return std::ranges::equal(extension, known, [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) ==
+             std::tolower(static_cast<unsigned char>(b));
+    });
+  };
+  for (const ImageFormat* format : writableFormats()) {
+    if (std::ranges::any_of(format->extensions, same)) return format;
+  }
+  return nullptr;
 }
 
 }  // namespace pixmend

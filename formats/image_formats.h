@@ -85,4 +85,8 @@ std::vector<std::string> saveDialogFilters();
 // nullptr outside the list.
 const ImageFormat* saveFormatAt(int filterIndex);
 
+// The type with a writer that has extension (with its dot, in any case)
+// among its extensions; nullptr when none has.
+const ImageFormat* saveFormatOfExtension(std::string_view extension);
+
 }  // namespace pixmend

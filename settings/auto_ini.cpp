@@ -71,7 +71,16 @@ void TAutoIni::readControls(const IniFile& file,
       case ControlKind::ccRadioButton:
         control->setChecked(file.readBool(section, key, control->checked()));
         break;
-      case ControlKind::ccRadioGroup:
+      case ControlKind::ccRadioGroup: {
+        // A stored index that names none of the items (a hand-edited or
+        // damaged file) is read as the first item where the group starts with
+        // a choice, so a mode is never "none"; a group that starts without one
+        // (a pick cleared after use) reads it as no choice.
+        const int index = file.readInteger(section, key, control->itemIndex());
+        const int fallback = control->itemIndex() >= 0 ? 0 : -1;
+        control->setItemIndex(index >= 0 && index < control->itemCount() ? index : fallback);
+        break;
+      }
       case ControlKind::ccListBox:
       case ControlKind::ccComboBox: {
         const int index = file.readInteger(section, key, control->itemIndex());

@@ -1,12 +1,12 @@
 #include "workspace/workspace.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <utility>
 
+#include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
 #include "core/natural_order.h"
@@ -74,11 +74,28 @@ bool Workspace::guardedResample(Work&& work) {
 // ---------------------------------------------------------------------------
 // Documents
 
+namespace {
+
+// A failure about a file names the file, so that a box listing several
+// failures (or one of many files) says which file each message is about.
+// A message that names the file already is left as it is.
+[[noreturn]] void rethrowNaming(const std::string& path, const Error& error) {
+  const std::string message = error.what();
+  if (message.find(path) != std::string::npos) throw Error(message);
+  throw Error(path + ": " + message);
+}
+
+}  // namespace
+
 bool Workspace::openImageFile(const std::string& path, bool select) {
   if (!fileExists(path)) return false;
   BusyScope busy(host_);
   Bitmap image;
-  readImage(path, image);
+  try {
+    readImage(path, image);
+  } catch (const Error& error) {
+    rethrowNaming(path, error);
+  }
   if (image.isEmpty()) return false;
   documents_.push_back(Document{baseNameOf(path), std::move(image), path});
   if (select || documentCount() == 1) {
@@ -88,14 +105,28 @@ bool Workspace::openImageFile(const std::string& path, bool select) {
   return true;
 }
 
-void Workspace::openFiles(const std::vector<std::string>& paths, bool select) {
-  for (const std::string& path : paths) openImageFile(path, select);
+void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach,
+                          bool selectFirst) {
+  std::string failures;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    try {
+      openImageFile(paths[i], selectEach || (selectFirst && i == 0));
+    } catch (const Error& error) {
+      if (!failures.empty()) failures += '\n';
+      failures += error.what();
+    }
+  }
   recordHistory();
+  // One report for the whole batch, after every readable file has opened.
+  if (!failures.empty()) throw Error(failures);
+}
+
+void Workspace::openFiles(const std::vector<std::string>& paths, bool select) {
+  openBatch(paths, select, false);
 }
 
 void Workspace::openFromDialog(const std::vector<std::string>& paths) {
-  for (std::size_t i = 0; i < paths.size(); ++i) openImageFile(paths[i], i == 0);
-  recordHistory();
+  openBatch(paths, false, true);
 }
 
 void Workspace::addDocument(std::string caption, const Bitmap& image) {
@@ -113,8 +144,7 @@ void Workspace::paste(const Bitmap& image) {
 }
 
 void Workspace::openDropped(const std::vector<std::string>& paths) {
-  for (std::size_t i = 0; i < paths.size(); ++i) openImageFile(paths[i], i == 0);
-  recordHistory();
+  openBatch(paths, false, true);
 }
 
 void Workspace::openFolder(const std::string& folder) {
@@ -264,26 +294,33 @@ bool Workspace::openNeighbour(int step) {
 
 namespace {
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) ==
-           std::tolower(static_cast<unsigned char>(y));
-  });
+// The last extension of the name in path, with its dot; empty when the name
+// has none. A dot that starts the name (".hidden") or lies in a folder is no
+// extension.
+std::string_view extensionOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || dot <= nameStart) return {};
+  return path.substr(dot);
 }
 
 }  // namespace
 
+const ImageFormat* saveFormatFor(const std::string& path, int filterIndex) {
+  const ImageFormat* chosen = saveFormatAt(filterIndex);
+  if (chosen == nullptr) return nullptr;
+  const ImageFormat* typed = saveFormatOfExtension(extensionOf(path));
+  return typed != nullptr ? typed : chosen;
+}
+
 std::string savePathFor(const std::string& path, int filterIndex) {
-  const ImageFormat* format = saveFormatAt(filterIndex);
+  const ImageFormat* format = saveFormatFor(path, filterIndex);
   if (format == nullptr) return {};
-  const std::string extension(format->writtenExtension());
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find_last_of('.');
-  // A dot that starts the name (".hidden") or lies in a folder is no extension.
-  if (dot == std::string::npos || dot <= nameStart) return path + extension;
-  if (sameIgnoringCase(path.substr(dot), extension)) return path;
-  return path.substr(0, dot) + extension;
+  const std::string_view extension = extensionOf(path);
+  // The name already carries an extension of the format it is written in.
+  if (saveFormatOfExtension(extension) == format) return path;
+  return path.substr(0, path.size() - extension.size()) + std::string(format->writtenExtension());
 }
 
 void Workspace::save(const std::string& path, int filterIndex) {
@@ -294,10 +331,19 @@ void Workspace::save(const std::string& path, int filterIndex) {
   Bitmap copy;
   copy.copyFrom(page_ == Page::History ? history_.image() : display_);
   if (copy.isEmpty()) return;
-  const ImageType type = saveFormatAt(filterIndex)->type;
-  if (type == kImageGif && !isIndexed(display_.pixelFormat())) reduceDisplayColours();
+  const ImageType type = saveFormatFor(path, filterIndex)->type;
+  if (type == kImageGif && !isIndexed(display_.pixelFormat())) {
+    reduceDisplayColours();
+    // The file holds what the screen now shows, palette and all; the writer
+    // would otherwise make a coarser reduction of its own.
+    if (page_ == Page::Image) copy.copyFrom(display_);
+  }
   const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
-  writeImageFile(copy, target, type, options);
+  try {
+    writeImageFile(copy, target, type, options);
+  } catch (const Error& error) {
+    rethrowNaming(target, error);
+  }
   lastSaveFolder_ = folderOf(target);
 }
 
@@ -389,10 +435,13 @@ void Workspace::turn(int angle, ColourValue fill) {
   Bitmap* original = currentOriginal();
   if (original == nullptr || display_.isEmpty()) return;
   BusyScope busy(host_);
-  // The display image, already fitted, becomes the new original.
-  const Bitmap turned = turnImage(display_, angle, fill);
-  original->copyFrom(turned);
-  showDocument(current_, options_.resampleMode);
+  // The original turns whole, so later fits still start from every pixel of
+  // it; the display turns as it stands, edits included, and is fitted again.
+  Bitmap turnedView = turnImage(display_, angle, fill);
+  *original = turnImage(*original, angle, fill);
+  const FitSettings settings{previewWidth_, previewHeight_, options_.zoom, options_.reduceOriginal};
+  guardedResample([&] { fitToView(turnedView, options_.resampleMode, settings, original); });
+  display_ = std::move(turnedView);
   recordHistory();
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/bitmap.h"
 #include "core/colour.h"
+#include "formats/image_formats.h"
 #include "workspace/command.h"
 #include "workspace/history.h"
 #include "workspace/workspace_host.h"
@@ -35,10 +36,14 @@ struct WorkspaceOptions {
 
 inline constexpr int kHistoryMaxDefault = 100;
 
-// The name a save with filter index (1-based, saveFormatAt) writes: path
-// with its last extension replaced by (or, without one, followed by) the
-// filter's. A name whose extension already is the filter's in another case
-// keeps it. Empty for an index outside the list.
+// The format a save with filter index (1-based, saveFormatAt) writes: the
+// one whose extension the name typed carries ("x.jpg" is JPEG whatever the
+// filter), else the filter's. nullptr for an index outside the list.
+const ImageFormat* saveFormatFor(const std::string& path, int filterIndex);
+// The name that save writes: path as typed when its extension is one of
+// saveFormatFor's (in any case); otherwise path with its last extension
+// replaced by (or, without one, followed by) the filter's. Empty for an
+// index outside the list.
 std::string savePathFor(const std::string& path, int filterIndex);
 
 // Everything the main window shows and the commands change, without the
@@ -70,16 +75,17 @@ class Workspace {
 
   // --- documents -----------------------------------------------------------
   // Opens one file as a new document: a missing file or an unknown or empty
-  // result adds nothing; a reader's error propagates with nothing added. The
-  // new tab becomes current when `select` is set or it is the only one.
-  // Returns whether a tab was added. Records no history.
+  // result adds nothing; a reader's error propagates as an Error whose
+  // message is "path: reader's message", with nothing added. The new tab
+  // becomes current when `select` is set or it is the only one. Returns
+  // whether a tab was added. Records no history.
   bool openImageFile(const std::string& path, bool select);
-  // The command line and dropped files: each name in order, then one history
-  // entry. A reader's error stops the batch (no entry) and propagates.
+  // The command line: each name in order, then one history entry. A file
+  // that fails is passed over; after the batch one Error lists every
+  // failure, one "path: message" a line.
   void openFiles(const std::vector<std::string>& paths, bool select);
   // The open dialog's files (none when cancelled), the first made current;
-  // one history entry either way. A reader's error stops the batch (no
-  // entry) and propagates.
+  // one history entry either way, and failures reported as for a batch.
   void openFromDialog(const std::vector<std::string>& paths);
   // Appends a document made from image (a pasted or resized image) and makes
   // it current, showing it.
@@ -87,12 +93,12 @@ class Workspace {
   // acPaste with the clipboard's image (empty when it holds none): a new
   // document "Clip" made current; then one history entry either way.
   void paste(const Bitmap& image);
-  // Dropped files: each path in order, the first made current, then one
-  // history entry. A reader's error stops the batch (no entry) and propagates.
+  // Dropped files: each path in order, the first made current (if it
+  // opens), then one history entry. Failures as for openFiles.
   void openDropped(const std::vector<std::string>& paths);
-  // acFolderOpen with the chosen folder: every file directly in it, in the
-  // order of the listing, the first made current if it is an image; then one
-  // history entry. Errors as for dropped files.
+  // acFolderOpen with the chosen folder: every file directly in it, in
+  // natural name order, the first made current if it opens; then one
+  // history entry. Failures as for openFiles.
   void openFolder(const std::string& folder);
   // Makes the display image a fitted copy of document index's original.
   void showDocument(int index, int mode);
@@ -135,8 +141,8 @@ class Workspace {
   // image, to savePathFor(path, filterIndex). The file is written beside the
   // target and renamed over it only when complete, so a failed save leaves
   // an existing file as it was. GIF reduces a display image that is not
-  // indexed first (acDeColor, one history entry) and still writes the image
-  // from before the reduction. A writer's error propagates.
+  // indexed first (acDeColor, one history entry) and writes the reduced
+  // display. A writer's error propagates as "target path: message".
   void save(const std::string& path, int filterIndex);
   // Where the save dialog starts for filter index: the folder of the last
   // save, or before any save the current document's folder, and the
@@ -162,6 +168,8 @@ class Workspace {
 
   // --- editing ----------------------------------------------------------------
   // acTurnRight (+90) and acTurnLeft (-90); fill is the window's background.
+  // Both the original and the display turn; the turned display is fitted to
+  // the preview area again.
   void turn(int angle, ColourValue fill);
   // acDeColor: reduces the display image to 256 colours by the chosen method
   // (the original is kept) and records it.
@@ -202,6 +210,10 @@ class Workspace {
 
  private:
   Bitmap* currentOriginal();
+  // Opens paths in order, each made current (selectEach) or only the first
+  // (selectFirst); then one history entry, then one Error listing the files
+  // that failed.
+  void openBatch(const std::vector<std::string>& paths, bool selectEach, bool selectFirst);
   // Runs a resample, reporting an engine failure in the error box; the image
   // is then left as it was. Returns whether it succeeded.
   template <typename Work>

@@ -8,6 +8,7 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/pixel_limit.h"
 #include "core/pixel_rows.h"
 
 namespace pixmend {
@@ -41,9 +42,6 @@ class Bytes {
 };
 
 constexpr std::uint32_t kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
-
-// Resolution fields beyond this many pixels a metre (25400 dpi) are damage.
-constexpr std::int64_t kMaxPixelsPerMetre = 1'000'000;
 
 bool isKnownHeaderSize(std::uint32_t size) {
   switch (size) {
@@ -92,10 +90,8 @@ Header readHeader(const Bytes& file) {
   }
   if (h.size >= 40) {
     h.compression = file.u32(30);
+    // The resolution fields (38, 42) do not change the pixels; any value goes.
     h.imageSize = file.u32(34);
-    const std::int64_t xDensity = file.i32(38), yDensity = file.i32(42);
-    if (std::llabs(xDensity) > kMaxPixelsPerMetre || std::llabs(yDensity) > kMaxPixelsPerMetre)
-      invalid();
     h.coloursUsed = file.u32(46);
   }
   h.topDown = height < 0;
@@ -186,8 +182,9 @@ PixelFormat formatOf(int bitCount, std::uint32_t compression, const ChannelMasks
 
 Bitmap readBmpData(std::span<const std::uint8_t> data) {
   const Bytes file(data);
+  // The file-size field (offset 2) is not needed to find anything, so a wrong
+  // one does not stand in the way of the pixels.
   if (file.size() < 18 || data[0] != 'B' || data[1] != 'M') invalid();
-  if (file.u32(2) > file.size()) invalid();
   const std::uint64_t pixelOffset = file.u32(10);
   const Header h = readHeader(file);
   const bool os2Version2 = h.size == 16 || h.size == 64;
@@ -253,7 +250,6 @@ Bitmap readBmpData(std::span<const std::uint8_t> data) {
 
   if (pixelOffset < 14 + std::uint64_t{h.size} || pixelOffset > file.size()) invalid();
   const std::uint64_t available = file.size() - pixelOffset;
-  if (h.imageSize > available) invalid();
 
   Bitmap result;
   if (h.compression == kRle8 || h.compression == kRle4) {
@@ -263,7 +259,11 @@ Bitmap readBmpData(std::span<const std::uint8_t> data) {
             static_cast<std::uint64_t>(h.height) >
         kMaxPixelBytes)
       invalid();
-    const std::uint64_t end = pixelOffset + (h.imageSize != 0 ? h.imageSize : available);
+    checkPixelLimit(h.width, h.height);
+    // The image-size field bounds the coded data, but never past the file's end.
+    const std::uint64_t end =
+        pixelOffset +
+        (h.imageSize != 0 ? std::min<std::uint64_t>(h.imageSize, available) : available);
     result.setPixelFormat(PixelFormat::Format32Bit);
     result.setSizeForOverwrite(static_cast<int>(h.width), static_cast<int>(h.height));
     decodeRunLength(file, pixelOffset, end, h, palette, result);
@@ -276,6 +276,7 @@ Bitmap readBmpData(std::span<const std::uint8_t> data) {
   const std::uint64_t stride = static_cast<std::uint64_t>(Bitmap::strideFor(h.width, h.bitCount));
   const std::uint64_t height = static_cast<std::uint64_t>(h.height);
   if (stride > available || height > available / stride) invalid();
+  checkPixelLimit(h.width, h.height);
   const PixelFormat format = formatOf(h.bitCount, h.compression, masks);
   if (format == PixelFormat::FormatCustom) {
     result.setMaskedLayout(h.bitCount, masks);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/pixel_limit.h"
 #include "formats/gif/gif_image.h"
 #include "formats/gif/lzw_decoder.h"
 
@@ -79,6 +80,9 @@ class GifReader {
     header.packed = at[4];
     header.backgroundIndex = at[5];
     header.aspectRatio = at[6];
+    // The screen is a canvas the picture is drawn on: a few bytes can ask
+    // for gigabytes of it.
+    checkPixelLimit(header.screenWidth, header.screenHeight);
     if (header.packed & 0x80) header.globalColorMap.assign(readColorMap(header.packed));
   }
 
@@ -138,7 +142,12 @@ class GifReader {
       case TGIFApplicationExtension::kLabel:
         return readApplicationExtension();
       default:
-        throw GIFException(kGifUnknownExtension);
+        // The format lets later versions add extensions; a decoder passes
+        // over the sub-blocks of one it does not know.
+        position_ += 2;
+        readSubBlocks([](const std::uint8_t*, std::size_t) {});
+        image_.warn(kGifUnknownExtension);
+        return nullptr;
     }
   }
 
@@ -187,7 +196,9 @@ class GifReader {
 
   void readFrame() {
     auto frame = std::make_unique<TGIFSubImage>();
-    while (!atEnd() && peek() == kGifExtensionIntroducer) frame->addExtension(readExtension());
+    while (!atEnd() && peek() == kGifExtensionIntroducer) {
+      if (auto extension = readExtension()) frame->addExtension(std::move(extension));
+    }
     if (!atEnd() && peek() != kGifImageSeparator && peek() != kGifTrailer)
       image_.warn(kGifInvalidIntroducer);
     if (atEnd() || peek() == kGifTrailer || peek() == 0) {
@@ -212,6 +223,7 @@ class GifReader {
   }
 
   void readImageData(TGIFSubImage& frame) {
+    checkPixelLimit(frame.descriptor.width, frame.descriptor.height);
     const std::uint64_t bytes = std::uint64_t{frame.descriptor.width} * frame.descriptor.height;
     if (bytes > image_.pixelLimit() - pixelBytes_) throw GIFException(kGifAllocationFailed);
     pixelBytes_ += bytes;

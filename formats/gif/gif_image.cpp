@@ -241,6 +241,8 @@ Bitmap TGIFImage::toBitmap() const {
   if (first.hasImage()) {
     image = frameBitmap(first);
     if (first.width() == screenWidth && first.height() == screenHeight) return image;
+    // A screen of no size gives the picture no canvas: the frame is the picture.
+    if (screenWidth == 0 || screenHeight == 0) return image;
   }
   // A frame smaller than the screen (or none) lies on a white screen.
   Bitmap screen;

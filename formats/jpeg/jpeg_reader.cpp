@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/pixel_limit.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_memory_source.h"
 #include "formats/jpeg/libjpeg.h"
@@ -66,6 +67,7 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput) {
   Decompressor decompressor(data);
   jpeg_decompress_struct& info = decompressor.info();
   decompressor.run([&] { jpeg_read_header(&info, TRUE); });
+  checkPixelLimit(info.image_width, info.image_height);
   info.scale_num = 1;
   info.scale_denom = 1;
   info.do_block_smoothing = TRUE;

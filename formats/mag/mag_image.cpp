@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/file_io.h"
+#include "core/pixel_limit.h"
 
 namespace pixmend {
 
@@ -67,6 +68,7 @@ void TMAGImage::decode(std::span<const std::uint8_t> file, std::size_t header) {
   const int width = (xEnd / unitPixels - xStart / unitPixels + 1) * unitPixels;
   const int height = yEnd - yStart + 1;
   if (width <= 0 || height <= 0) throw EMagError(kMagBadHeader);
+  checkPixelLimit(width, height);
   if (std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height) >
       pixelLimit_)
     throw EMagError(kMagBadHeader);

@@ -10,6 +10,7 @@
 
 #include "core/error.h"
 #include "core/out_of_memory.h"
+#include "core/pixel_limit.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_stream.h"
@@ -118,7 +119,10 @@ bool TChunkIHDR::readFromStream(PngInputStream& stream, const ChunkType&, std::u
   owner().interlaceSetting = interlaceMethod;
   // Only the stream's first header owns the picture; a repeated one is kept
   // as read but allocates nothing.
-  if (owner().header() == this) prepareImage();
+  if (owner().header() == this) {
+    checkPixelLimit(width, height);
+    prepareImage();
+  }
   return true;
 }
 
@@ -189,14 +193,28 @@ bool TChunktRNS::readFromStream(PngInputStream& stream, const ChunkType&, std::u
   const TChunkIHDR* header = owner().header();
   const int colourType = header != nullptr ? header->colourType : -1;
   colourKey = kBlack;
+  // A grey or RGB key is a 16-bit sample value at the image's bit depth; it
+  // becomes the colour that pixels of that value decode to: scaled to 8 bits
+  // as the samples are (low depths stretched to 0-255, 16 bits cut to the
+  // high byte) and through the same gamma map.
+  const int bitDepth = header != nullptr ? header->bitDepth : 8;
+  const auto level = [&](std::size_t at) {
+    const unsigned raw = unsigned{alpha[at]} << 8 | alpha[at + 1];
+    unsigned value = raw >> 8;
+    if (bitDepth < 16) {
+      const unsigned top = (1u << bitDepth) - 1;
+      value = (raw & top) * 255 / top;
+    }
+    return owner().gammaMap[value];
+  };
   switch (colourType) {
     case kGrey:
       singleKey = true;
-      colourKey = makeColour(alpha[1], alpha[1], alpha[1]);
+      colourKey = makeColour(level(0), level(0), level(0));
       break;
     case kRgb:
       singleKey = true;
-      colourKey = makeColour(alpha[1], alpha[3], alpha[5]);
+      colourKey = makeColour(level(0), level(2), level(4));
       break;
     case kPalette: {
       const TChunkPLTE* palette = owner().findChunk<TChunkPLTE>();
@@ -551,17 +569,74 @@ bool TChunkIDAT::readFromStream(PngInputStream& stream, const ChunkType&, std::u
   return true;
 }
 
+namespace {
+
+// A colour level of value over white with the given alpha (0-255): the
+// nearest whole level to value * a / 255 + 255 * (1 - a / 255).
+std::uint8_t overWhite(unsigned value, unsigned alpha) {
+  return static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
+// Lays an RGB picture (24-bit rows) with its alpha plane over white.
+void compositeRgbOverWhite(Bitmap& pixels, const std::uint8_t* alphaPlane) {
+  const auto width = static_cast<std::size_t>(pixels.width());
+  for (int y = 0; y < pixels.height(); ++y) {
+    std::uint8_t* row = pixels.row(y);
+    const std::uint8_t* alpha = alphaPlane + static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (alpha[x] == 255) continue;
+      for (std::size_t c = 0; c < 3; ++c) row[3 * x + c] = overWhite(row[3 * x + c], alpha[x]);
+    }
+  }
+}
+
+// Lays a grey picture with alpha over white. Its indices name the levels of
+// the (gamma-mapped) ramp; afterwards they are the levels themselves, so the
+// palette becomes the plain ramp 0-255.
+void compositeGreyOverWhite(Bitmap& pixels, const std::array<PaletteEntry, 256>& ramp,
+                            const std::uint8_t* alphaPlane) {
+  const auto width = static_cast<std::size_t>(pixels.width());
+  for (int y = 0; y < pixels.height(); ++y) {
+    std::uint8_t* row = pixels.row(y);
+    const std::uint8_t* alpha = alphaPlane + static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; ++x) row[x] = overWhite(ramp[row[x]].red, alpha[x]);
+  }
+  Palette plain(256);
+  for (std::size_t i = 0; i < plain.size(); ++i) {
+    const auto level = static_cast<std::uint8_t>(i);
+    plain[i] = {level, level, level};
+  }
+  pixels.setPalette(std::move(plain));
+}
+
+}  // namespace
+
 Bitmap TPNGObject::toBitmap() const {
   const TChunkIHDR* ihdr = header();
   if (ihdr == nullptr || ihdr->decodedImage.pixels.isEmpty()) throw EPNGNoImageData();
   const PngDecodedImage& image = ihdr->decodedImage;
   Bitmap result = image.pixels;  // shares the pixel block
+  const TChunktRNS* transparency = findChunk<TChunktRNS>();
   if (image.bitCount < 24) {
     const auto count = static_cast<std::size_t>(std::min(image.colourCount, 1 << image.bitCount));
-    result.setPalette(Palette(image.colourTable.begin(),
-                              image.colourTable.begin() + static_cast<std::ptrdiff_t>(count)));
+    Palette palette(image.colourTable.begin(),
+                    image.colourTable.begin() + static_cast<std::ptrdiff_t>(count));
+    // Palette alpha that is not a single colour key is shown over white.
+    if (ihdr->colourType == kPalette && transparency != nullptr && !transparency->singleKey) {
+      for (std::size_t i = 0; i < palette.size(); ++i) {
+        const unsigned a = transparency->alpha[i];
+        palette[i] = {overWhite(palette[i].red, a), overWhite(palette[i].green, a),
+                      overWhite(palette[i].blue, a)};
+      }
+    }
+    result.setPalette(std::move(palette));
   }
-  const TChunktRNS* transparency = findChunk<TChunktRNS>();
+  // Pixels with alpha are shown as they look over a white page; the picture
+  // keeps no alpha of its own.
+  if (image.alphaPlane != nullptr && ihdr->colourType == kRgbAlpha)
+    compositeRgbOverWhite(result, image.alphaPlane.get());
+  if (image.alphaPlane != nullptr && ihdr->colourType == kGreyAlpha)
+    compositeGreyOverWhite(result, image.colourTable, image.alphaPlane.get());
   const bool colourKey =
       transparency != nullptr && (ihdr->colourType == kGrey || ihdr->colourType == kRgb ||
                                   (ihdr->colourType == kPalette && transparency->singleKey));

@@ -12,6 +12,7 @@
 #include "formats/bmp/bmp_reader.h"
 #include "formats/image_formats.h"
 #include "formats/load_dispatch.h"
+#include "formats/png/png_test_streams.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -60,6 +61,31 @@ TEST(CliInfo, FailuresGoToStandardErrorAndTheOthersGoOn) {
   EXPECT_NE(r.err.find("missing.bmp: file not found"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("x.tiff: unknown image type"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(broken + ": ビットマップイメージが不正です"), std::string::npos) << r.err;
+}
+
+TEST(CliInfo, MaxPixelsRaisesOrLowersTheReadersLimit) {
+  test::TemporaryFolder folder;
+  const std::string pal8 = test::testDataPath("bmp/bmpsuite/g/pal8.bmp");  // 127 x 64 = 8128
+  const CliRun below = run("info --max-pixels 8127 " + shellQuote(pal8), folder);
+  EXPECT_EQ(below.status, 1);
+  EXPECT_EQ(below.out, "");
+  EXPECT_NE(below.err.find(pal8 + ": メモリが不足しています"), std::string::npos) << below.err;
+  const CliRun atLimit = run("info --max-pixels 8128 " + shellQuote(pal8), folder);
+  EXPECT_EQ(atLimit.status, 0) << atLimit.err;
+  EXPECT_EQ(atLimit.out, pal8 + "\t127x64\t(8bit)\t252\n");
+  // Above the default limit: a 1-bit 17000 x 17000 PNG (36 MB of rows) is
+  // refused at once by default; with a higher limit the reader takes it on
+  // and then finds its image data empty.
+  const std::string big = folder.file("big.png");
+  writeFileBytes(big, test::pngStream(test::ihdrData(17000, 17000, 1, 0), {}));
+  const CliRun defaultLimit = run("info " + shellQuote(big), folder);
+  EXPECT_EQ(defaultLimit.status, 1);
+  EXPECT_NE(defaultLimit.err.find(big + ": メモリが不足しています"), std::string::npos)
+      << defaultLimit.err;
+  const CliRun raised = run("info --max-pixels 300000000 " + shellQuote(big), folder);
+  EXPECT_EQ(raised.status, 1);
+  EXPECT_NE(raised.err.find(big + ": "), std::string::npos) << raised.err;
+  EXPECT_EQ(raised.err.find("メモリが不足しています"), std::string::npos) << raised.err;
 }
 
 TEST(CliConvert, WritesOneOutputWithTheSamePixels) {
@@ -120,6 +146,9 @@ TEST(CliUsage, MistakesInTheCommandLineExitWithTwo) {
       "convert a.bmp -d dir -j x",
       "convert a.bmp -d dir -j",
       "convert a.bmp -d dir -j 257",
+      "info --max-pixels 0 a.bmp",
+      "info --max-pixels 12x a.bmp",
+      "info a.bmp --max-pixels",
   };
   for (const char* arguments : cases) {
     const CliRun r = run(arguments, folder);
@@ -133,6 +162,7 @@ TEST(CliUsage, HelpAndVersion) {
   const CliRun help = run("--help", folder);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("pixmend-cli convert"), std::string::npos);
+  EXPECT_NE(help.out.find("--max-pixels N"), std::string::npos);
   const CliRun version = run("--version", folder);
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, std::string("pixmend-cli FileVersion : ") + PIXMEND_VERSION + "\n");

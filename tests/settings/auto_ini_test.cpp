@@ -126,7 +126,7 @@ TEST(TAutoIni, WritesTheWindowKeysThenTheControlsInWalkingOrder) {
             "UseZoomMode=0\nReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n");
 }
 
-TEST(TAutoIni, ReadsThroughTheSettersAndLimitsRadioIndices) {
+TEST(TAutoIni, ReadsThroughTheSettersAndRadioIndicesOutsideTheItemsAsTheFirst) {
   FakeWindow window;
   const IniFile file = IniFile::parse(
       "[MainForm]\nMainFormTop=0x10\nMainFormLeft=bad\nMainFormheight=300\n"
@@ -137,18 +137,41 @@ TEST(TAutoIni, ReadsThroughTheSettersAndLimitsRadioIndices) {
   EXPECT_EQ(window.left_, 0);  // does not parse: the default 0
   EXPECT_EQ(window.height_, 300);
   EXPECT_EQ(window.width_, 560);  // missing: the current width
-  EXPECT_EQ(window.control("ResampleMode").index_, 4);
-  EXPECT_EQ(window.control("ReduceColorMode").index_, -1);
+  EXPECT_EQ(window.control("ResampleMode").index_, 0);
+  EXPECT_EQ(window.control("ReduceColorMode").index_, 0);
   EXPECT_TRUE(window.control("UseZoomMode").checked_);
   EXPECT_FALSE(window.control("UseProgressiveEncoding").checked_);
   EXPECT_EQ(window.control("HistoryMax").text_, "12");
   EXPECT_EQ(window.control("CompressionQualityValue").text_, "75");
   const std::vector<std::string> expected{
       "UseProgressiveEncoding off", "CompressionQualityValue text 75",
-      "ResampleMode index 4",       "UseZoomMode on",
-      "ReduceColorMode index -1",   "ResampleReductionOnly off",
+      "ResampleMode index 0",       "UseZoomMode on",
+      "ReduceColorMode index 0",    "ResampleReductionOnly off",
       "HistoryMax text 12"};
   EXPECT_EQ(window.log, expected);
+}
+
+// Stored index and the item read, the group's choice before reading being 2;
+// a value that does not parse leaves that choice.
+TEST(TAutoIni, RadioIndicesAreKeptOnlyWhenTheyNameAnItem) {
+  const std::pair<const char*, int> cases[] = {
+      {"0", 0}, {"3", 3}, {"4", 4}, {"5", 0}, {"7", 0}, {"-1", 0}, {"-5", 0}, {"x", 2},
+  };
+  for (const auto& [stored, read] : cases) {
+    FakeWindow window;
+    window.control("ResampleMode").index_ = 2;
+    const IniFile file = IniFile::parse(std::string("[MainForm]\nResampleMode=") + stored + "\n");
+    TAutoIni(std::string(), AutoIniOptions{"MainForm"}).read(file, window);
+    EXPECT_EQ(window.control("ResampleMode").index_, read) << stored;
+  }
+  // A group that starts without a choice keeps none for an index outside it.
+  for (const auto& [stored, read] : {std::pair{"-1", -1}, {"7", -1}, {"1", 1}}) {
+    FakeWindow window;
+    window.control("ResampleMode").index_ = -1;
+    const IniFile file = IniFile::parse(std::string("[MainForm]\nResampleMode=") + stored + "\n");
+    TAutoIni(std::string(), AutoIniOptions{"MainForm"}).read(file, window);
+    EXPECT_EQ(window.control("ResampleMode").index_, read) << stored;
+  }
 }
 
 TEST(TAutoIni, HonoursItsSwitches) {

@@ -476,13 +476,15 @@ class MainFormTest : public QObject {
   void aReaderErrorIsShownAndTheProgramGoesOn() {
     auto window = makeWindow({file("a.bmp"), file("broken.bmp"), file("b.bmp")});
     showAndWait(*window);
-    QCOMPARE(services_.errors, QStringList{QStringLiteral("ビットマップイメージが不正です")});
-    QCOMPARE(window->grpTab()->count(), 1);
-    QCOMPARE(window->historyTab()->count(), 0);  // the batch stopped before its entry
+    // The broken file is passed over; one box names it after the batch.
+    QCOMPARE(services_.errors,
+             QStringList{file("broken.bmp") + QStringLiteral(": ビットマップイメージが不正です")});
+    QCOMPARE(window->grpTab()->count(), 2);
+    QCOMPARE(window->historyTab()->count(), 1);
     QCOMPARE(services_.depth, 0);
     services_.nextOpenFile = file("b.bmp");
     window->action(Command::acOpen)->trigger();
-    QCOMPARE(window->grpTab()->count(), 2);
+    QCOMPARE(window->grpTab()->count(), 3);
   }
 
   void tabsFollowTheUsersPicksAndCloseCommands() {
@@ -873,11 +875,12 @@ class MainFormTest : public QObject {
       auto window = makeWindow({}, ini);
       QCOMPARE(window->pos(), QPoint(0x20, 0x10));
       QCOMPARE(window->size(), QSize(560, 500));  // a width that does not parse stays
-      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->itemIndex(), 4);
-      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->itemIndex(), -1);
+      // Indices that name no item read as the first.
+      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ResampleMode"))->itemIndex(), 0);
+      QCOMPARE(window->findChild<RadioGroup*>(QStringLiteral("ReduceColorMode"))->itemIndex(), 0);
       QVERIFY(window->action(Command::acZoomAccept)->isChecked());
       QVERIFY(window->workspace().options().zoom);
-      QCOMPARE(window->workspace().options().resampleMode, 4);
+      QCOMPARE(window->workspace().options().resampleMode, 0);
       QCOMPARE(window->workspace().options().historyMax, 12);
       QVERIFY(window->workspace().options().reduceOriginal);
       QCOMPARE(window->findChild<QSlider*>(QStringLiteral("CompressionQualityBar"))->value(), 40);
@@ -887,8 +890,8 @@ class MainFormTest : public QObject {
     // Other sections survive the main window's save.
     const std::string again = readText(ini.toStdString());
     QVERIFY(again.find("[PMPreviewSize]\nPreviewWidth=320\n") != std::string::npos);
-    QVERIFY(again.find("ResampleMode=4\n") != std::string::npos);
-    QVERIFY(again.find("ReduceColorMode=-1\n") != std::string::npos);
+    QVERIFY(again.find("ResampleMode=0\n") != std::string::npos);
+    QVERIFY(again.find("ReduceColorMode=0\n") != std::string::npos);
     QVERIFY(services_.plain.isEmpty());
   }
 
@@ -919,17 +922,18 @@ class MainFormTest : public QObject {
     QCOMPARE(services_.lastSuffix, QStringLiteral("png"));
     QCOMPARE(services_.shownSaveFilter, 1);
 
-    // PNG chosen for a name typed as out.bmp: out.png is written.
-    services_.nextSaveFile = file("out.bmp");
+    // PNG chosen for a name typed without a save format's extension:
+    // out.png is written.
+    services_.nextSaveFile = file("out.txt");
     window->action(Command::acSave)->trigger();
     QVERIFY(fileExists(folder_->file("out.png")));
-    QVERIFY(!fileExists(folder_->file("out.bmp")));
+    QVERIFY(!fileExists(folder_->file("out.txt")));
     QVERIFY(services_.questions.isEmpty());
 
-    // JPEG over the name of an existing b.bmp when b.jpg exists: asked once
-    // more; Cancel keeps b.jpg as it was, OK replaces it.
+    // JPEG for the name b.txt when b.jpg exists: asked once more; Cancel
+    // keeps b.jpg as it was, OK replaces it.
     std::ofstream(folder_->file("b.jpg")) << "keep";
-    services_.nextSaveFile = file("b.bmp");
+    services_.nextSaveFile = file("b.txt");
     services_.nextSaveFilter = 2;
     services_.answerOk = false;
     window->action(Command::acSave)->trigger();
@@ -1024,11 +1028,14 @@ class MainFormTest : public QObject {
     QCOMPARE(window->historyTab()->count(), 1);
     QVERIFY(!window->workspace().display().isEmpty());
     QVERIFY(services_.errors.isEmpty());
-    // A broken file stops the folder with its message and no entry.
+    // A broken file is passed over: the others open, the batch records its
+    // entry and one box names the file.
     std::ofstream(folder_->file("broken.bmp")) << "BM not really a bitmap";
     window->action(Command::acFolderOpen)->trigger();
-    QCOMPARE(services_.errors, QStringList{QStringLiteral("ビットマップイメージが不正です")});
-    QCOMPARE(window->historyTab()->count(), 1);
+    QCOMPARE(services_.errors,
+             QStringList{file("broken.bmp") + QStringLiteral(": ビットマップイメージが不正です")});
+    QCOMPARE(window->grpTab()->count(), 6);
+    QCOMPARE(window->historyTab()->count(), 2);
   }
 
   void aPictureQtCannotAllocateIsAnOutOfMemoryError() {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "core/canvas.h"
 #include "core/error.h"
@@ -13,6 +14,8 @@
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "formats/png/png_decoder.h"
+#include "imageops/rotation.h"
 #include "resample/view_fitting.h"
 #include "support/test_support.h"
 
@@ -183,14 +186,72 @@ TEST_F(WorkspaceTest, OpensABatchInOrderWithOneHistoryEntry) {
   EXPECT_EQ(workspace.history().count(), 3);
 }
 
-TEST_F(WorkspaceTest, AReaderErrorStopsTheBatchWithoutAnEntry) {
-  std::ofstream(folder.file("broken.bmp")) << "BM broken";
-  const std::vector<std::string> files{image("one.bmp", 10, 10), folder.file("broken.bmp"),
-                                       image("two.bmp", 10, 10)};
-  EXPECT_THROW(workspace.openFiles(files, false), Error);
-  EXPECT_EQ(captions(), std::vector<std::string>{"one"});
-  EXPECT_EQ(workspace.history().count(), 0);
-  EXPECT_EQ(host.depth, 0);
+// The message a command fails with; "no error" when it does not.
+std::string failureOf(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+std::vector<std::string> captionsOf(const Workspace& workspace) {
+  std::vector<std::string> result;
+  for (const Document& d : workspace.documents()) result.push_back(d.caption);
+  return result;
+}
+
+TEST_F(WorkspaceTest, FilesThatFailArePassedOverAndReportedTogether) {
+  const std::string broken = folder.file("broken.bmp");
+  const std::string cut = folder.file("cut.png");
+  std::ofstream(broken) << "BM broken";
+  std::ofstream(cut) << "\x89PNG";
+  const std::string cutMessage = failureOf([&] { readPngFile(cut); });
+  const std::string both = broken + ": ビットマップイメージが不正です\n" + cut + ": " + cutMessage;
+  const std::string one = image("one.bmp", 10, 10), two = image("two.bmp", 12, 10);
+  test::TemporaryFolder pictures;  // a folder whose first-listed file is damaged
+  std::ofstream(pictures.file("a.bmp")) << "BM broken";
+  writeBmpFile(solid(6, 4, kWhite), pictures.file("b.bmp"));
+  writeBmpFile(solid(8, 4, kWhite), pictures.file("c.bmp"));
+  const std::string damaged = pictures.file("a.bmp");
+
+  const struct {
+    const char* name;
+    std::function<void(Workspace&)> open;
+    std::vector<std::string> opened;
+    std::string message;
+  } cases[] = {
+      {"command line, second and fourth broken",
+       [&](Workspace& w) {
+         w.openFiles({one, broken, two, cut}, false);
+       },
+       {"one", "two"},
+       both},
+      {"dropped, the first broken",
+       [&](Workspace& w) {
+         w.openDropped({broken, two, cut, one});
+       },
+       {"two", "one"},
+       both},
+      {"folder, the first file broken",
+       [&](Workspace& w) { w.openFolder(pictures.path().string()); },
+       {"b", "c"},
+       damaged + ": ビットマップイメージが不正です"},
+      {"open dialog", [&](Workspace& w) { w.openFromDialog({cut}); }, {}, cut + ": " + cutMessage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost caseHost;
+    Workspace w(caseHost);
+    w.setPreviewSize(100, 100);
+    EXPECT_EQ(failureOf([&] { c.open(w); }), c.message);
+    EXPECT_EQ(captionsOf(w), c.opened);
+    EXPECT_EQ(w.current(), c.opened.empty() ? -1 : 0);
+    // The batch keeps its one entry: the first file that opened, as shown.
+    EXPECT_EQ(w.history().count(), c.opened.empty() ? 0 : 1);
+    EXPECT_EQ(caseHost.depth, 0);
+  }
 }
 
 TEST_F(WorkspaceTest, ClosingTabsInEveryPosition) {
@@ -408,21 +469,34 @@ TEST_F(WorkspaceTest, ReductionAndMonochromeChangeOnlyTheDisplay) {
   EXPECT_EQ(workspace.history().count(), 5);
 }
 
-TEST_F(WorkspaceTest, TurningStoresTheTurnedDisplayAsTheOriginal) {
+TEST_F(WorkspaceTest, TurningTurnsTheWholeOriginalAndTheDisplayAsShown) {
   workspace.setPreviewSize(536, 306);
-  workspace.openFiles({image("big.bmp", 1600, 1200)}, false);
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < 1200; ++y)
+    for (int x = 0; x < 1600; ++x)
+      pixels.push_back(makeColour(static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(y),
+                                  static_cast<std::uint8_t>(x ^ y)));
+  const Bitmap photo = test::makeBitmap(PixelFormat::Format24Bit, 1600, 1200, pixels);
+  workspace.addDocument("photo", photo);
+  workspace.reduceDisplayColours();  // an edit of the display that the turn keeps
+  Bitmap expectedView = turnImage(workspace.display(), 90, kWhite);
+  resampleBitmap(expectedView, 0, 229, 306);
+
   workspace.turn(90, kWhite);
-  // The reduced 408x306 view, turned, is the new 306x408 original.
-  EXPECT_EQ(workspace.documents()[0].original.width(), 306);
-  EXPECT_EQ(workspace.documents()[0].original.height(), 408);
-  EXPECT_EQ(workspace.documents()[0].original.pixelFormat(), PixelFormat::Format24Bit);
-  EXPECT_EQ(workspace.display().height(), 306);
-  EXPECT_EQ(workspace.history().count(), 2);
-  // After four right turns the original is a reduced view in its first
-  // orientation (the second view, 229x306, was fitted into the area again).
+  const Bitmap& original = workspace.documents()[0].original;
+  EXPECT_EQ(test::rgbPixels(original), test::rgbPixels(turnImage(photo, 90, kWhite)));
+  EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(expectedView));
+  EXPECT_EQ(workspace.history().count(), 2);  // the reduction's entry and the turn's
+
+  // A later fit works from the whole turned picture.
+  workspace.fitPreview();
+  Bitmap refitted = turnImage(photo, 90, kWhite);
+  resampleBitmap(refitted, 0, 229, 306);
+  EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(refitted));
+
+  // Four right turns give the picture back, pixel for pixel.
   for (int i = 0; i < 3; ++i) workspace.turn(90, kWhite);
-  EXPECT_EQ(workspace.documents()[0].original.width(), 306);
-  EXPECT_EQ(workspace.documents()[0].original.height(), 229);
+  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(photo));
   EXPECT_EQ(host.depth, 0);
 }
 
@@ -518,8 +592,8 @@ TEST_F(WorkspaceTest, DroppedFilesOpenInOrderAndTheFirstBecomesCurrent) {
   EXPECT_THROW(workspace.openDropped(
                    {image("six.bmp", 5, 5), folder.file("broken.bmp"), image("seven.bmp", 5, 5)}),
                Error);
-  EXPECT_EQ(workspace.documentCount(), 7);  // six opened, seven not
-  EXPECT_EQ(workspace.history().count(), entries + 2);
+  EXPECT_EQ(workspace.documentCount(), 8);  // six and seven opened, the broken file passed over
+  EXPECT_EQ(workspace.history().count(), entries + 3);
 }
 
 TEST_F(WorkspaceTest, AFolderOpensTheImagesDirectlyInIt) {
@@ -554,25 +628,37 @@ TEST_F(WorkspaceTest, AFolderOpensInTheOrderAFileManagerShows) {
   EXPECT_EQ(captions(), (std::vector<std::string>{"A", "b", "img1", "IMG2", "img02x", "img10"}));
 }
 
-TEST(SavePathTest, ForcesTheFiltersExtension) {
+TEST(SavePathTest, ATypedExtensionOfASaveFormatWinsOverTheFilter) {
+  // Filters: 1 PNG, 2 JPEG, 3 BMP, 4 GIF.
   const struct {
     const char* path;
     int index;
     const char* expected;
+    ImageType type;
   } cases[] = {
-      {"/d/a.bmp", 1, "/d/a.png"},
-      {"/d/a", 2, "/d/a.jpg"},
-      {"/d/photo.2.jpeg", 3, "/d/photo.2.bmp"},
-      {"/d.x/a", 4, "/d.x/a.gif"},
-      {"/d/.hidden", 1, "/d/.hidden.png"},
-      {"/d/A.PNG", 1, "/d/A.PNG"},
-      {"/d/a.jpg", 2, "/d/a.jpg"},
-      {"a.gif", 1, "a.png"},
-      {"/d/a.png", 0, ""},
-      {"/d/a.png", 5, ""},
+      {"/d/x.jpg", 1, "/d/x.jpg", kImageJpeg},
+      {"/d/x.JPEG", 1, "/d/x.JPEG", kImageJpeg},
+      {"/d/a.bmp", 1, "/d/a.bmp", kImageBmp},
+      {"a.gif", 1, "a.gif", kImageGif},
+      {"/d/photo.2.jpeg", 3, "/d/photo.2.jpeg", kImageJpeg},
+      {"/d/A.PNG", 1, "/d/A.PNG", kImagePng},
+      // No extension of a save format: the filter's is put on.
+      {"/d/a", 2, "/d/a.jpg", kImageJpeg},
+      {"/d.x/a", 4, "/d.x/a.gif", kImageGif},
+      {"/d/.hidden", 1, "/d/.hidden.png", kImagePng},
+      {"/d/scan.mag", 1, "/d/scan.png", kImagePng},
+      {"/d/notes.txt", 3, "/d/notes.bmp", kImageBmp},
+      {"/d/x.jp", 1, "/d/x.png", kImagePng},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(savePathFor(c.path, c.index), c.expected) << c.path << " " << c.index;
+    SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.index));
+    EXPECT_EQ(savePathFor(c.path, c.index), c.expected);
+    ASSERT_NE(saveFormatFor(c.path, c.index), nullptr);
+    EXPECT_EQ(saveFormatFor(c.path, c.index)->type, c.type);
+  }
+  for (int outside : {0, 5}) {
+    EXPECT_EQ(savePathFor("/d/a.png", outside), "");
+    EXPECT_EQ(saveFormatFor("/d/a.png", outside), nullptr);
   }
 }
 
@@ -599,9 +685,9 @@ TEST_F(WorkspaceTest, SavesTheDisplayImageInEachFormatUnderTheForcedName) {
   workspace.openFiles({image("src.bmp", 80, 60, makeColour(250, 20, 30))}, false);
   const int entries = workspace.history().count();
   for (int index = 1; index <= static_cast<int>(saveDialogFilters().size()); ++index) {
-    workspace.save(folder.file("out.bmp"), index);
+    workspace.save(folder.file("out"), index);
     Bitmap back;
-    readImage(savePathFor(folder.file("out.bmp"), index), back);
+    readImage(savePathFor(folder.file("out"), index), back);
     EXPECT_EQ(back.width(), 80) << index;
     EXPECT_EQ(back.height(), 60) << index;
   }
@@ -611,6 +697,17 @@ TEST_F(WorkspaceTest, SavesTheDisplayImageInEachFormatUnderTheForcedName) {
   EXPECT_EQ(workspace.history().count(), entries + 1);
   EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format8Bit);
   EXPECT_EQ(host.depth, 0);
+}
+
+TEST_F(WorkspaceTest, ATypedJpegNameWithThePngFilterWritesAJpeg) {
+  workspace.setPreviewSize(400, 300);
+  workspace.openFiles({image("src.bmp", 30, 20)}, false);
+  workspace.save(folder.file("x.jpg"), 1);
+  const std::vector<std::uint8_t> written = readFileBytes(folder.file("x.jpg"));
+  ASSERT_GE(written.size(), 2u);
+  EXPECT_EQ(written[0], 0xFF);  // a JPEG stream's start of image
+  EXPECT_EQ(written[1], 0xD8);
+  EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"src.bmp", "x.jpg"}));
 }
 
 TEST_F(WorkspaceTest, SavingJpegUsesTheQualityOption) {
@@ -641,21 +738,28 @@ TEST_F(WorkspaceTest, SavingOnTheHistoryPageWritesTheSelectedEntry) {
   EXPECT_EQ(back.height(), 40);
 }
 
-TEST_F(WorkspaceTest, GifSaveWritesTheImageFromBeforeTheReduction) {
+TEST_F(WorkspaceTest, GifSaveWritesTheReducedDisplay) {
   workspace.setPreviewSize(400, 300);
   const Bitmap ramp = pattern(300, 40, [](int x, int y) {
     return makeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 6),
                       static_cast<std::uint8_t>(255 - x / 2));
   });
-  workspace.addDocument("ramp", ramp);
-  const Bitmap before = workspace.display();
-  workspace.recordHistory();
-  workspace.save(folder.file("ramp.gif"), 4);
-  EXPECT_EQ(workspace.history().count(), 2);
-  EXPECT_TRUE(isIndexed(workspace.display().pixelFormat()));
-  // The file is the writer's own reduction of the unreduced image.
-  writeImage(before, folder.file("direct.gif"), kImageGif);
-  EXPECT_EQ(readFileBytes(folder.file("ramp.gif")), readFileBytes(folder.file("direct.gif")));
+  for (int method : {1, 2}) {
+    SCOPED_TRACE(method);
+    workspace.options().reduceColorMode = method;
+    workspace.addDocument("ramp", ramp);
+    const int entries = workspace.history().count();
+    workspace.save(folder.file("ramp.gif"), 4);
+    EXPECT_EQ(workspace.history().count(), entries + 1);
+    const Bitmap& shown = workspace.display();
+    ASSERT_TRUE(isIndexed(shown.pixelFormat()));
+    // The file holds the picture on the screen, with the display's own palette.
+    Bitmap back;
+    readImage(folder.file("ramp.gif"), back);
+    EXPECT_EQ(test::rgbPixels(back), test::rgbPixels(shown));
+    writeImage(shown, folder.file("direct.gif"), kImageGif);
+    EXPECT_EQ(readFileBytes(folder.file("ramp.gif")), readFileBytes(folder.file("direct.gif")));
+  }
 }
 
 TEST_F(WorkspaceTest, AFailedSaveKeepsTheFileItWouldReplace) {
@@ -664,7 +768,12 @@ TEST_F(WorkspaceTest, AFailedSaveKeepsTheFileItWouldReplace) {
   workspace.addDocument("wide", solid(70000, 1, makeColour(1, 2, 3)));
   const std::string target = folder.file("keep.jpg");
   std::ofstream(target) << "precious";
-  EXPECT_THROW(workspace.save(target, 2), Error);
+  EXPECT_EQ(failureOf([&] { workspace.save(target, 2); }).rfind(target + ": ", 0), 0u);
+  // A message that names the file already does not name it twice.
+  const std::string unreachable = folder.file("none/out.bmp");
+  const std::string message = failureOf([&] { workspace.save(unreachable, 3); });
+  EXPECT_NE(message.find(unreachable), std::string::npos) << message;
+  EXPECT_EQ(message.find(unreachable, message.find(unreachable) + 1), std::string::npos) << message;
   const std::vector<std::uint8_t> kept = readFileBytes(target);
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "precious");
   EXPECT_EQ(folderEntries(folder), std::vector<std::string>{"keep.jpg"});

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -186,6 +189,48 @@ TEST(BmpFile, RunLengthDataIsDecodedAndChecked) {
   EXPECT_EQ(skipped.pixel(0, 1), kBlack);
 }
 
+// The file-size, image-size and resolution fields say nothing the pixels
+// need: whatever they hold, a file whose rows are all there opens with them.
+const char* const kHarmlessSuiteFiles[] = {"badfilesize.bmp", "baddens1.bmp", "baddens2.bmp",
+                                           "badbitssize.bmp"};
+
+TEST(BmpFile, FieldsThatDoNotChangeThePixelsDoNotRefuseAFile) {
+  const std::vector<std::uint8_t> runs = {2, 1, 2, 2, 0, 0, 0, 4, 3, 3, 2, 1, 0, 1};
+  const struct {
+    const char* what;
+    bool runLength;
+    std::size_t offset;
+    std::uint32_t value;
+  } cases[] = {
+      {"file size beyond the file", false, 2, 0x7DDDDDDD},
+      {"file size 0", false, 2, 0},
+      {"image size beyond the file", false, 34, 0x7FFFFFF0},
+      {"image size too small", false, 34, 3},
+      {"horizontal resolution 30000000", false, 38, 30000000},
+      {"vertical resolution negative", false, 42, 0x80000000},
+      {"run-length: file size beyond the file", true, 2, 0x7DDDDDDD},
+      {"run-length: image size beyond the file", true, 34, 0x7FFFFFF0},
+      {"run-length: resolution 30000000", true, 38, 30000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::uint8_t> sound = c.runLength ? rleFile(runs) : smallFile();
+    std::vector<std::uint8_t> odd = sound;
+    put32(odd, c.offset, c.value);
+    Bitmap read;
+    ASSERT_NO_THROW(read = readBytes(odd));
+    EXPECT_EQ(rgbPixels(read), rgbPixels(readBytes(sound)));
+  }
+  // The suite's files of this kind are its 1-bit picture with one such field.
+  const Bitmap pal1 = readBmpFile(testDataPath("bmp/bmpsuite/g/pal1.bmp"));
+  for (const char* name : kHarmlessSuiteFiles) {
+    SCOPED_TRACE(name);
+    Bitmap read;
+    ASSERT_NO_THROW(read = readBmpFile(testDataPath(std::string("bmp/bmpsuite/b/") + name)));
+    EXPECT_EQ(rgbPixels(read), rgbPixels(pal1));
+  }
+}
+
 // Damaged files are refused with the bitmap error and leave the target as it was.
 TEST(BmpFile, DamagedFilesAreRefused) {
   struct Case {
@@ -213,14 +258,10 @@ TEST(BmpFile, DamagedFilesAreRefused) {
     f.resize(f.size() - 1);
     put32(f, 2, static_cast<std::uint32_t>(f.size()));
   });
-  damaged("file size beyond the file",
-          [](auto& f) { put32(f, 2, static_cast<std::uint32_t>(f.size() + 1)); });
-  damaged("image size beyond the file", [](auto& f) { put32(f, 34, 0x7FFFFFF0); });
   damaged("size that overflows", [](auto& f) {
     put32(f, 18, 0x7FFFFFFF);
     put32(f, 22, 0x7FFFFFFF);
   });
-  damaged("absurd density", [](auto& f) { put32(f, 38, 30000000); });
   damaged("masks on 8 bits", [](auto& f) { put32(f, 30, 3); });
   damaged("unknown compression", [](auto& f) { put32(f, 30, 4); });
   {
@@ -320,6 +361,8 @@ TEST(BmpFile, ValidSuiteFilesMatchAnIndependentReader) {
 
 TEST(BmpFile, BrokenSuiteFilesAreRefusedAndOddOnesDoNotCrash) {
   for (const std::string& path : test::testDataFiles("bmp/bmpsuite/b", ".bmp")) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (std::ranges::find(kHarmlessSuiteFiles, name) != std::end(kHarmlessSuiteFiles)) continue;
     Bitmap b;
     try {
       b = readBmpFile(path);

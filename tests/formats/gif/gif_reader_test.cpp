@@ -275,6 +275,52 @@ TEST(GifReader, ExtensionsAreRead) {
   EXPECT_EQ(text->lines, (std::vector<std::string>{"hi"}));
 }
 
+// What a decoder can pass over does not refuse the file: an extension whose
+// label it does not know (its sub-blocks skipped to their terminator, even
+// when they hold bytes that look like blocks) and a screen of no size, where
+// the frame gives the size.
+TEST(GifReader, UnknownExtensionsAndScreensOfNoSizeOpen) {
+  const Bytes pixels = stream({1, 2, 3, 0, 1, 2}, 2);
+  const struct {
+    const char* name;
+    Bytes file;
+    int width, height;
+    std::size_t extensions;
+  } cases[] = {
+      {"label 0x02 with sub-blocks",
+       GifBuilder()
+           .header(3, 2, 2)
+           .raw({0x21, 0x02, 3, ',', ';', 0x21, 1, 0x2C, 0})
+           .descriptor(0, 0, 3, 2)
+           .raw(pixels)
+           .trailer()
+           .bytes(),
+       3, 2, 0},
+      {"label 0x7F without sub-blocks, then a comment",
+       GifBuilder()
+           .header(3, 2, 2)
+           .raw({0x21, 0x7F, 0, 0x21, 0xFE, 1, 'x', 0})
+           .descriptor(0, 0, 3, 2)
+           .raw(pixels)
+           .trailer()
+           .bytes(),
+       3, 2, 1},
+      {"screen 0 x 0",
+       GifBuilder().header(0, 0, 2).descriptor(0, 0, 3, 2).raw(pixels).trailer().bytes(), 3, 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGIFImage image;
+    ASSERT_NO_THROW(test::readGifBytes(image, c.file));
+    ASSERT_EQ(image.frames().size(), 1u);
+    EXPECT_EQ(image.frames()[0]->extensions.size(), c.extensions);
+    const Bitmap bitmap = image.toBitmap();
+    EXPECT_EQ(bitmap.width(), c.width);
+    EXPECT_EQ(bitmap.height(), c.height);
+    EXPECT_EQ(indicesOf(bitmap), (std::vector<int>{1, 2, 3, 0, 1, 2}));
+  }
+}
+
 TEST(GifReader, Refusals) {
   const Bytes image = stream({1}, 1);
   auto withExtension = [&](const Bytes& extension) {
@@ -304,7 +350,6 @@ TEST(GifReader, Refusals) {
       {"screen cut short", {'G', 'I', 'F', '8', '9', 'a', 1, 0}, "Premature end of data"},
       {"global table cut short", shortTable, "Premature end of data"},
       {"descriptor cut short", shortDescriptor, "Premature end of data"},
-      {"extension label 0x02", withExtension({0x21, 0x02, 0}), "Unknown extension type"},
       {"loop block too short", withExtension(netscape), "Invalid GIF data"},
       {"application block size 9", withExtension(appSize9),
        "Unsupported Application Extension block size"},
@@ -411,7 +456,7 @@ TEST(GifReader, DataAfterTheLastPixelIsSkipped) {
 TEST(GifReader, PixelLimitIsEnforcedBeforeAllocating) {
   const Bytes file = GifBuilder()
                          .header(1, 1, 1)
-                         .descriptor(0, 0, 60000, 60000)
+                         .descriptor(0, 0, 2000, 1000)
                          .raw(stream({1}, 1))
                          .trailer()
                          .bytes();
@@ -419,7 +464,7 @@ TEST(GifReader, PixelLimitIsEnforcedBeforeAllocating) {
   image.setPixelLimit(1 << 20);
   try {
     image.loadFromBytes(file);
-    FAIL() << "a 3.6-gigapixel frame was allocated";
+    FAIL() << "a 2-megapixel frame was allocated";
   } catch (const GIFException& e) {
     EXPECT_STREQ(e.what(), "Failed to allocate memory for GIF DIB");
   }

@@ -86,12 +86,13 @@ TEST(PngDecoder, GreyAndPaletteSamplesBecomeIndices) {
        {1, 0, 1, 0, 0, 1, 0, 1, 1, 1}},
       {"grey 4 bits", 4, 0, 3, {0, 0x1F, 0x80}, PixelFormat::Format4Bit, {1, 15, 8}},
       {"palette 8 bits", 8, 3, 3, {0, 3, 0, 2}, PixelFormat::Format8Bit, {3, 0, 2}},
-      {"grey alpha 8 bits", 8, 4, 2, {0, 7, 0, 9, 255}, PixelFormat::Format8Bit, {7, 9}},
+      // Grey with alpha is laid over white: the clear pixel becomes 255.
+      {"grey alpha 8 bits", 8, 4, 2, {0, 7, 0, 9, 255}, PixelFormat::Format8Bit, {255, 9}},
       {"grey alpha 16 bits",
        16,
        4,
        1,
-       {0, 0xAB, 0xCD, 0x00, 0x01},
+       {0, 0xAB, 0xCD, 0xFF, 0x01},
        PixelFormat::Format8Bit,
        {0xAB}},
   };
@@ -126,22 +127,64 @@ TEST(PngDecoder, IndexedImagesKeepTheirOwnPalette) {
   EXPECT_EQ(grey1.palette(), (Palette{{0, 0, 0}, {255, 255, 255}}));
 }
 
-TEST(PngDecoder, AlphaIsKeptInThePlaneAndNotAppliedToColours) {
+// Alpha is laid over white: each level c with alpha a (0-255, the high byte
+// of a 16-bit alpha) becomes round(c * a / 255 + 255 * (1 - a / 255)).
+TEST(PngDecoder, AlphaIsLaidOverWhite) {
+  const struct {
+    const char* name;
+    Bytes ihdr;
+    Bytes raw;
+    std::vector<ColourValue> expected;
+    PixelFormat format;
+  } cases[] = {
+      {"rgba 8: clear, half, opaque",
+       ihdrData(3, 1, 8, 6),
+       {0, 10, 20, 30, 0, 40, 50, 60, 128, 7, 8, 9, 255},
+       {makeColour(255, 255, 255), makeColour(147, 152, 157), makeColour(7, 8, 9)},
+       PixelFormat::Format24Bit},
+      {"rgba 16",
+       ihdrData(1, 1, 16, 6),
+       {0, 1, 2, 3, 4, 5, 6, 0x7F, 0xEE},
+       {makeColour(128, 129, 130)},
+       PixelFormat::Format24Bit},
+      {"grey alpha 8",
+       ihdrData(3, 1, 8, 4),
+       {0, 100, 0, 0, 64, 100, 200},
+       {makeColour(255, 255, 255), makeColour(191, 191, 191), makeColour(133, 133, 133)},
+       PixelFormat::Format8Bit},
+      {"grey alpha 16",
+       ihdrData(1, 1, 16, 4),
+       {0, 0x12, 0xFF, 0x80, 0x01},
+       {makeColour(136, 136, 136)},
+       PixelFormat::Format8Bit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPNGObject png;
+    readInto(png, pngStream(c.ihdr, c.raw));
+    const Bitmap bitmap = png.toBitmap();
+    EXPECT_EQ(bitmap.pixelFormat(), c.format);
+    EXPECT_FALSE(bitmap.transparent());
+    for (int x = 0; x < bitmap.width(); ++x)
+      EXPECT_EQ(bitmap.pixel(x, 0), c.expected[static_cast<std::size_t>(x)]) << "pixel " << x;
+  }
+  // The plane keeps the alpha as read.
   TPNGObject png;
   readInto(png, pngStream(ihdrData(2, 1, 8, 6), {0, 10, 20, 30, 0, 40, 50, 60, 128}));
   const PngDecodedImage& image = png.header()->decodedImage;
   ASSERT_EQ(image.alphaPlaneSize, 2u);
   EXPECT_EQ(image.alphaPlane[0], 0);
   EXPECT_EQ(image.alphaPlane[1], 128);
-  const Bitmap bitmap = png.toBitmap();
-  EXPECT_EQ(bitmap.pixel(0, 0), makeColour(10, 20, 30));  // fully transparent, colour kept
-  EXPECT_EQ(bitmap.pixel(1, 0), makeColour(40, 50, 60));
-  EXPECT_FALSE(bitmap.transparent());
 
-  TPNGObject wide;
-  readInto(wide, pngStream(ihdrData(1, 1, 16, 6), {0, 1, 2, 3, 4, 5, 6, 0x7F, 0xEE}));
-  EXPECT_EQ(wide.header()->decodedImage.alphaPlane[0], 0x7F);
-  EXPECT_EQ(wide.toBitmap().pixel(0, 0), makeColour(1, 3, 5));
+  // Palette alpha that is no single key is laid over white too; a key stays.
+  const Bytes plte = pngChunk("PLTE", {10, 20, 30, 40, 50, 60});
+  const Bitmap faded =
+      readPngData(pngStream(ihdrData(1, 1, 8, 3), {0, 0}, concat({plte, pngChunk("tRNS", {128})})));
+  EXPECT_EQ(faded.pixel(0, 0), makeColour(132, 137, 142));
+  const Bitmap keyed = readPngData(
+      pngStream(ihdrData(1, 1, 8, 3), {0, 0}, concat({plte, pngChunk("tRNS", {0, 255})})));
+  EXPECT_EQ(keyed.pixel(0, 0), makeColour(10, 20, 30));
+  EXPECT_TRUE(keyed.transparent());
 }
 
 // Filters one row with a filter type, as an encoder would.

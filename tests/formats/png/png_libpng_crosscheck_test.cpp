@@ -1,21 +1,26 @@
 // Cross-checks against libpng, an independent decoder: every valid PngSuite
 // file decodes to the same colours (after the same reductions: 16-bit samples
-// cut to the high byte, alpha ignored, our gamma rule applied to libpng's
-// un-gamma'd output); every broken one fails with its PNG error; and libpng
+// cut to the high byte, our gamma rule applied to libpng's un-gamma'd output,
+// alpha laid over white with libpng's png_composite unless the file has a
+// single colour key); every broken one fails with its PNG error; and libpng
 // reads every file our encoder writes with the same pixels.
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <typeindex>
 
+#include "core/file_io.h"
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_encoder.h"
 #include "formats/png/png_errors.h"
+#include "formats/png/png_test_streams.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -26,12 +31,13 @@ struct LibpngImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgb;
+  std::vector<std::uint8_t> alpha;  // one a pixel, 255 where the file has none
   bool hasGamma = false;
   png_fixed_point gamma = 0;
 };
 
-// Decodes to 8-bit RGB with libpng: palettes and grey expanded, 16 bits
-// stripped to the high byte, alpha dropped without compositing, no gamma.
+// Decodes to 8-bit RGB and alpha with libpng: palettes, grey and tRNS
+// expanded, 16 bits stripped to the high byte, no gamma.
 void decodeWithLibpng(std::FILE* file, LibpngImage& out) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -46,21 +52,24 @@ void decodeWithLibpng(std::FILE* file, LibpngImage& out) {
   out.width = static_cast<int>(png_get_image_width(png, info));
   out.height = static_cast<int>(png_get_image_height(png, info));
   out.hasGamma = png_get_gAMA_fixed(png, info, &out.gamma) != 0;
-  png_set_palette_to_rgb(png);
-  png_set_expand_gray_1_2_4_to_8(png);
+  png_set_expand(png);
   png_set_strip_16(png);
-  png_set_strip_alpha(png);
   png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
   const std::size_t rowBytes = png_get_rowbytes(png, info);
-  out.rgb.assign(rowBytes * static_cast<std::size_t>(out.height), 0);
+  std::vector<std::uint8_t> rgba(rowBytes * static_cast<std::size_t>(out.height), 0);
   for (int y = 0; y < out.height; ++y)
-    rows.push_back(out.rgb.data() + rowBytes * static_cast<std::size_t>(y));
+    rows.push_back(rgba.data() + rowBytes * static_cast<std::size_t>(y));
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  out.ok = rowBytes == static_cast<std::size_t>(out.width) * 3;
+  out.ok = rowBytes == static_cast<std::size_t>(out.width) * 4;
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+    out.rgb.insert(out.rgb.end(), {rgba[i], rgba[i + 1], rgba[i + 2]});
+    out.alpha.push_back(rgba[i + 3]);
+  }
 }
 
 LibpngImage libpngRead(const std::string& path) {
@@ -105,7 +114,11 @@ TEST(PngLibpngCrossCheck, EveryValidPngSuiteFileDecodesToLibpngsColours) {
     ASSERT_EQ(ours.height(), expected.height);
     const auto gamma = gammaTable(expected.hasGamma ? expected.gamma : 0);
     std::vector<std::uint8_t> mapped(expected.rgb.size());
-    for (std::size_t i = 0; i < mapped.size(); ++i) mapped[i] = gamma[expected.rgb[i]];
+    for (std::size_t i = 0; i < mapped.size(); ++i) {
+      mapped[i] = gamma[expected.rgb[i]];
+      // A colour key stays a key; any other alpha is shown over white.
+      if (!ours.transparent()) png_composite(mapped[i], mapped[i], expected.alpha[i / 3], 255);
+    }
     const std::vector<std::uint8_t> got = test::rgbPixels(ours);
     std::size_t first = 0;
     while (first < got.size() && got[first] == mapped[first]) ++first;
@@ -176,6 +189,106 @@ TEST(PngLibpngCrossCheck, EveryBrokenPngSuiteFileFailsWithItsError) {
     }
   }
   EXPECT_EQ(broken, 14);
+}
+
+// Which pixels libpng makes fully transparent from the file's tRNS chunk,
+// row 0 first; empty when libpng fails. The key is compared at the file's
+// own bit depth, before any reduction.
+std::vector<bool> libpngKeyedPixels(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return {};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  std::vector<bool> keyed;
+  std::vector<std::uint8_t> rgba;
+  std::vector<png_bytep> rows;
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    return {};
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const auto width = static_cast<std::size_t>(png_get_image_width(png, info));
+  const auto height = static_cast<std::size_t>(png_get_image_height(png, info));
+  png_set_expand(png);  // the key becomes an alpha channel
+  png_set_strip_16(png);
+  png_set_gray_to_rgb(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) == width * 4) {
+    rgba.assign(width * height * 4, 0);
+    for (std::size_t y = 0; y < height; ++y) rows.push_back(rgba.data() + y * width * 4);
+    png_read_image(png, rows.data());
+    for (std::size_t i = 0; i < width * height; ++i) keyed.push_back(rgba[i * 4 + 3] == 0);
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(file);
+  return keyed;
+}
+
+// Colour keys of every bit depth: decoded, the transparent colour is the
+// colour of the pixels libpng finds transparent; written again and read back,
+// the same colour is transparent and the pixels are unchanged.
+TEST(PngLibpngCrossCheck, ColourKeysMeanTheColourOfTheKeyedPixels) {
+  using test::Bytes;
+  using test::ihdrData;
+  using test::pngChunk;
+  test::TemporaryFolder folder;
+  const auto made = [&](const char* name, const Bytes& ihdr, const Bytes& row, const Bytes& key) {
+    const std::string path = folder.file(name);
+    writeFileBytes(path, test::pngStream(ihdr, row, pngChunk("tRNS", key)));
+    return path;
+  };
+  const struct {
+    std::string path;
+    std::optional<ColourValue> key;  // written out where no gamma chunk is involved
+  } cases[] = {
+      {made("grey1.png", ihdrData(4, 1, 1, 0), {0, 0x50}, {0, 1}), makeColour(255, 255, 255)},
+      {made("grey2.png", ihdrData(4, 1, 2, 0), {0, 0x1B}, {0, 2}), makeColour(170, 170, 170)},
+      {made("grey4.png", ihdrData(4, 1, 4, 0), {0, 0x09, 0xF9}, {0, 9}), makeColour(153, 153, 153)},
+      {made("grey16.png", ihdrData(4, 1, 16, 0), {0, 0x12, 0xAB, 0x34, 0, 0x12, 0xAB, 0xFF, 0xFF},
+            {0x12, 0xAB}),
+       makeColour(0x12, 0x12, 0x12)},
+      {made("rgb16.png", ihdrData(2, 1, 16, 2),
+            {0, 0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x11, 0, 0x22, 0, 0x30, 0},
+            {0x11, 0x11, 0x22, 0x22, 0x33, 0x33}),
+       makeColour(0x11, 0x22, 0x33)},
+      {made("rgb8.png", ihdrData(2, 1, 8, 2), {0, 1, 2, 3, 4, 5, 6}, {9, 4, 9, 5, 9, 6}),
+       makeColour(4, 5, 6)},
+      {test::testDataPath("png/pngsuite/tbbn0g04.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbwn0g16.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbbn2c16.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbgn2c16.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbrn2c08.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbbn3p08.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tbwn3p08.png"), std::nullopt},
+      {test::testDataPath("png/pngsuite/tp1n3p08.png"), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fileName(c.path));
+    const std::vector<bool> keyed = libpngKeyedPixels(c.path);
+    ASSERT_FALSE(keyed.empty());
+    ASSERT_NE(std::ranges::count(keyed, true), 0);
+    const Bitmap ours = readPngFile(c.path);
+    ASSERT_TRUE(ours.transparent());
+    const ColourValue key = ours.transparentColour();
+    if (c.key) {
+      EXPECT_EQ(key, *c.key);
+    }
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      const int x = static_cast<int>(i % static_cast<std::size_t>(ours.width()));
+      const int y = static_cast<int>(i / static_cast<std::size_t>(ours.width()));
+      if (keyed[i]) {
+        ASSERT_EQ(ours.pixel(x, y), key) << "pixel " << x << "," << y;
+      }
+    }
+    const Bitmap again = readPngData(pngFileData(ours));
+    EXPECT_TRUE(again.transparent());
+    EXPECT_EQ(again.transparentColour(), key);
+    EXPECT_EQ(test::rgbPixels(again), test::rgbPixels(ours));
+  }
 }
 
 Bitmap randomLayoutBitmap(PixelFormat format, int width, int height, std::uint32_t seed) {
