@@ -20,12 +20,12 @@ namespace {
 
 // Reads one input as the program's open command does; throws Error with a
 // message naming the problem.
-Bitmap readInput(const std::string& path) {
+Bitmap readInput(const std::string& path, const Options& options) {
   if (!fileExists(path)) throw Error("file not found");
   const ImageType type = imageTypeOf(path);
   if (type == kImageUnknown) throw Error("unknown image type");
   Bitmap bitmap;
-  readImage(path, bitmap);
+  readImage(path, bitmap, {.autoOrient = options.autoOrient});
   if (bitmap.isEmpty()) throw Error("this build cannot read this image type");
   return bitmap;
 }
@@ -75,6 +75,7 @@ void writeOutput(const Options& options, const Bitmap& bitmap, const std::string
   WriteOptions writeOptions;
   writeOptions.jpegQuality = options.quality;
   writeOptions.progressiveEncoding = options.progressive;
+  writeOptions.lossless = options.lossless;
   writeImageFile(bitmap, path, type, writeOptions);
 }
 
@@ -106,7 +107,7 @@ int runInfo(const Options& options, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& path : options.inputs) {
     try {
-      const Bitmap bitmap = readInput(path);
+      const Bitmap bitmap = readInput(path, options);
       out << path << '\t' << bitmap.width() << 'x' << bitmap.height() << '\t'
           << layoutLabel(bitmap.pixelFormat()) << '\t' << bitmap.palette().size() << '\n';
     } catch (const Error& e) {
@@ -124,7 +125,7 @@ int runConvert(const Options& options, std::ostream& err, bool showProgress) {
     const std::string& input = options.inputs[i];
     progress.show(i, input);
     try {
-      Bitmap bitmap = readInput(input);
+      Bitmap bitmap = readInput(input, options);
       applyOperations(options.operations, bitmap);
       writeOutput(options, bitmap, outputPathFor(options, input));
     } catch (const Error& e) {

@@ -57,7 +57,7 @@ bool Workspace::openImageFile(const std::string& path, bool select) {
   if (!fileExists(path)) return false;
   BusyScope busy(host_);
   Bitmap image;
-  readImage(path, image);
+  readImage(path, image, {.autoOrient = options_.autoOrient});
   if (image.isEmpty()) return false;
   documents_.push_back(Document{baseNameOf(path), std::move(image)});
   if (select || documentCount() == 1) {

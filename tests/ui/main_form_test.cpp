@@ -512,13 +512,14 @@ class MainFormTest : public QObject {
              QStringLiteral("[MainForm]\nMainFormTop=0\nMainFormLeft=0\nMainFormheight=440\n"
                             "MainFormwidth=560\nUseProgressiveEncoding=0\n"
                             "CompressionQualityValue=75\nResampleMode=0\nUseZoomMode=0\n"
-                            "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"));
+                            "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
+                            "UseExifOrientation=1\n"));
 
     std::ofstream(ini.toStdString())
         << "[PMPreviewSize]\nPreviewWidth=320\n\n[MainForm]\nMainFormTop=$10\nMainFormLeft=0x20\n"
            "MainFormheight=500\nMainFormwidth=abc\nResampleMode=7\nUseZoomMode=1\n"
            "ReduceColorMode=-5\nCompressionQualityValue=40\nHistoryMax=12\n"
-           "ResampleReductionOnly=1\n";
+           "ResampleReductionOnly=1\nUseExifOrientation=0\n";
     {
       auto window = makeWindow({}, ini);
       QCOMPARE(window->pos(), QPoint(0x20, 0x10));
@@ -532,6 +533,7 @@ class MainFormTest : public QObject {
       QVERIFY(window->workspace().options().reduceOriginal);
       QCOMPARE(window->findChild<QSlider*>(QStringLiteral("CompressionQualityBar"))->value(), 40);
       QCOMPARE(window->workspace().options().jpegQuality, 40);
+      QVERIFY(!window->workspace().options().autoOrient);
       window->close();
     }
     // Other sections survive the main window's save.
