@@ -117,16 +117,17 @@ void feedMagReader(Input data) {
 
 void feedWebpReader(Input data) {
   // Small pictures keep each run fast; the limit itself is tested elsewhere.
-  setMaxPixels(std::uint64_t{1} << 22);
+  setMaxPixels(std::uint64_t{1} << 20);
   const Bitmap bitmap = readWebpData(data);
-  if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 16)) {
+  // Lossless coding is slow; only small results are written again.
+  if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 12)) {
     const Bitmap back = readWebpData(webpFileData(bitmap, 75, true));
     if (colours(back) != colours(bitmap)) std::abort();
   }
 }
 
 void feedTiffReader(Input data) {
-  setMaxPixels(std::uint64_t{1} << 22);
+  setMaxPixels(std::uint64_t{1} << 20);
   Bitmap bitmap = readTiffData(data);
   bitmap.setPixelFormat(PixelFormat::Format24Bit);
   volatile std::uint8_t sink = bitmap.row(bitmap.height() - 1)[0];

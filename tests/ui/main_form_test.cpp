@@ -293,9 +293,10 @@ class MainFormTest : public QObject {
     window->pages()->setCurrentIndex(0);
     services_.nextOpenFile = file("b.bmp");
     window->action(Command::acOpen)->trigger();
-    QCOMPARE(services_.lastFilters.size(), 6);
+    QCOMPARE(services_.lastFilters.size(), 11);
     QCOMPARE(services_.lastFilters.front(),
-             QStringLiteral("読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag)"));
+             QStringLiteral("読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag *.gif *.webp "
+                            "*.tif *.tiff *.heic *.heif *.avif)"));
     QCOMPARE(window->grpTab()->count(), 1);
     QVERIFY(!window->action(Command::acUndo)->isEnabled());
 
@@ -567,7 +568,8 @@ class MainFormTest : public QObject {
              (QStringList{QStringLiteral("Portable Network Graphics (*.png)"),
                           QStringLiteral("JPEG イメージファイル (*.jpg)"),
                           QStringLiteral("ビットマップ (*.bmp)"),
-                          QStringLiteral("GIF compatible RLE compression (*.gif)")}));
+                          QStringLiteral("GIF compatible RLE compression (*.gif)"),
+                          QStringLiteral("WebP イメージファイル (*.webp)")}));
     QCOMPARE(services_.lastSuffix, QStringLiteral("png"));
     QCOMPARE(services_.shownSaveFilter, 1);
 

@@ -564,12 +564,26 @@ TEST_F(WorkspaceTest, SavesTheDisplayImageInEachFormatUnderTheForcedName) {
     EXPECT_EQ(back.width(), 80) << index;
     EXPECT_EQ(back.height(), 60) << index;
   }
-  EXPECT_EQ(folderEntries(folder),
-            (std::vector<std::string>{"out.bmp", "out.gif", "out.jpg", "out.png", "src.bmp"}));
+  EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"out.bmp", "out.gif", "out.jpg",
+                                                             "out.png", "out.webp", "src.bmp"}));
   // Only GIF touched the display and the history: it reduced the display.
   EXPECT_EQ(workspace.history().count(), entries + 1);
   EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format8Bit);
   EXPECT_EQ(host.depth, 0);
+}
+
+TEST_F(WorkspaceTest, JpegOpensUprightUnlessTheOptionIsOff) {
+  ASSERT_TRUE(test::writeFormatSamples(folder.path()));
+  const std::string turned = folder.file("orientation6.jpg");
+  ASSERT_TRUE(workspace.options().autoOrient);
+  ASSERT_TRUE(workspace.openImageFile(turned, true));
+  workspace.options().autoOrient = false;
+  ASSERT_TRUE(workspace.openImageFile(turned, true));
+  ASSERT_EQ(workspace.documentCount(), 2);
+  EXPECT_EQ(workspace.documents()[0].original.width(), 16);
+  EXPECT_EQ(workspace.documents()[0].original.height(), 24);
+  EXPECT_EQ(workspace.documents()[1].original.width(), 24);
+  EXPECT_EQ(workspace.documents()[1].original.height(), 16);
 }
 
 TEST_F(WorkspaceTest, SavingJpegUsesTheQualityOption) {
