@@ -23,6 +23,15 @@ struct HandleDeleter {
 struct ImageDeleter {
   void operator()(heif_image* image) const { heif_image_release(image); }
 };
+struct OptionsDeleter {
+  void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+// AV1 goes to libaom's decoder, which reports through libheif alone: dav1d,
+// libheif's first choice, prints its complaints about a damaged stream on
+// the console, and libheif has no way to give it another logger. libheif
+// keeps its HEVC decoder for HEVC pictures, as no HEVC decoder has this name.
+constexpr const char* kAv1Decoder = "aom";
 
 void check(const heif_error& error) {
   if (error.code == heif_error_Ok) return;
@@ -51,9 +60,13 @@ Bitmap readHeifData(std::span<const std::uint8_t> data) {
   checkPixelLimit(heif_image_handle_get_width(handle.get()),
                   heif_image_handle_get_height(handle.get()));
 
+  const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
+      heif_decoding_options_alloc());
+  if (options == nullptr) throw OutOfMemoryError();
+  if (options->version >= 4) options->decoder_id = kAv1Decoder;
   heif_image* rawImage = nullptr;
   check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
-                          nullptr));
+                          options.get()));
   const std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
   const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
   const int height = heif_image_get_height(image.get(), heif_channel_interleaved);

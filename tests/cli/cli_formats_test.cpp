@@ -62,5 +62,14 @@ TEST(CliFormats, ConvertWritesWebp) {
   EXPECT_LT(sizes[0], sizes[1]);
 }
 
+// A damaged AV1 stream once made a decoder library print on the console; the
+// tool's own line must be all there is.
+TEST(CliFormats, ADamagedAvifPrintsOnlyTheToolsMessage) {
+  const std::string path = test::testDataPath("fuzz/heif/av1-stream-dav1d-leaks-and-prints.avif");
+  const auto r = cli("info " + shellQuote(path));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.output, path + ": HEIF エラー: Decoder plugin generated an error: Unspecified\n");
+}
+
 }  // namespace
 }  // namespace pixmend
