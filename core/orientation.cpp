@@ -1,34 +1,42 @@
 #include "core/orientation.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace pixmend {
 
 namespace {
 
-// The source pixel of target pixel (x, y) for a source of width w and
-// height h.
-std::pair<int, int> sourceOf(Orientation orientation, int x, int y, int w, int h) {
+// Target pixel (x, y) comes from source pixel
+// (ax * x + ay * y + cx, bx * x + by * y + cy).
+struct Mapping {
+  int ax, ay, cx;
+  int bx, by, cy;
+};
+
+// For a source of width w and height h.
+Mapping mappingOf(Orientation orientation, int w, int h) {
   switch (orientation) {
     case Orientation::MirroredAcross:
-      return {w - 1 - x, y};
+      return {-1, 0, w - 1, 0, 1, 0};
     case Orientation::UpsideDown:
-      return {w - 1 - x, h - 1 - y};
+      return {-1, 0, w - 1, 0, -1, h - 1};
     case Orientation::MirroredDown:
-      return {x, h - 1 - y};
+      return {1, 0, 0, 0, -1, h - 1};
     case Orientation::Transposed:
-      return {y, x};
+      return {0, 1, 0, 1, 0, 0};
     case Orientation::TurnedLeft:
-      return {y, h - 1 - x};
+      return {0, 1, 0, -1, 0, h - 1};
     case Orientation::Transversed:
-      return {w - 1 - y, h - 1 - x};
+      return {0, -1, w - 1, -1, 0, h - 1};
     case Orientation::TurnedRight:
-      return {w - 1 - y, x};
+      return {0, -1, w - 1, 1, 0, 0};
     case Orientation::Upright:
       break;
   }
-  return {x, y};
+  return {1, 0, 0, 0, 1, 0};
 }
 
 bool swapsSides(Orientation orientation) { return static_cast<int>(orientation) >= 5; }
@@ -43,6 +51,40 @@ void setIndexAt(std::uint8_t* row, int x, int bits, unsigned index) {
   const int shift = 8 - bits - bit % 8;
   const unsigned mask = ((1u << bits) - 1) << shift;
   row[bit / 8] = static_cast<std::uint8_t>((row[bit / 8] & ~mask) | index << shift);
+}
+
+// Turning reads the source down its columns; square tiles keep the rows
+// being read in the cache.
+constexpr int kTile = 64;
+
+template <typename MovePixel>
+void moveInTiles(const Mapping& m, int width, int height,
+                 const std::vector<const std::uint8_t*>& sourceRows,
+                 const std::vector<std::uint8_t*>& targetRows, MovePixel&& move) {
+  for (int top = 0; top < height; top += kTile) {
+    for (int left = 0; left < width; left += kTile) {
+      const int bottom = std::min(top + kTile, height);
+      const int right = std::min(left + kTile, width);
+      for (int y = top; y < bottom; ++y) {
+        std::uint8_t* out = targetRows[static_cast<std::size_t>(y)];
+        for (int x = left; x < right; ++x) {
+          const int sx = m.ax * x + m.ay * y + m.cx;
+          const int sy = m.bx * x + m.by * y + m.cy;
+          move(out, x, sourceRows[static_cast<std::size_t>(sy)], sx);
+        }
+      }
+    }
+  }
+}
+
+template <int Bytes>
+void moveWholePixels(const Mapping& m, int width, int height,
+                     const std::vector<const std::uint8_t*>& sourceRows,
+                     const std::vector<std::uint8_t*>& targetRows) {
+  moveInTiles(m, width, height, sourceRows, targetRows,
+              [](std::uint8_t* out, int x, const std::uint8_t* in, int sx) {
+                std::memcpy(out + x * Bytes, in + sx * Bytes, Bytes);
+              });
 }
 
 }  // namespace
@@ -68,19 +110,31 @@ void applyOrientation(Bitmap& bitmap, Orientation orientation) {
   } else {
     target.setSize(w, h);
   }
+  std::vector<const std::uint8_t*> sourceRows(static_cast<std::size_t>(h));
+  for (int y = 0; y < h; ++y) sourceRows[static_cast<std::size_t>(y)] = source.row(y);
+  std::vector<std::uint8_t*> targetRows(static_cast<std::size_t>(target.height()));
+  for (int y = 0; y < target.height(); ++y) targetRows[static_cast<std::size_t>(y)] = target.row(y);
+
+  const Mapping m = mappingOf(orientation, w, h);
   const int bits = source.bitsPerPixel();
-  const int bytes = bits / 8;
-  for (int y = 0; y < target.height(); ++y) {
-    std::uint8_t* out = target.row(y);
-    for (int x = 0; x < target.width(); ++x) {
-      const auto [sx, sy] = sourceOf(orientation, x, y, w, h);
-      const std::uint8_t* in = source.row(sy);
-      if (bits >= 8) {
-        std::memcpy(out + x * bytes, in + sx * bytes, static_cast<std::size_t>(bytes));
-      } else {
-        setIndexAt(out, x, bits, indexAt(in, sx, bits));
-      }
-    }
+  switch (bits) {
+    case 8:
+      moveWholePixels<1>(m, target.width(), target.height(), sourceRows, targetRows);
+      break;
+    case 16:
+      moveWholePixels<2>(m, target.width(), target.height(), sourceRows, targetRows);
+      break;
+    case 24:
+      moveWholePixels<3>(m, target.width(), target.height(), sourceRows, targetRows);
+      break;
+    case 32:
+      moveWholePixels<4>(m, target.width(), target.height(), sourceRows, targetRows);
+      break;
+    default:
+      moveInTiles(m, target.width(), target.height(), sourceRows, targetRows,
+                  [bits](std::uint8_t* out, int x, const std::uint8_t* in, int sx) {
+                    setIndexAt(out, x, bits, indexAt(in, sx, bits));
+                  });
   }
   target.setTransparent(source.transparent());
   target.setTransparentColour(source.transparentColourIsAutomatic() ? kAutomaticTransparentColour

@@ -32,8 +32,9 @@ Bitmap randomPicture(PixelFormat format, int width, int height) {
 // every other layout must move its pixels the same way, palette kept, and
 // the odd sizes reach into the last byte of a row.
 TEST(Orientation, EveryLayoutMovesLikeTheColourOne) {
-  for (PixelFormat format : {PixelFormat::Format1Bit, PixelFormat::Format4Bit,
-                             PixelFormat::Format8Bit, PixelFormat::Format32Bit}) {
+  for (PixelFormat format :
+       {PixelFormat::Format1Bit, PixelFormat::Format4Bit, PixelFormat::Format8Bit,
+        PixelFormat::Format16Bit, PixelFormat::Format32Bit}) {
     const Bitmap picture = randomPicture(format, 13, 5);
     Bitmap colour = picture;
     colour.setPixelFormat(PixelFormat::Format24Bit);
