@@ -2,6 +2,7 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
+#include "formats/heif/quiet_console.h"
 
 namespace pixmend {
 
@@ -29,7 +31,8 @@ struct OptionsDeleter {
 
 // AV1 goes to libaom's decoder, which reports through libheif alone: dav1d,
 // libheif's first choice, prints its complaints about a damaged stream on
-// the console, and libheif has no way to give it another logger. libheif
+// the console (libheif has no way to give it another logger), and leaked
+// memory on one. libheif
 // keeps its HEVC decoder for HEVC pictures, as no HEVC decoder has this name.
 constexpr const char* kAv1Decoder = "aom";
 
@@ -38,12 +41,15 @@ void check(const heif_error& error) {
   if (error.code == heif_error_Memory_allocation_error) throw OutOfMemoryError();
   std::string message = "HEIF エラー: ";
   message += error.message != nullptr ? error.message : "";
+  // Some of libheif's descriptions run over several lines; ours is one.
+  std::replace(message.begin(), message.end(), '\n', ' ');
   throw Error(message);
 }
 
 }  // namespace
 
 Bitmap readHeifData(std::span<const std::uint8_t> data) {
+  const QuietConsole quiet;
   const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
   if (context == nullptr) throw OutOfMemoryError();
   // The data outlives the context, so libheif need not copy it.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -62,13 +63,17 @@ TEST(CliFormats, ConvertWritesWebp) {
   EXPECT_LT(sizes[0], sizes[1]);
 }
 
-// A damaged AV1 stream once made a decoder library print on the console; the
-// tool's own line must be all there is.
-TEST(CliFormats, ADamagedAvifPrintsOnlyTheToolsMessage) {
-  const std::string path = test::testDataPath("fuzz/heif/av1-stream-dav1d-leaks-and-prints.avif");
-  const auto r = cli("info " + shellQuote(path));
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.output, path + ": HEIF エラー: Decoder plugin generated an error: Unspecified\n");
+// Damaged HEVC and AV1 streams made the decoder libraries print on the
+// console; the tool's own line must be all there is.
+TEST(CliFormats, DamagedHeifFilesPrintOnlyTheToolsMessage) {
+  for (const char* name :
+       {"av1-stream-dav1d-leaks-and-prints.avif", "hevc-sps-width-libde265-prints.heic"}) {
+    const std::string path = test::testDataPath(std::string("fuzz/heif/") + name);
+    const auto r = cli("info " + shellQuote(path));
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_TRUE(r.output.starts_with(path + ": HEIF エラー: ")) << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  }
 }
 
 }  // namespace
