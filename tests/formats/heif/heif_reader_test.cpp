@@ -10,6 +10,7 @@
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
 #include "formats/load_dispatch.h"
+#include "support/format_samples.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -25,13 +26,12 @@ double meanDifference(const std::vector<std::uint8_t>& a, const std::vector<std:
 // heif-enc (libheif's own encoder program, with x265 for HEIC and aom for
 // AVIF) makes the files from a PNG source. HEVC codes even sizes only, so the
 // odd-sized source comes back through the container's crop.
-class HeifReaderTest : public testing::Test {
+class HeifReaderTest : public test::FormatSamplesTest {
  protected:
   static void SetUpTestSuite() {
-    samples_ = new test::TemporaryFolder;
-    ASSERT_TRUE(test::writeFormatSamples(samples_->path()));
-    const std::string source = test::shellQuote(samples_->file("heif_source.png"));
-    const std::string odd = test::shellQuote(samples_->file("odd_source.png"));
+    FormatSamplesTest::SetUpTestSuite();
+    const std::string source = test::shellQuote(sample("heif_source.png"));
+    const std::string odd = test::shellQuote(sample("odd_source.png"));
     ASSERT_EQ(test::runCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
                                "Image.open(sys.argv[1]).crop((0, 0, 63, 47)).save(sys.argv[2])\" " +
                                source + " " + odd)
@@ -41,22 +41,12 @@ class HeifReaderTest : public testing::Test {
                                         {source, "sample.avif"},
                                         {odd, "odd.heic"},
                                         {odd, "odd.avif"}}) {
-      const auto result =
-          test::runCommand("heif-enc -q 90 -o " + test::shellQuote(samples_->file(output)) + " " +
-                           input + " >/dev/null 2>&1");
+      const auto result = test::runCommand("heif-enc -q 90 -o " + test::shellQuote(sample(output)) +
+                                           " " + input + " >/dev/null 2>&1");
       ASSERT_EQ(result.status, 0) << "heif-enc could not write " << output;
     }
   }
-  static void TearDownTestSuite() {
-    delete samples_;
-    samples_ = nullptr;
-  }
-  static std::string sample(const std::string& name) { return samples_->file(name); }
-
-  static test::TemporaryFolder* samples_;
 };
-
-test::TemporaryFolder* HeifReaderTest::samples_ = nullptr;
 
 TEST_F(HeifReaderTest, DecodesToTheSizeAndColoursOfTheSource) {
   const struct {

@@ -10,27 +10,13 @@
 #include "formats/jpeg/jpeg_reader.h"
 #include "formats/jpeg/jpeg_writer.h"
 #include "formats/load_dispatch.h"
+#include "support/format_samples.h"
 #include "support/test_support.h"
 
 namespace pixmend {
 namespace {
 
-class ExifOrientationTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    samples_ = new test::TemporaryFolder;
-    ASSERT_TRUE(test::writeFormatSamples(samples_->path()));
-  }
-  static void TearDownTestSuite() {
-    delete samples_;
-    samples_ = nullptr;
-  }
-  static std::string sample(const std::string& name) { return samples_->file(name); }
-
-  static test::TemporaryFolder* samples_;
-};
-
-test::TemporaryFolder* ExifOrientationTest::samples_ = nullptr;
+class ExifOrientationTest : public test::FormatSamplesTest {};
 
 // Where pixel (x, y) of the upright picture comes from in the stored one of
 // width w and height h: x' = ax * x + ay * y (+ w - 1 when fromRight), and

@@ -13,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
 #include "formats/load_dispatch.h"
+#include "support/format_samples.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -112,22 +113,7 @@ void writeTiff(const std::string& path, const TiffSpec& spec) {
   }
 }
 
-class TiffReaderTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    samples_ = new test::TemporaryFolder;
-    ASSERT_TRUE(test::writeFormatSamples(samples_->path()));
-  }
-  static void TearDownTestSuite() {
-    delete samples_;
-    samples_ = nullptr;
-  }
-  static std::string sample(const std::string& name) { return samples_->file(name); }
-
-  static test::TemporaryFolder* samples_;
-};
-
-test::TemporaryFolder* TiffReaderTest::samples_ = nullptr;
+class TiffReaderTest : public test::FormatSamplesTest {};
 
 struct LayoutCase {
   std::string name;

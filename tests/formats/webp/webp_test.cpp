@@ -9,27 +9,13 @@
 #include "formats/load_dispatch.h"
 #include "formats/webp/webp_reader.h"
 #include "formats/webp/webp_writer.h"
+#include "support/format_samples.h"
 #include "support/test_support.h"
 
 namespace pixmend {
 namespace {
 
-class WebpTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    samples_ = new test::TemporaryFolder;
-    ASSERT_TRUE(test::writeFormatSamples(samples_->path()));
-  }
-  static void TearDownTestSuite() {
-    delete samples_;
-    samples_ = nullptr;
-  }
-  static std::string sample(const std::string& name) { return samples_->file(name); }
-
-  static test::TemporaryFolder* samples_;
-};
-
-test::TemporaryFolder* WebpTest::samples_ = nullptr;
+class WebpTest : public test::FormatSamplesTest {};
 
 // libwebp decodes for both of us, so the pixels agree exactly: lossy ones
 // too, alpha dropped, and of an animation the first frame.
