@@ -528,7 +528,8 @@ TEST(SavePathTest, ForcesTheFiltersExtension) {
       {"/d/a.jpg", 2, "/d/a.jpg"},
       {"a.gif", 1, "a.png"},
       {"/d/a.png", 0, ""},
-      {"/d/a.png", 5, ""},
+      {"/d/a.png", 5, "/d/a.webp"},
+      {"/d/a.png", 6, ""},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(savePathFor(c.path, c.index), c.expected) << c.path << " " << c.index;
