@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "core/console_lock.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
@@ -26,12 +27,12 @@ namespace {
 
 // Reads one input as the program's open command does; throws Error with a
 // message naming the problem.
-Bitmap readInput(const std::string& path) {
+Bitmap readInput(const std::string& path, const Options& options) {
   if (!fileExists(path)) throw Error("file not found");
   const ImageType type = imageTypeOf(path);
   if (type == kImageUnknown) throw Error("unknown image type");
   Bitmap bitmap;
-  readImage(path, bitmap);
+  readImage(path, bitmap, {.autoOrient = options.autoOrient});
   if (bitmap.isEmpty()) throw Error("this build cannot read this image type");
   return bitmap;
 }
@@ -81,6 +82,7 @@ void writeOutput(const Options& options, const Bitmap& bitmap, const std::string
   WriteOptions writeOptions;
   writeOptions.jpegQuality = options.quality;
   writeOptions.progressiveEncoding = options.progressive;
+  writeOptions.lossless = options.lossless;
   writeImageFile(bitmap, path, type, writeOptions);
 }
 
@@ -96,7 +98,7 @@ class Progress {
   // One file is done; message (a whole line, or empty) goes on a line of its
   // own, then the count of finished files.
   void finished(const std::string& path, const std::string& message) {
-    const std::lock_guard lock(mutex_);
+    const std::scoped_lock lock(mutex_, consoleLock());
     ++done_;
     if (enabled_) err_ << "\r\x1b[K";
     err_ << message;
@@ -139,7 +141,7 @@ int runInfo(const Options& options, std::ostream& out, std::ostream& err) {
   int status = 0;
   for (const std::string& path : options.inputs) {
     try {
-      const Bitmap bitmap = readInput(path);
+      const Bitmap bitmap = readInput(path, options);
       out << path << '\t' << bitmap.width() << 'x' << bitmap.height() << '\t'
           << layoutLabel(bitmap.pixelFormat()) << '\t' << bitmap.palette().size() << '\n';
     } catch (const Error& e) {
@@ -161,7 +163,7 @@ int runConvert(const Options& options, std::ostream& err, bool showProgress) {
         const std::string& input = options.inputs[index];
         std::string message;
         try {
-          Bitmap bitmap = readInput(input);
+          Bitmap bitmap = readInput(input, options);
           applyOperations(options.operations, bitmap);
           writeOutput(options, bitmap, outputPathFor(options, input));
         } catch (const Error& e) {

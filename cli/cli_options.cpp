@@ -12,7 +12,7 @@ namespace pixmend::cli {
 
 const char* const kHelpText =
     R"HELP(Usage:
-  pixmend-cli info [--max-pixels N] FILE...
+  pixmend-cli info [--max-pixels N] [--no-auto-orient] FILE...
   pixmend-cli convert [OPTIONS] INPUT... (-o OUTPUT | -d DIR [-f FORMAT])
   pixmend-cli --help | --version
 
@@ -21,18 +21,23 @@ info      Prints one line per file, separated by tabs: the path, WIDTHxHEIGHT,
           of palette entries.
 
 convert   Reads each INPUT (chosen by its extension: .bmp, .png,
-          .jpg/.jpe/.jpeg, .gif, .mag), applies the operations in the order
-          given and writes the result.
+          .jpg/.jpe/.jpeg, .gif, .mag, .webp, .tif/.tiff, .heic/.heif,
+          .avif), applies the operations in the order given and writes the
+          result.
   -o OUTPUT   the file to write, for a single INPUT; its extension chooses
               the writer
   -d DIR      writes DIR/<name>.<ext> for each INPUT, where <name> is the
               input's file name without its extension
-  -f FORMAT   with -d: the format to write (bmp, png, jpg, gif); by default
-              the input's own
-  --quality N JPEG quality 1-100 for JPEG output (default 75)
+  -f FORMAT   with -d: the format to write (png, jpg, bmp, gif, webp); by
+              default the input's own
+  --quality N quality 1-100 for JPEG and lossy WebP output (default 75)
   --progressive  writes progressive JPEG files
   -j N        converts N files at once (1-256; by default one a processor);
               the output files and the exit status are those of -j 1
+  --lossless  writes lossless WebP files (every pixel kept; no --quality)
+
+JPEG files open upright as their EXIF orientation says (for info too);
+--no-auto-orient reads them as stored.
 
 Operations, applied in the order given:
   --resize WxH  resamples to exactly W x H pixels
@@ -163,6 +168,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.inputs.push_back(a);
     } else if (a == "--") {
       onlyInputs = true;
+    } else if (a == "--no-auto-orient") {
+      options.autoOrient = false;
     } else if (a == "--help" || a == "-h") {
       options.command = Command::Help;
       return options;
@@ -205,6 +212,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.progressive = true;
     } else if (options.command == Command::Convert && (a == "-j" || a == "--jobs")) {
       options.jobs = integerOf(a, valueOf(arguments, i), 1, 256);
+    } else if (options.command == Command::Convert && a == "--lossless") {
+      options.lossless = true;
     } else {
       throw UsageError{"unknown option: " + a};
     }

@@ -30,10 +30,12 @@ struct Options {
   std::vector<std::string> inputs;
   std::optional<std::string> output;     // -o FILE
   std::optional<std::string> directory;  // -d DIR
-  std::optional<std::string> format;     // -f png|jpg|bmp|gif
+  std::optional<std::string> format;     // -f png|jpg|bmp|gif|webp
   std::vector<Operation> operations;
-  int quality = 75;                        // --quality, for JPEG output
+  int quality = 75;                        // --quality, for JPEG and lossy WebP output
   bool progressive = false;                // --progressive, for JPEG output
+  bool lossless = false;                   // --lossless, for WebP output
+  bool autoOrient = true;                  // off with --no-auto-orient
   int jobs = 0;                            // -j N: files converted at once; 0 for one a processor
   std::optional<std::uint64_t> maxPixels;  // --max-pixels N, for every reader
 };

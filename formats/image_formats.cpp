@@ -6,11 +6,15 @@
 #include "formats/bmp/bmp_reader.h"
 #include "formats/bmp/bmp_writer.h"
 #include "formats/gif/gif_image.h"
+#include "formats/heif/heif_reader.h"
 #include "formats/jpeg/jpeg_reader.h"
 #include "formats/jpeg/jpeg_writer.h"
 #include "formats/mag/mag_image.h"
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_encoder.h"
+#include "formats/tiff/tiff_reader.h"
+#include "formats/webp/webp_reader.h"
+#include "formats/webp/webp_writer.h"
 
 namespace pixmend {
 
@@ -19,17 +23,33 @@ namespace {
 constexpr std::string_view kReadableImagesCaption = "読み込み可能な画像";
 constexpr std::string_view kAllFilesFilter = "すべてのファイル (*)";
 
-Bitmap readMag(const std::string& path) {
+Bitmap readBmp(const std::string& path, const ReadOptions&) { return readBmpFile(path); }
+
+Bitmap readPng(const std::string& path, const ReadOptions&) { return readPngFile(path); }
+
+Bitmap readJpeg(const std::string& path, const ReadOptions& options) {
+  return readJpegFile(path, options.autoOrient);
+}
+
+Bitmap readMag(const std::string& path, const ReadOptions&) {
   TMAGImage image;
   image.readFile(path);
   return image.toBitmap();
 }
 
-Bitmap readGif(const std::string& path) {
+Bitmap readGif(const std::string& path, const ReadOptions&) {
   TGIFImage image;
   image.readFile(path);
   return image.toBitmap();
 }
+
+Bitmap readWebp(const std::string& path, const ReadOptions&) { return readWebpFile(path); }
+
+Bitmap readTiff(const std::string& path, const ReadOptions&) { return readTiffFile(path); }
+
+// HEIF and AVIF pictures carry their turns in the container, not in EXIF;
+// they are always applied.
+Bitmap readHeif(const std::string& path, const ReadOptions&) { return readHeifFile(path); }
 
 void writeBmp(const Bitmap& bitmap, const std::string& path, const WriteOptions&) {
   writeBmpFile(bitmap, path);
@@ -49,16 +69,24 @@ void writeGif(const Bitmap& bitmap, const std::string& path, const WriteOptions&
   image.writeFile(path);
 }
 
+void writeWebp(const Bitmap& bitmap, const std::string& path, const WriteOptions& options) {
+  writeWebpFile(bitmap, path, options.jpegQuality, options.lossless);
+}
+
 const std::vector<ImageFormat>& formatTable() {
-  // Type, extensions, caption, listed in the open dialog, reader, writer; one
-  // row a line.
+  // Type, extensions, caption, matches prefixes, reader, writer; one row a
+  // line.
   // clang-format off
   static const std::vector<ImageFormat> kFormats = {
-      {kImagePng, {".png"}, "Portable Network Graphics", true, readPngFile, writePng},
-      {kImageJpeg, {".jpg", ".jpe", ".jpeg"}, "JPEG イメージファイル", true, readJpegFile, writeJpeg},
-      {kImageBmp, {".bmp"}, "ビットマップ", true, readBmpFile, writeBmp},
+      {kImagePng, {".png"}, "Portable Network Graphics", true, readPng, writePng},
+      {kImageJpeg, {".jpg", ".jpe", ".jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg},
+      {kImageBmp, {".bmp"}, "ビットマップ", true, readBmp, writeBmp},
       {kImageMag, {".mag"}, "MAG", true, readMag, nullptr},
-      {kImageGif, {".gif"}, "GIF compatible RLE compression", false, readGif, writeGif},
+      {kImageGif, {".gif"}, "GIF compatible RLE compression", true, readGif, writeGif},
+      {kImageWebp, {".webp"}, "WebP イメージファイル", false, readWebp, writeWebp},
+      {kImageTiff, {".tif", ".tiff"}, "TIFF イメージファイル", false, readTiff, nullptr},
+      {kImageHeif, {".heic", ".heif"}, "HEIF イメージファイル", false, readHeif, nullptr},
+      {kImageAvif, {".avif"}, "AVIF イメージファイル", false, readHeif, nullptr},
   };
   // clang-format on
   return kFormats;
@@ -78,6 +106,7 @@ const ExtensionLookup& extensionLookup() {
     std::ranges::sort(byType, {}, &ImageFormat::type);
     ExtensionLookup lookup;
     for (const ImageFormat* format : byType) {
+      if (!format->matchesPrefixes) continue;
       for (std::string_view extension : format->extensions) {
         lookup.typeAt.push_back(format->type);
         lookup.typeAt.resize(lookup.typeAt.size() + extension.size() - 1, kImageUnknown);
@@ -129,14 +158,19 @@ ImageType imageTypeOfExtension(std::string_view extension) {
   if (extension.empty()) return kImageUnknown;
   const ExtensionLookup& lookup = extensionLookup();
   const std::size_t at = lookup.text.find(extension);
-  return at == std::string::npos ? kImageUnknown : lookup.typeAt[at];
+  if (at != std::string::npos) return lookup.typeAt[at];
+  for (const ImageFormat& format : formatTable()) {
+    if (!format.matchesPrefixes &&
+        std::ranges::find(format.extensions, extension) != format.extensions.end())
+      return format.type;
+  }
+  return kImageUnknown;
 }
 
 std::vector<std::string> openDialogFilters() {
   std::string readable;
   std::vector<std::string> filters(1);
   for (const ImageFormat& format : formatTable()) {
-    if (!format.inOpenDialog) continue;
     const std::string patterns = patternsOf(format);
     readable += (readable.empty() ? "" : " ") + patterns;
     filters.push_back(filterText(format.caption, patterns));

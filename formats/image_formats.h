@@ -17,16 +17,27 @@ enum ImageType : int {
   kImagePng = 3,
   kImageMag = 4,
   kImageGif = 5,
+  kImageWebp = 6,
+  kImageTiff = 7,
+  kImageHeif = 8,
+  kImageAvif = 9,
+};
+
+// The settings a reader takes besides the file.
+struct ReadOptions {
+  // JPEG: turn the picture upright as its EXIF orientation tag says.
+  bool autoOrient = true;
 };
 
 // The settings a writer takes besides the picture.
 struct WriteOptions {
-  int jpegQuality = 75;  // 1 to 100
+  int jpegQuality = 75;  // 1 to 100; lossy WebP takes it too
   bool progressiveEncoding = false;
+  bool lossless = false;  // WebP
 };
 
 // Reads the file at path; a failure is the codec's Error.
-using ImageReader = Bitmap (*)(const std::string& path);
+using ImageReader = Bitmap (*)(const std::string& path, const ReadOptions& options);
 // Writes bitmap to path directly, replacing any file there.
 using ImageWriter = void (*)(const Bitmap& bitmap, const std::string& path,
                              const WriteOptions& options);
@@ -43,8 +54,10 @@ struct ImageFormat {
   std::vector<std::string_view> extensions;
   // The text of the type's dialog filters, before the patterns.
   std::string_view caption;
-  // Listed in the open dialog; every type opens through "all files" anyway.
-  bool inOpenDialog;
+  // The extensions are found anywhere in extensionLookupText(), so a prefix
+  // of one matches too (".jp"); that is how the first five types have always
+  // been looked up. The types added since match their extensions whole.
+  bool matchesPrefixes;
   ImageReader read;
   // nullptr for a type that is only read. A type with a writer is a filter
   // of the save dialog.
@@ -62,19 +75,20 @@ std::span<const ImageFormat> imageFormats();
 // The row of type; nullptr for kImageUnknown.
 const ImageFormat* imageFormatOf(ImageType type);
 
-// Every extension of every type, the types in the order of their values:
-// ".bmp.jpg.jpe.jpeg.png.mag.gif".
+// Every extension of the types that match prefixes, the types in the order of
+// their values: ".bmp.jpg.jpe.jpeg.png.mag.gif".
 const std::string& extensionLookupText();
 
 // The type of a lower-case extension (with its dot): the type whose extension
-// starts where it first occurs in extensionLookupText(). A prefix of a known
+// starts where it first occurs in extensionLookupText(). A prefix of such an
 // extension therefore matches as well (".jp", ".b", the bare "." which is
-// found at the very start). kImageUnknown when it does not occur, and for an
-// empty extension.
+// found at the very start). Only when it does not occur there, the type that
+// has exactly this extension (".webp", ".tif"). kImageUnknown when neither
+// finds it, and for an empty extension.
 ImageType imageTypeOfExtension(std::string_view extension);
 
-// The open dialog's filters as "text (patterns)": the listed types together,
-// each listed type with all its extensions, then every file.
+// The open dialog's filters as "text (patterns)": every type together, each
+// type with all its extensions, then every file.
 std::vector<std::string> openDialogFilters();
 
 // The save dialog's filters as "text (pattern)": each type with a writer,

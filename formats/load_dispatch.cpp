@@ -16,9 +16,9 @@ ImageType imageTypeOf(const std::string& path) {
   return imageTypeOfExtension(extension);
 }
 
-void readImage(const std::string& path, Bitmap& result) {
+void readImage(const std::string& path, Bitmap& result, const ReadOptions& options) {
   const ImageFormat* format = imageFormatOf(imageTypeOf(path));
-  if (format != nullptr) result = format->read(path);
+  if (format != nullptr) result = format->read(path, options);
 }
 
 }  // namespace pixmend

@@ -16,6 +16,6 @@ ImageType imageTypeOf(const std::string& path);
 // Reads the file into the empty `result` with the reader of its type. An
 // unknown type leaves `result` empty. A reader's failure propagates as its
 // Error.
-void readImage(const std::string& path, Bitmap& result);
+void readImage(const std::string& path, Bitmap& result, const ReadOptions& options = {});
 
 }  // namespace pixmend

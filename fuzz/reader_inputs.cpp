@@ -5,14 +5,21 @@
 
 #include "core/bitmap.h"
 #include "core/error.h"
+#include "core/orientation.h"
+#include "core/pixel_limit.h"
 #include "core/pixel_rows.h"
 #include "formats/bmp/bmp_reader.h"
 #include "formats/bmp/bmp_writer.h"
 #include "formats/gif/gif_image.h"
+#include "formats/heif/heif_reader.h"
+#include "formats/jpeg/exif_orientation.h"
 #include "formats/jpeg/jpeg_reader.h"
 #include "formats/mag/mag_image.h"
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_encoder.h"
+#include "formats/tiff/tiff_reader.h"
+#include "formats/webp/webp_reader.h"
+#include "formats/webp/webp_writer.h"
 
 namespace pixmend::fuzz {
 
@@ -75,7 +82,9 @@ void feedJpegReader(Input data) {
   // quantizer) within the fuzzer's memory limit.
   const JpegHeader header = readJpegHeader(stream);
   if (static_cast<std::int64_t>(header.width) * header.height > (std::int64_t{1} << 22)) return;
-  const Bitmap bitmap = readJpegData(stream, quantized);
+  Orientation orientation = Orientation::Upright;
+  Bitmap bitmap = readJpegData(stream, quantized, (data.back() & 2) != 0 ? &orientation : nullptr);
+  applyOrientation(bitmap, orientation);
   volatile std::uint32_t sink = 0;
   if (!bitmap.isEmpty()) sink = sink + bitmap.pixel(bitmap.width() - 1, bitmap.height() - 1);
 }
@@ -103,6 +112,37 @@ void feedMagReader(Input data) {
   Bitmap bitmap = image.toBitmap();
   bitmap.setPixelFormat(PixelFormat::Format24Bit);
   volatile std::uint8_t sink = bitmap.row(bitmap.height() - 1)[0];
+  (void)sink;
+}
+
+void feedWebpReader(Input data) {
+  // Small pictures keep each run fast; the limit itself is tested elsewhere.
+  setMaxPixels(std::uint64_t{1} << 20);
+  const Bitmap bitmap = readWebpData(data);
+  // Lossless coding is slow; only small results are written again.
+  if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 12)) {
+    const Bitmap back = readWebpData(webpFileData(bitmap, 75, true));
+    if (colours(back) != colours(bitmap)) std::abort();
+  }
+}
+
+void feedTiffReader(Input data) {
+  setMaxPixels(std::uint64_t{1} << 20);
+  Bitmap bitmap = readTiffData(data);
+  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  volatile std::uint8_t sink = bitmap.row(bitmap.height() - 1)[0];
+  (void)sink;
+}
+
+void feedHeifReader(Input data) {
+  setMaxPixels(std::uint64_t{1} << 22);
+  const Bitmap bitmap = readHeifData(data);
+  volatile std::uint32_t sink = bitmap.pixel(bitmap.width() - 1, bitmap.height() - 1);
+  (void)sink;
+}
+
+void feedExifOrientation(Input data) {
+  volatile int sink = static_cast<int>(exifOrientation(data));
   (void)sink;
 }
 

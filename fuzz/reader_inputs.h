@@ -19,11 +19,19 @@ using Input = std::span<const std::uint8_t>;
 
 void feedBmpReader(Input data);
 void feedPngReader(Input data);
-// The last byte chooses quantized output, so one corpus covers both decoding
-// paths; the bytes before it are the stream.
+// The last byte chooses quantized output (bit 0) and turning the picture as
+// its EXIF orientation says (bit 1), so one corpus covers every decoding
+// path; the bytes before it are the stream.
 void feedJpegReader(Input data);
 void feedGifReader(Input data);
 void feedMagReader(Input data);
+// A picture that reads is written again losslessly and read back, which
+// must give the same pixels.
+void feedWebpReader(Input data);
+void feedTiffReader(Input data);
+void feedHeifReader(Input data);
+// The bytes are an EXIF block as a JPEG file's APP1 segment holds it.
+void feedExifOrientation(Input data);
 
 // A libFuzzer entry point's body: feeds the input and takes the reader's
 // Error as the expected refusal.

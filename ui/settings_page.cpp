@@ -53,7 +53,8 @@ void SettingsPage::showOptions() { resampleMode_->setItemIndex(options_.resample
 
 void SettingsPage::createControls() {
   // The creation order is the key order of the settings file: the JPEG
-  // group's two controls, then the page's own from ResampleMode to HistoryMax.
+  // group's two controls, then the page's own from ResampleMode to HistoryMax,
+  // then UseExifOrientation, which came later and goes last.
   auto* grid = new QGridLayout(this);
 
   auto* jpeg = new QGroupBox(QStringLiteral("JPEG 保存設定(&J)"), this);
@@ -100,6 +101,14 @@ void SettingsPage::createControls() {
   auto* historyLabel = new QLabel(QStringLiteral("保存する履歴の数"), this);
   historyMax_ = spinEdit("HistoryMax", 1, 1000, kHistoryMaxDefault, 4, this);
 
+  useExifOrientation_ = new QCheckBox(QStringLiteral("EXIF の回転情報に従う"), this);
+  useExifOrientation_->setObjectName(QStringLiteral("UseExifOrientation"));
+  useExifOrientation_->setChecked(options_.autoOrient);
+  const QString orientationHint =
+      QStringLiteral("JPEG ファイルを開くとき、カメラが記録した向きに画像を回転します");
+  useExifOrientation_->setToolTip(orientationHint);
+  useExifOrientation_->setStatusTip(orientationHint);
+
   auto* historyRow = new QHBoxLayout;
   historyRow->addWidget(historyLabel);
   historyRow->addWidget(historyMax_);
@@ -110,7 +119,8 @@ void SettingsPage::createControls() {
   grid->addWidget(useZoomMode_, 2, 0, 1, 2);
   grid->addWidget(resampleReductionOnly_, 3, 0, 1, 2);
   grid->addLayout(historyRow, 4, 0, 1, 2);
-  grid->setRowStretch(5, 1);
+  grid->addWidget(useExifOrientation_, 5, 0, 1, 2);
+  grid->setRowStretch(6, 1);
 }
 
 void SettingsPage::connectControls() {
@@ -132,6 +142,8 @@ void SettingsPage::connectControls() {
           [this](int value) { options_.jpegQuality = value; });
   connect(useProgressiveEncoding_, &QCheckBox::toggled, this,
           [this](bool checked) { options_.progressiveEncoding = checked; });
+  connect(useExifOrientation_, &QCheckBox::toggled, this,
+          [this](bool checked) { options_.autoOrient = checked; });
 
   // A change of the box, by the user or by the settings file, runs the
   // command, which toggles the zoom setting; a run of the command from

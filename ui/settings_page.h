@@ -52,6 +52,7 @@ class SettingsPage : public QWidget {
   RadioGroup* reduceColorMode_ = nullptr;
   QCheckBox* resampleReductionOnly_ = nullptr;
   QSpinBox* historyMax_ = nullptr;
+  QCheckBox* useExifOrientation_ = nullptr;
 };
 
 }  // namespace pixmend

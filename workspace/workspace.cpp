@@ -92,7 +92,7 @@ bool Workspace::openImageFile(const std::string& path, bool select) {
   BusyScope busy(host_);
   Bitmap image;
   try {
-    readImage(path, image);
+    readImage(path, image, {.autoOrient = options_.autoOrient});
   } catch (const Error& error) {
     rethrowNaming(path, error);
   }

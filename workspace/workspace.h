@@ -32,6 +32,7 @@ struct WorkspaceOptions {
   int historyMax = 100;              // HistoryMax: 1 to 1000
   int jpegQuality = 75;              // CompressionQualityValue: 1 to 100
   bool progressiveEncoding = false;  // UseProgressiveEncoding
+  bool autoOrient = true;            // UseExifOrientation: JPEG opens upright
 };
 
 inline constexpr int kHistoryMaxDefault = 100;

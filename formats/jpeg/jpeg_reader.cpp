@@ -1,11 +1,13 @@
 #include "formats/jpeg/jpeg_reader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
+#include "formats/jpeg/exif_orientation.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_memory_source.h"
 #include "formats/jpeg/libjpeg.h"
@@ -47,6 +49,18 @@ std::uint8_t inkToLight(unsigned ink, unsigned black, bool inverted) {
   return static_cast<std::uint8_t>((ink * black + 127) / 255);
 }
 
+// The orientation in the first APP1 segment that holds EXIF data.
+Orientation savedOrientation(const jpeg_decompress_struct& info) {
+  static constexpr std::uint8_t kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
+  for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+    if (marker->marker != JPEG_APP0 + 1 || marker->data_length < sizeof kExifHeader ||
+        std::memcmp(marker->data, kExifHeader, sizeof kExifHeader) != 0)
+      continue;
+    return exifOrientation({marker->data, marker->data_length});
+  }
+  return Orientation::Upright;
+}
+
 }  // namespace
 
 JpegHeader readJpegHeader(std::span<const std::uint8_t> data) {
@@ -61,13 +75,18 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> data) {
   return header;
 }
 
-Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput) {
+Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
+                    Orientation* orientation) {
   readJpegHeader(data);
 
   Decompressor decompressor(data);
   jpeg_decompress_struct& info = decompressor.info();
+  // libjpeg keeps the APP1 segments (EXIF) only when asked to.
+  if (orientation != nullptr)
+    decompressor.run([&] { jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF); });
   decompressor.run([&] { jpeg_read_header(&info, TRUE); });
   checkPixelLimit(info.image_width, info.image_height);
+  if (orientation != nullptr) *orientation = savedOrientation(info);
   info.scale_num = 1;
   info.scale_denom = 1;
   info.do_block_smoothing = TRUE;
@@ -139,9 +158,12 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput) {
   return bitmap;
 }
 
-Bitmap readJpegFile(const std::string& path) {
+Bitmap readJpegFile(const std::string& path, bool autoOrient) {
   const std::vector<std::uint8_t> data = readFileBytes(path);
-  return readJpegData(data);
+  Orientation orientation = Orientation::Upright;
+  Bitmap bitmap = readJpegData(data, kJpegQuantizedOutput, autoOrient ? &orientation : nullptr);
+  applyOrientation(bitmap, orientation);
+  return bitmap;
 }
 
 }  // namespace pixmend

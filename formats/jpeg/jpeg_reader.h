@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/bitmap.h"
+#include "core/orientation.h"
 
 namespace pixmend {
 
@@ -31,10 +32,14 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> data);
 // quantizer's palette (at most 236 entries) when quantizedOutput is set.
 // CMYK and YCCK streams are converted to colour. libjpeg failures raise
 // JpegError; a picture too large for a Bitmap raises OutOfMemoryError.
-Bitmap readJpegData(std::span<const std::uint8_t> data,
-                    bool quantizedOutput = kJpegQuantizedOutput);
+// When `orientation` is given, it receives the EXIF orientation of the
+// stream's first EXIF segment (Upright when there is none); the pixels are
+// returned as stored.
+Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput = kJpegQuantizedOutput,
+                    Orientation* orientation = nullptr);
 
-// Reads a JPEG file as readJpegData with the display's settings.
-Bitmap readJpegFile(const std::string& path);
+// Reads a JPEG file as readJpegData with the display's settings; with
+// autoOrient the picture is turned upright as its EXIF orientation says.
+Bitmap readJpegFile(const std::string& path, bool autoOrient = true);
 
 }  // namespace pixmend

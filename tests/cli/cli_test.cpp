@@ -49,17 +49,17 @@ TEST(CliInfo, PrintsSizeLayoutAndPaletteForEachFile) {
 
 TEST(CliInfo, FailuresGoToStandardErrorAndTheOthersGoOn) {
   test::TemporaryFolder folder;
-  std::ofstream(folder.file("x.tiff")) << "x";
+  std::ofstream(folder.file("x.psd")) << "x";
   const std::string good = test::testDataPath("bmp/bmpsuite/g/pal1.bmp");
   const std::string broken = test::testDataPath("bmp/bmpsuite/b/badplanes.bmp");
   const CliRun r =
       run("info " + shellQuote(folder.file("missing.bmp")) + " " +
-              shellQuote(folder.file("x.tiff")) + " " + shellQuote(broken) + " " + shellQuote(good),
+              shellQuote(folder.file("x.psd")) + " " + shellQuote(broken) + " " + shellQuote(good),
           folder);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, good + "\t127x64\t(1bit)\t2\n");
   EXPECT_NE(r.err.find("missing.bmp: file not found"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("x.tiff: unknown image type"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("x.psd: unknown image type"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find(broken + ": ビットマップイメージが不正です"), std::string::npos) << r.err;
 }
 
@@ -191,7 +191,8 @@ TEST(CliOptions, FormatNamesAreThoseOfTheWriters) {
       cli::parseOptions({"convert", "a.bmp", "-d", "out", "-f", name});
       ADD_FAILURE() << "accepted " << name;
     } catch (const cli::UsageError& e) {
-      EXPECT_EQ(e.message, std::string("unknown format: ") + name + " (png, jpg, bmp or gif)");
+      EXPECT_EQ(e.message,
+                std::string("unknown format: ") + name + " (png, jpg, bmp, gif or webp)");
     }
   }
 }

@@ -37,11 +37,17 @@ std::vector<std::string> extensionSpellings(const ImageFormat& format) {
 TEST(ImageFormats, DerivedTextsAreTheDispatchTextAndTheDialogFilters) {
   EXPECT_EQ(extensionLookupText(), ".bmp.jpg.jpe.jpeg.png.mag.gif");
   EXPECT_EQ(openDialogFilters(), (std::vector<std::string>{
-                                     "読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag)",
+                                     "読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag "
+                                     "*.gif *.webp *.tif *.tiff *.heic *.heif *.avif)",
                                      "Portable Network Graphics (*.png)",
                                      "JPEG イメージファイル (*.jpg *.jpe *.jpeg)",
                                      "ビットマップ (*.bmp)",
                                      "MAG (*.mag)",
+                                     "GIF compatible RLE compression (*.gif)",
+                                     "WebP イメージファイル (*.webp)",
+                                     "TIFF イメージファイル (*.tif *.tiff)",
+                                     "HEIF イメージファイル (*.heic *.heif)",
+                                     "AVIF イメージファイル (*.avif)",
                                      "すべてのファイル (*)",
                                  }));
   EXPECT_EQ(saveDialogFilters(), (std::vector<std::string>{
@@ -49,16 +55,15 @@ TEST(ImageFormats, DerivedTextsAreTheDispatchTextAndTheDialogFilters) {
                                      "JPEG イメージファイル (*.jpg)",
                                      "ビットマップ (*.bmp)",
                                      "GIF compatible RLE compression (*.gif)",
+                                     "WebP イメージファイル (*.webp)",
                                  }));
   const struct {
     int filterIndex;
     ImageType type;
     const char* forcedExtension;
   } saves[] = {
-      {1, kImagePng, ".png"},
-      {2, kImageJpeg, ".jpg"},
-      {3, kImageBmp, ".bmp"},
-      {4, kImageGif, ".gif"},
+      {1, kImagePng, ".png"}, {2, kImageJpeg, ".jpg"},  {3, kImageBmp, ".bmp"},
+      {4, kImageGif, ".gif"}, {5, kImageWebp, ".webp"},
   };
   for (const auto& save : saves) {
     const ImageFormat* format = saveFormatAt(save.filterIndex);
@@ -67,7 +72,7 @@ TEST(ImageFormats, DerivedTextsAreTheDispatchTextAndTheDialogFilters) {
     EXPECT_EQ(format->writtenExtension(), save.forcedExtension) << save.filterIndex;
   }
   EXPECT_EQ(saveFormatAt(0), nullptr);
-  EXPECT_EQ(saveFormatAt(5), nullptr);
+  EXPECT_EQ(saveFormatAt(6), nullptr);
   EXPECT_EQ(imageFormatOf(kImageUnknown), nullptr);
 }
 
@@ -85,6 +90,22 @@ TEST(ImageFormats, EveryTypeIsReadByEachOfItsExtensions) {
       {kImagePng, "png/pngsuite/basn2c08.png", 32, 32},
       {kImageMag, "mag/pymag/pymag_16c_320x200.mag", 320, 200},
       {kImageGif, "gif/giflib/porsche.gif", 320, 200},
+      {kImageWebp, "lossy.webp", 37, 23},
+      {kImageTiff, "rgb_tiff_lzw.tif", 33, 21},
+      {kImageHeif, "sample.heic", 64, 48},
+      {kImageAvif, "sample.avif", 64, 48},
+  };
+  // The newer types' samples are made here; the others are stored.
+  test::TemporaryFolder made;
+  ASSERT_TRUE(test::writeFormatSamples(made.path()));
+  for (const char* heif : {"sample.heic", "sample.avif"}) {
+    ASSERT_EQ(test::runCommand("heif-enc -q 80 -o " + made.file(heif) + " " +
+                               made.file("heif_source.png") + " >/dev/null 2>&1")
+                  .status,
+              0);
+  }
+  const auto samplePath = [&](const std::string& name) {
+    return name.find('/') == std::string::npos ? made.file(name) : test::testDataPath(name);
   };
   test::TemporaryFolder folder;
   for (const ImageFormat& format : imageFormats()) {
@@ -93,7 +114,7 @@ TEST(ImageFormats, EveryTypeIsReadByEachOfItsExtensions) {
     ASSERT_NE(sample, std::end(samples)) << "no sample of " << format.name();
     for (const std::string& extension : extensionSpellings(format)) {
       const std::string path = folder.file("sample" + extension);
-      std::filesystem::copy_file(test::testDataPath(sample->sample), path);
+      std::filesystem::copy_file(samplePath(sample->sample), path);
       EXPECT_EQ(imageTypeOf(path), format.type) << path;
       Bitmap image;
       readImage(path, image);
@@ -138,7 +159,7 @@ TEST(ImageFormats, EveryWriterRoundTripsByEachOfItsExtensions) {
       ASSERT_EQ(back.width(), picture.width()) << path;
       ASSERT_EQ(back.height(), picture.height()) << path;
       const std::vector<std::uint8_t> pixels = test::rgbPixels(back);
-      if (format.type == kImageJpeg) {
+      if (format.type == kImageJpeg || format.type == kImageWebp) {
         // Lossy, and its halved colour resolution smears the block edges.
         EXPECT_LE(meanDifference(pixels, expected), 8.0) << path;
       } else {

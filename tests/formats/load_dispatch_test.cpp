@@ -26,7 +26,7 @@ TEST(ImageTypeOf, ExtensionIsFoundAnywhereInTheTable) {
       {"a.gi", kImageGif},
       {"a.b", kImageBmp},
       {"a.", kImageBmp},
-      {"photo.tiff", kImageUnknown},
+      {"photo.psd", kImageUnknown},
       {"noextension", kImageUnknown},
       {"/dir.png/file", kImageUnknown},
       {"a.pngx", kImageUnknown},
@@ -42,6 +42,20 @@ TEST(ImageTypeOf, ExtensionIsFoundAnywhereInTheTable) {
       {"a.e", kImageUnknown},
       {"a.jpeg2", kImageUnknown},
       {"a.GIF", kImageGif},
+      // The types added later match their extensions whole, after the
+      // lookup text has been searched.
+      {"photo.webp", kImageWebp},
+      {"photo.TIF", kImageTiff},
+      {"photo.tiff", kImageTiff},
+      {"photo.heic", kImageHeif},
+      {"photo.HEIF", kImageHeif},
+      {"photo.avif", kImageAvif},
+      {"a.w", kImageUnknown},
+      {"a.web", kImageUnknown},
+      {"a.ti", kImageUnknown},
+      {"a.tiffx", kImageUnknown},
+      {"header.h", kImageUnknown},
+      {"a.heic.bak", kImageUnknown},
   };
   for (const auto& [path, type] : cases) EXPECT_EQ(imageTypeOf(path), type) << path;
 }
@@ -53,9 +67,9 @@ TEST(ReadImage, BmpIsReadAndUnknownTypesStayEmpty) {
   EXPECT_EQ(b.pixelFormat(), PixelFormat::Format8Bit);
 
   test::TemporaryFolder folder;
-  std::ofstream(folder.file("photo.tiff")) << "II*";
+  std::ofstream(folder.file("photo.psd")) << "8BPS";
   Bitmap unknown;
-  readImage(folder.file("photo.tiff"), unknown);
+  readImage(folder.file("photo.psd"), unknown);
   EXPECT_TRUE(unknown.isEmpty());
 }
 

@@ -43,11 +43,11 @@ struct Reader {
   const char* folder;
   void (*feed)(fuzz::Input);
 };
-constexpr Reader kReaders[] = {{"bmp", fuzz::feedBmpReader},
-                               {"png", fuzz::feedPngReader},
-                               {"jpeg", fuzz::feedJpegReader},
-                               {"gif", fuzz::feedGifReader},
-                               {"mag", fuzz::feedMagReader}};
+constexpr Reader kReaders[] = {{"bmp", fuzz::feedBmpReader},       {"png", fuzz::feedPngReader},
+                               {"jpeg", fuzz::feedJpegReader},     {"gif", fuzz::feedGifReader},
+                               {"mag", fuzz::feedMagReader},       {"webp", fuzz::feedWebpReader},
+                               {"tiff", fuzz::feedTiffReader},     {"heif", fuzz::feedHeifReader},
+                               {"exif", fuzz::feedExifOrientation}};
 
 // How one file ended in the child: 'R' read, 'E' refused with Error, 'X'
 // another exception; the rest of the report is the exception's text.
@@ -187,7 +187,7 @@ TEST(FuzzRegression, EveryFlaggedInputIsReadOrRefusedInTime) {
       }
     }
   }
-  // An input outside the five reader folders would never be replayed.
+  // An input outside the reader folders would never be replayed.
   for (const auto& entry : std::filesystem::directory_iterator(test::testDataPath("fuzz"))) {
     const std::string name = entry.path().filename().string();
     const bool known = std::any_of(std::begin(kReaders), std::end(kReaders),
@@ -195,7 +195,7 @@ TEST(FuzzRegression, EveryFlaggedInputIsReadOrRefusedInTime) {
     if (!(entry.is_directory() && known)) {
       ++files;
       ++failed;
-      failures << "  " << name << ": not in a reader's folder (bmp, png, jpeg, gif, mag)\n";
+      failures << "  " << name << ": not in a reader's folder\n";
     }
   }
   std::printf("fuzz regression inputs:\n%s", rows.str().c_str());

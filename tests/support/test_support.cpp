@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 #include "core/pixel_rows.h"
@@ -60,6 +61,35 @@ std::string shellQuote(const std::string& text) {
       quoted += c;
   }
   return quoted + "'";
+}
+
+PillowPicture decodeWithPillow(const std::string& path, bool upright) {
+  const std::string script = std::string(PIXMEND_TEST_TOOLS_DIR) + "/pil_rgb.py";
+  const CommandResult oracle =
+      runCommand("/usr/bin/python3 " + shellQuote(script) + " " + shellQuote(path) +
+                 (upright ? " --upright" : "") + " 2>/dev/null");
+  PillowPicture picture;
+  const std::size_t newline = oracle.output.find('\n');
+  if (oracle.status != 0 || newline == std::string::npos) return picture;
+  std::istringstream(oracle.output.substr(0, newline)) >> picture.width >> picture.height;
+  picture.rgb.assign(oracle.output.begin() + static_cast<std::ptrdiff_t>(newline) + 1,
+                     oracle.output.end());
+  picture.read = picture.rgb.size() == static_cast<std::size_t>(picture.width) *
+                                           static_cast<std::size_t>(picture.height) * 3;
+  return picture;
+}
+
+bool writeFormatSamples(const std::filesystem::path& folder) {
+  const std::string script = std::string(PIXMEND_TEST_TOOLS_DIR) + "/format_samples.py";
+  return runCommand("/usr/bin/python3 " + shellQuote(script) + " " + shellQuote(folder.string()))
+             .status == 0;
+}
+
+int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+  int largest = a.size() == b.size() ? 0 : 256;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
 }
 
 std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap) {

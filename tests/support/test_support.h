@@ -47,6 +47,24 @@ std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap);
 Bitmap makeBitmap(PixelFormat format, int width, int height,
                   const std::vector<std::uint32_t>& pixels, const Palette& palette = {});
 
+// A picture as Pillow, an independent reader, decodes it: red, green, blue
+// bytes, rows top to bottom. `read` is false when Pillow refused the file.
+struct PillowPicture {
+  bool read = false;
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgb;
+};
+// With upright, Pillow first turns the picture as its EXIF orientation says.
+PillowPicture decodeWithPillow(const std::string& path, bool upright = false);
+
+// Writes the WebP, TIFF and EXIF-oriented JPEG samples of
+// tools/format_samples.py into folder; false when Pillow could not.
+bool writeFormatSamples(const std::filesystem::path& folder);
+
+// The largest difference of two equally long byte lists.
+int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
+
 // Random bytes from a fixed seed, for property tests.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
 

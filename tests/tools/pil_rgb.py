@@ -2,15 +2,19 @@
 """Decodes an image with Pillow, an independent reader, for cross-checks.
 
 Prints "WIDTH HEIGHT\n" and then the pixels as red, green, blue bytes, rows
-top to bottom. Exits 1 when Pillow cannot read the file.
+top to bottom. Exits 1 when Pillow cannot read the file. With --upright
+after the file, the picture is first turned as its EXIF orientation says.
+
 """
 import sys
 
-from PIL import Image
+from PIL import Image, ImageOps
 
 try:
     with Image.open(sys.argv[1]) as image:
         image.load()
+        if "--upright" in sys.argv[2:]:
+            image = ImageOps.exif_transpose(image)
         rgb = image.convert("RGB")
 except Exception as error:  # any refusal counts as "cannot read"
     print(error, file=sys.stderr)

@@ -421,9 +421,10 @@ class MainFormTest : public QObject {
     window->pages()->setCurrentIndex(0);
     services_.nextOpenFile = file("b.bmp");
     window->action(Command::acOpen)->trigger();
-    QCOMPARE(services_.lastFilters.size(), 6);
+    QCOMPARE(services_.lastFilters.size(), 11);
     QCOMPARE(services_.lastFilters.front(),
-             QStringLiteral("読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag)"));
+             QStringLiteral("読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag *.gif *.webp "
+                            "*.tif *.tiff *.heic *.heif *.avif)"));
     QCOMPARE(window->grpTab()->count(), 1);
     QVERIFY(!window->action(Command::acUndo)->isEnabled());
 
@@ -864,13 +865,14 @@ class MainFormTest : public QObject {
              QStringLiteral("[MainForm]\nMainFormTop=0\nMainFormLeft=0\nMainFormheight=440\n"
                             "MainFormwidth=560\nUseProgressiveEncoding=0\n"
                             "CompressionQualityValue=75\nResampleMode=0\nUseZoomMode=0\n"
-                            "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"));
+                            "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
+                            "UseExifOrientation=1\n"));
 
     std::ofstream(ini.toStdString())
         << "[PMPreviewSize]\nPreviewWidth=320\n\n[MainForm]\nMainFormTop=$10\nMainFormLeft=0x20\n"
            "MainFormheight=500\nMainFormwidth=abc\nResampleMode=7\nUseZoomMode=1\n"
            "ReduceColorMode=-5\nCompressionQualityValue=40\nHistoryMax=12\n"
-           "ResampleReductionOnly=1\n";
+           "ResampleReductionOnly=1\nUseExifOrientation=0\n";
     {
       auto window = makeWindow({}, ini);
       QCOMPARE(window->pos(), QPoint(0x20, 0x10));
@@ -885,6 +887,7 @@ class MainFormTest : public QObject {
       QVERIFY(window->workspace().options().reduceOriginal);
       QCOMPARE(window->findChild<QSlider*>(QStringLiteral("CompressionQualityBar"))->value(), 40);
       QCOMPARE(window->workspace().options().jpegQuality, 40);
+      QVERIFY(!window->workspace().options().autoOrient);
       window->close();
     }
     // Other sections survive the main window's save.
@@ -918,7 +921,8 @@ class MainFormTest : public QObject {
              (QStringList{QStringLiteral("Portable Network Graphics (*.png)"),
                           QStringLiteral("JPEG イメージファイル (*.jpg)"),
                           QStringLiteral("ビットマップ (*.bmp)"),
-                          QStringLiteral("GIF compatible RLE compression (*.gif)")}));
+                          QStringLiteral("GIF compatible RLE compression (*.gif)"),
+                          QStringLiteral("WebP イメージファイル (*.webp)")}));
     QCOMPARE(services_.lastSuffix, QStringLiteral("png"));
     QCOMPARE(services_.shownSaveFilter, 1);
 

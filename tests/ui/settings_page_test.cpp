@@ -36,6 +36,13 @@ class SettingsPageTest : public QObject {
     page.findChild<QCheckBox*>(QStringLiteral("ResampleReductionOnly"))->setChecked(true);
     page.findChild<QCheckBox*>(QStringLiteral("UseProgressiveEncoding"))->setChecked(true);
     page.findChild<QSpinBox*>(QStringLiteral("HistoryMax"))->setValue(12);
+    // JPEG files open upright unless the box is cleared.
+    auto* orientation = page.findChild<QCheckBox*>(QStringLiteral("UseExifOrientation"));
+    QCOMPARE(orientation->text(), QStringLiteral("EXIF の回転情報に従う"));
+    QVERIFY(orientation->isChecked());
+    QVERIFY(options.autoOrient);
+    orientation->setChecked(false);
+    QVERIFY(!options.autoOrient);
     QCOMPARE(options.resampleMode, 3);
     QCOMPARE(options.reduceColorMode, -1);
     QVERIFY(options.reduceOriginal);

@@ -629,7 +629,7 @@ TEST_F(WorkspaceTest, AFolderOpensInTheOrderAFileManagerShows) {
 }
 
 TEST(SavePathTest, ATypedExtensionOfASaveFormatWinsOverTheFilter) {
-  // Filters: 1 PNG, 2 JPEG, 3 BMP, 4 GIF.
+  // Filters: 1 PNG, 2 JPEG, 3 BMP, 4 GIF, 5 WebP.
   const struct {
     const char* path;
     int index;
@@ -649,6 +649,8 @@ TEST(SavePathTest, ATypedExtensionOfASaveFormatWinsOverTheFilter) {
       {"/d/scan.mag", 1, "/d/scan.png", kImagePng},
       {"/d/notes.txt", 3, "/d/notes.bmp", kImageBmp},
       {"/d/x.jp", 1, "/d/x.png", kImagePng},
+      {"/d/a", 5, "/d/a.webp", kImageWebp},
+      {"/d/x.webp", 1, "/d/x.webp", kImageWebp},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.index));
@@ -656,7 +658,7 @@ TEST(SavePathTest, ATypedExtensionOfASaveFormatWinsOverTheFilter) {
     ASSERT_NE(saveFormatFor(c.path, c.index), nullptr);
     EXPECT_EQ(saveFormatFor(c.path, c.index)->type, c.type);
   }
-  for (int outside : {0, 5}) {
+  for (int outside : {0, 6}) {
     EXPECT_EQ(savePathFor("/d/a.png", outside), "");
     EXPECT_EQ(saveFormatFor("/d/a.png", outside), nullptr);
   }
@@ -691,8 +693,8 @@ TEST_F(WorkspaceTest, SavesTheDisplayImageInEachFormatUnderTheForcedName) {
     EXPECT_EQ(back.width(), 80) << index;
     EXPECT_EQ(back.height(), 60) << index;
   }
-  EXPECT_EQ(folderEntries(folder),
-            (std::vector<std::string>{"out.bmp", "out.gif", "out.jpg", "out.png", "src.bmp"}));
+  EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"out.bmp", "out.gif", "out.jpg",
+                                                             "out.png", "out.webp", "src.bmp"}));
   // Only GIF touched the display and the history: it reduced the display.
   EXPECT_EQ(workspace.history().count(), entries + 1);
   EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format8Bit);
@@ -708,6 +710,20 @@ TEST_F(WorkspaceTest, ATypedJpegNameWithThePngFilterWritesAJpeg) {
   EXPECT_EQ(written[0], 0xFF);  // a JPEG stream's start of image
   EXPECT_EQ(written[1], 0xD8);
   EXPECT_EQ(folderEntries(folder), (std::vector<std::string>{"src.bmp", "x.jpg"}));
+}
+
+TEST_F(WorkspaceTest, JpegOpensUprightUnlessTheOptionIsOff) {
+  ASSERT_TRUE(test::writeFormatSamples(folder.path()));
+  const std::string turned = folder.file("orientation6.jpg");
+  ASSERT_TRUE(workspace.options().autoOrient);
+  ASSERT_TRUE(workspace.openImageFile(turned, true));
+  workspace.options().autoOrient = false;
+  ASSERT_TRUE(workspace.openImageFile(turned, true));
+  ASSERT_EQ(workspace.documentCount(), 2);
+  EXPECT_EQ(workspace.documents()[0].original.width(), 16);
+  EXPECT_EQ(workspace.documents()[0].original.height(), 24);
+  EXPECT_EQ(workspace.documents()[1].original.width(), 24);
+  EXPECT_EQ(workspace.documents()[1].original.height(), 16);
 }
 
 TEST_F(WorkspaceTest, SavingJpegUsesTheQualityOption) {

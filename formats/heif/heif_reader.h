@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/bitmap.h"
+
+namespace pixmend {
+
+// Decodes the primary picture of a HEIF container (HEIC, AVIF) with libheif,
+// with the container's own rotation, mirroring and cropping applied. The
+// result is Format24Bit; alpha is dropped and deeper samples are cut to 8
+// bits. A size above the pixel limit fails with OutOfMemoryError before
+// anything is decoded; every libheif failure with Error "HEIF エラー: " and
+// libheif's description.
+Bitmap readHeifData(std::span<const std::uint8_t> data);
+
+// Reads a HEIF or AVIF file as readHeifData.
+Bitmap readHeifFile(const std::string& path);
+
+}  // namespace pixmend

@@ -1,0 +1,105 @@
+#include "formats/webp/webp_reader.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/pixel_limit.h"
+
+namespace pixmend {
+
+namespace {
+
+[[noreturn]] void fail(VP8StatusCode status) {
+  if (status == VP8_STATUS_OUT_OF_MEMORY) throw OutOfMemoryError();
+  if (status == VP8_STATUS_UNSUPPORTED_FEATURE) throw Error(kUnsupportedWebpMessage);
+  throw Error(kInvalidWebpMessage);
+}
+
+struct AnimDecoderDeleter {
+  void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+
+// The row padding is not libwebp's to write; it is cleared so that a decoded
+// bitmap holds no stale bytes.
+void clearPadding(Bitmap& bitmap) {
+  const std::size_t used = static_cast<std::size_t>(bitmap.width()) * 3;
+  const std::size_t padding = static_cast<std::size_t>(bitmap.stride()) - used;
+  if (padding == 0) return;
+  for (int y = 0; y < bitmap.height(); ++y) std::memset(bitmap.row(y) + used, 0, padding);
+}
+
+// libwebp writes straight into the bitmap's block: the block's first row in
+// memory is the bottom line, so the output is flipped.
+void decodeStill(std::span<const std::uint8_t> data, Bitmap& bitmap) {
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) fail(VP8_STATUS_INVALID_PARAM);
+  config.options.flip = 1;
+  config.output.colorspace = MODE_BGR;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = bitmap.row(bitmap.height() - 1);
+  config.output.u.RGBA.stride = bitmap.stride();
+  config.output.u.RGBA.size = static_cast<std::size_t>(bitmap.stride()) * bitmap.height();
+  const VP8StatusCode status = WebPDecode(data.data(), data.size(), &config);
+  WebPFreeDecBuffer(&config.output);
+  if (status != VP8_STATUS_OK) fail(status);
+}
+
+// The first frame as the animation shows it: drawn on the canvas, which
+// libwebp's animation decoder composes.
+void decodeFirstFrame(std::span<const std::uint8_t> data, Bitmap& bitmap) {
+  WebPAnimDecoderOptions options;
+  if (!WebPAnimDecoderOptionsInit(&options)) fail(VP8_STATUS_INVALID_PARAM);
+  options.color_mode = MODE_BGRA;
+  options.use_threads = 0;
+  const WebPData stream{data.data(), data.size()};
+  const std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(
+      WebPAnimDecoderNew(&stream, &options));
+  if (decoder == nullptr) fail(VP8_STATUS_BITSTREAM_ERROR);
+  WebPAnimInfo info;
+  if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) fail(VP8_STATUS_BITSTREAM_ERROR);
+  if (static_cast<int>(info.canvas_width) != bitmap.width() ||
+      static_cast<int>(info.canvas_height) != bitmap.height())
+    fail(VP8_STATUS_BITSTREAM_ERROR);
+  std::uint8_t* canvas = nullptr;
+  int timestamp = 0;
+  if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) fail(VP8_STATUS_BITSTREAM_ERROR);
+  const std::size_t width = static_cast<std::size_t>(bitmap.width());
+  for (int y = 0; y < bitmap.height(); ++y) {
+    const std::uint8_t* in = canvas + static_cast<std::size_t>(y) * width * 4;
+    std::uint8_t* out = bitmap.row(y);
+    for (std::size_t x = 0; x < width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+  }
+}
+
+}  // namespace
+
+Bitmap readWebpData(std::span<const std::uint8_t> data) {
+  WebPBitstreamFeatures features;
+  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
+  if (status != VP8_STATUS_OK) fail(status);
+  // For an animation these are the canvas's; every frame lies within it.
+  checkPixelLimit(features.width, features.height);
+  Bitmap bitmap;
+  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  bitmap.setSizeForOverwrite(features.width, features.height);
+  if (features.has_animation) {
+    decodeFirstFrame(data, bitmap);
+  } else {
+    decodeStill(data, bitmap);
+  }
+  clearPadding(bitmap);
+  return bitmap;
+}
+
+Bitmap readWebpFile(const std::string& path) {
+  const std::vector<std::uint8_t> data = readFileBytes(path);
+  return readWebpData(data);
+}
+
+}  // namespace pixmend

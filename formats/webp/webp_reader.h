@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/bitmap.h"
+
+namespace pixmend {
+
+inline constexpr const char* kInvalidWebpMessage = "WebP イメージが不正です";
+inline constexpr const char* kUnsupportedWebpMessage = "この WebP イメージには対応していません";
+
+// Decodes a WebP stream with libwebp: a still picture, or the first frame of
+// an animation as it shows on the animation's canvas. The result is
+// Format24Bit; alpha is dropped. A size above the pixel limit fails with
+// OutOfMemoryError before anything is decoded; a damaged stream with Error
+// (kInvalidWebpMessage), a feature libwebp cannot decode with Error
+// (kUnsupportedWebpMessage).
+Bitmap readWebpData(std::span<const std::uint8_t> data);
+
+// Reads a WebP file as readWebpData.
+Bitmap readWebpFile(const std::string& path);
+
+}  // namespace pixmend

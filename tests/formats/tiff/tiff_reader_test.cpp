@@ -1,0 +1,250 @@
+#include "formats/tiff/tiff_reader.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/file_io.h"
+#include "core/pixel_limit.h"
+#include "formats/load_dispatch.h"
+#include "support/format_samples.h"
+#include "support/test_support.h"
+
+namespace pixmend {
+namespace {
+
+// A TIFF written with libtiff itself, for the kinds Pillow does not write.
+struct TiffSpec {
+  const char* name;
+  int width;
+  int height;
+  std::uint16_t bits;
+  std::uint16_t samples;
+  std::uint16_t photometric;
+  std::uint16_t planar = PLANARCONFIG_CONTIG;
+  int tile = 0;  // tile width and length; 0 for strips of three rows
+  std::uint16_t compression = COMPRESSION_NONE;
+  std::uint16_t extraSample = 0;  // EXTRASAMPLE_* when one sample is extra
+};
+
+// Sample s of pixel (x, y), every one different enough to show a mix-up.
+unsigned sampleValue(const TiffSpec& spec, int x, int y, int s) {
+  const unsigned value = static_cast<unsigned>(x * 2851 + y * 977 + s * 15013 + x * y * 31);
+  return spec.bits == 16 ? value % 65536 : value % (1u << spec.bits);
+}
+
+void writeTiff(const std::string& path, const TiffSpec& spec) {
+  const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
+  ASSERT_NE(tiff, nullptr);
+  TIFF* t = tiff.get();
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, spec.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, spec.height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, spec.bits);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, spec.photometric);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, spec.planar);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, spec.compression);
+  if (spec.extraSample != 0) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &spec.extraSample);
+  std::vector<std::uint16_t> map[3];
+  if (spec.photometric == PHOTOMETRIC_PALETTE) {
+    for (unsigned i = 0; i < (1u << spec.bits); ++i) {
+      map[0].push_back(static_cast<std::uint16_t>(i * 4099 % 65536));
+      map[1].push_back(static_cast<std::uint16_t>(65535 - i * 3001 % 65536));
+      map[2].push_back(static_cast<std::uint16_t>(i * 15000 % 65536));
+    }
+    TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
+  }
+  const int planes = spec.planar == PLANARCONFIG_SEPARATE ? spec.samples : 1;
+  const int perPlane = spec.samples / planes;
+  // One row (of one plane), packed.
+  const auto packRow = [&](int y, int plane, int width) {
+    std::vector<std::uint8_t> row((static_cast<std::size_t>(width) * perPlane * spec.bits + 7) / 8);
+    for (int x = 0; x < width; ++x) {
+      for (int s = 0; s < perPlane; ++s) {
+        const unsigned v =
+            x < spec.width && y < spec.height ? sampleValue(spec, x, y, plane * perPlane + s) : 0;
+        const std::size_t index = static_cast<std::size_t>(x) * perPlane + s;
+        if (spec.bits == 16) {
+          const auto v16 = static_cast<std::uint16_t>(v);
+          std::memcpy(row.data() + 2 * index, &v16, 2);
+        } else if (spec.bits == 8) {
+          row[index] = static_cast<std::uint8_t>(v);
+        } else {
+          const std::size_t bit = index * spec.bits;
+          row[bit / 8] |= static_cast<std::uint8_t>(v << (8 - spec.bits - bit % 8));
+        }
+      }
+    }
+    return row;
+  };
+  if (spec.tile == 0) {
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 3);
+    for (int plane = 0; plane < planes; ++plane) {
+      for (int y = 0; y < spec.height; ++y) {
+        std::vector<std::uint8_t> row = packRow(y, plane, spec.width);
+        ASSERT_EQ(TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y),
+                                    static_cast<std::uint16_t>(plane)),
+                  1);
+      }
+    }
+    return;
+  }
+  TIFFSetField(t, TIFFTAG_TILEWIDTH, spec.tile);
+  TIFFSetField(t, TIFFTAG_TILELENGTH, spec.tile);
+  for (int top = 0; top < spec.height; top += spec.tile) {
+    for (int left = 0; left < spec.width; left += spec.tile) {
+      std::vector<std::uint8_t> tile;
+      for (int y = top; y < top + spec.tile; ++y) {
+        // The tile's row: pixels left .. left + tile of the full row.
+        std::vector<std::uint8_t> full = packRow(y, 0, left + spec.tile);
+        const std::size_t skip = static_cast<std::size_t>(left) * perPlane * spec.bits / 8;
+        tile.insert(tile.end(), full.begin() + static_cast<std::ptrdiff_t>(skip), full.end());
+      }
+      ASSERT_GE(TIFFWriteTile(t, tile.data(), static_cast<std::uint32_t>(left),
+                              static_cast<std::uint32_t>(top), 0, 0),
+                0);
+    }
+  }
+}
+
+class TiffReaderTest : public test::FormatSamplesTest {};
+
+struct LayoutCase {
+  std::string name;
+  PixelFormat format;
+  std::size_t paletteSize;
+  int tolerance;  // 0 but for CMYK, which Pillow rounds its own way
+};
+
+void expectAsPillowReads(const std::string& path, const LayoutCase& c) {
+  const test::PillowPicture expected = test::decodeWithPillow(path);
+  ASSERT_TRUE(expected.read) << c.name;
+  Bitmap bitmap;
+  readImage(path, bitmap);
+  EXPECT_EQ(bitmap.pixelFormat(), c.format) << c.name;
+  EXPECT_EQ(bitmap.palette().size(), c.paletteSize) << c.name;
+  ASSERT_EQ(bitmap.width(), expected.width) << c.name;
+  ASSERT_EQ(bitmap.height(), expected.height) << c.name;
+  EXPECT_LE(test::largestDifference(test::rgbPixels(bitmap), expected.rgb), c.tolerance) << c.name;
+}
+
+// Files as Pillow writes them; the first page of two is read.
+TEST_F(TiffReaderTest, PillowFilesDecodeAsPillowDecodesThem) {
+  const LayoutCase cases[] = {
+      {"grey8.tif", PixelFormat::Format8Bit, 256, 0},
+      {"bilevel.tif", PixelFormat::Format1Bit, 2, 0},
+      {"bilevel_g4.tif", PixelFormat::Format1Bit, 2, 0},
+      {"palette8.tif", PixelFormat::Format8Bit, 256, 0},
+      {"rgb.tif", PixelFormat::Format24Bit, 0, 0},
+      {"rgb_tiff_lzw.tif", PixelFormat::Format24Bit, 0, 0},
+      {"rgb_tiff_adobe_deflate.tif", PixelFormat::Format24Bit, 0, 0},
+      {"rgb_packbits.tif", PixelFormat::Format24Bit, 0, 0},
+      {"rgba.tif", PixelFormat::Format24Bit, 0, 0},
+      {"cmyk.tif", PixelFormat::Format24Bit, 0, 1},
+      {"two_pages.tif", PixelFormat::Format24Bit, 0, 0},
+      // YCbCr through libtiff's RGBA interface; Pillow asks libjpeg for RGB.
+      {"rgb_jpeg.tif", PixelFormat::Format24Bit, 0, 3},
+  };
+  for (const LayoutCase& c : cases) expectAsPillowReads(sample(c.name), c);
+}
+
+// Kinds made with libtiff: tiles, 16-bit colour, 2- and 4-bit samples,
+// white-is-zero, separate planes, alpha.
+TEST_F(TiffReaderTest, LibtiffFilesDecodeAsPillowDecodesThem) {
+  const struct {
+    TiffSpec spec;
+    LayoutCase expected;
+  } cases[] = {
+      {{"rgb8_tiled", 40, 30, 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 16, COMPRESSION_LZW},
+       {"", PixelFormat::Format24Bit, 0, 0}},
+      {{"rgb16", 13, 7, 16, 3, PHOTOMETRIC_RGB}, {"", PixelFormat::Format24Bit, 0, 0}},
+      {{"rgb16_tiled", 20, 17, 16, 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 16},
+       {"", PixelFormat::Format24Bit, 0, 0}},
+      {{"rgba8", 11, 5, 8, 4, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 0, COMPRESSION_NONE,
+        EXTRASAMPLE_UNASSALPHA},
+       {"", PixelFormat::Format24Bit, 0, 0}},
+      {{"rgb8_planes", 9, 8, 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE},
+       {"", PixelFormat::Format24Bit, 0, 0}},
+      {{"grey4_tiled", 35, 18, 4, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16},
+       {"", PixelFormat::Format8Bit, 16, 0}},
+      {{"grey2", 15, 6, 2, 1, PHOTOMETRIC_MINISBLACK}, {"", PixelFormat::Format8Bit, 4, 0}},
+      {{"grey8_white_is_zero", 12, 9, 8, 1, PHOTOMETRIC_MINISWHITE},
+       {"", PixelFormat::Format8Bit, 256, 0}},
+      {{"bilevel_white_is_zero", 21, 4, 1, 1, PHOTOMETRIC_MINISWHITE},
+       {"", PixelFormat::Format1Bit, 2, 0}},
+      {{"palette2", 17, 5, 2, 1, PHOTOMETRIC_PALETTE}, {"", PixelFormat::Format4Bit, 4, 0}},
+      {{"palette4_tiled", 33, 20, 4, 1, PHOTOMETRIC_PALETTE, PLANARCONFIG_CONTIG, 16},
+       {"", PixelFormat::Format4Bit, 16, 0}},
+      {{"palette8", 10, 10, 8, 1, PHOTOMETRIC_PALETTE}, {"", PixelFormat::Format8Bit, 256, 0}},
+      {{"cmyk8_tiled", 18, 18, 8, 4, PHOTOMETRIC_SEPARATED, PLANARCONFIG_CONTIG, 16},
+       {"", PixelFormat::Format24Bit, 0, 1}},
+  };
+  test::TemporaryFolder folder;
+  for (const auto& c : cases) {
+    const std::string path = folder.file(std::string(c.spec.name) + ".tiff");
+    writeTiff(path, c.spec);
+    LayoutCase expected = c.expected;
+    expected.name = c.spec.name;
+    expectAsPillowReads(path, expected);
+  }
+}
+
+// Pillow clips 16-bit grey when it makes colour of it; the samples' high
+// bytes are checked against the values written instead.
+TEST_F(TiffReaderTest, SixteenBitGreyKeepsTheHighByte) {
+  const TiffSpec spec{"grey16", 23, 11, 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16};
+  test::TemporaryFolder folder;
+  const std::string tiled = folder.file("grey16.tif");
+  writeTiff(tiled, spec);
+  for (const std::string& path : {tiled, sample("grey16.tif")}) {
+    const Bitmap bitmap = readTiffFile(path);
+    ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::Format8Bit) << path;
+    ASSERT_EQ(bitmap.width(), 23);
+    ASSERT_EQ(bitmap.height(), 11);
+    for (int y = 0; y < 11; ++y) {
+      for (int x = 0; x < 23; ++x) {
+        // format_samples.py writes (x * 2851 + y * 977) % 65536.
+        const unsigned written = path == tiled ? sampleValue(spec, x, y, 0)
+                                               : static_cast<unsigned>(x * 2851 + y * 977) % 65536;
+        ASSERT_EQ(bitmap.row(y)[x], written >> 8) << path << " at " << x << "," << y;
+      }
+    }
+    EXPECT_EQ(bitmap.palette()[200].red, 200);
+  }
+}
+
+TEST_F(TiffReaderTest, DamagedFilesAndOversizedPicturesAreRefused) {
+  const std::vector<std::uint8_t> file = readFileBytes(sample("rgb_tiff_lzw.tif"));
+  std::vector<std::uint8_t> notTiff = file;
+  notTiff[0] = 'X';
+  std::vector<std::uint8_t> cut(file.begin(), file.begin() + 200);
+  std::vector<std::uint8_t> badFirstDirectory = file;
+  badFirstDirectory[4] = 0xF0;  // the first directory's offset points past the end
+  badFirstDirectory[5] = 0xFF;
+  for (const auto& [label, bytes] : {std::pair{"not TIFF", notTiff},
+                                     {"cut short", cut},
+                                     {"directory past the end", badFirstDirectory}}) {
+    try {
+      readTiffData(bytes);
+      ADD_FAILURE() << label << ": no error";
+    } catch (const OutOfMemoryError&) {
+      ADD_FAILURE() << label << ": out of memory";
+    } catch (const Error& error) {
+      EXPECT_TRUE(std::string(error.what()).starts_with(kInvalidTiffMessage))
+          << label << ": " << error.what();
+    }
+  }
+  const std::uint64_t limit = maxPixels();
+  setMaxPixels(33 * 21 - 1);
+  EXPECT_THROW(readTiffData(file), OutOfMemoryError);
+  setMaxPixels(limit);
+}
+
+}  // namespace
+}  // namespace pixmend
