@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/bitmap.h"
 #include "formats/load_dispatch.h"
@@ -73,6 +74,34 @@ TEST(CliFormats, DamagedHeifFilesPrintOnlyTheToolsMessage) {
     EXPECT_EQ(r.status, 1) << name;
     EXPECT_TRUE(r.output.starts_with(path + ": HEIF エラー: ")) << r.output;
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+  }
+}
+
+// Silencing the HEVC decoder redirects the process's standard error; with
+// several files at once the redirections must take turns and never swallow
+// another file's line: every failure keeps its one line, nothing else shows.
+TEST(CliFormats, DamagedHeifFilesOnSeveralThreadsKeepEveryOtherLine) {
+  test::TemporaryFolder folder;
+  const std::string heic = test::testDataPath("fuzz/heif/hevc-sps-width-libde265-prints.heic");
+  std::string inputs;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 8; ++i) {
+    const std::string copy = folder.file("damaged" + std::to_string(i) + ".heic");
+    std::filesystem::copy_file(heic, copy);
+    const std::string missing = folder.file("missing" + std::to_string(i) + ".bmp");
+    inputs += " " + shellQuote(copy) + " " + shellQuote(missing);
+    expected.push_back(missing + ": file not found");
+    expected.push_back(copy + ": HEIF エラー: ");
+  }
+  const std::filesystem::path out = folder.path() / "out";
+  std::filesystem::create_directory(out);
+  const auto r = cli("convert -j 4" + inputs + " -d " + shellQuote(out.string()) + " -f png");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(static_cast<std::size_t>(std::count(r.output.begin(), r.output.end(), '\n')),
+            expected.size())
+      << r.output;
+  for (const std::string& line : expected) {
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
   }
 }
 
