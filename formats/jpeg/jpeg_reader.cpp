@@ -1,8 +1,10 @@
 #include "formats/jpeg/jpeg_reader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
+#include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "formats/jpeg/jpeg_error.h"
@@ -100,7 +102,10 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput) {
     throw JpegError(JERR_CONVERSION_NOTIMPL);
   const int width = static_cast<int>(info.output_width);
   const int height = static_cast<int>(info.output_height);
-  bitmap.setSize(width, height);
+  // Every row is written below, padding included, so the block is not filled first.
+  bitmap.setSizeForOverwrite(width, height);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * (quantize ? 1 : 3);
+  const std::size_t padding = static_cast<std::size_t>(bitmap.stride()) - rowBytes;
 
   if (quantize) {
     Palette palette(static_cast<std::size_t>(info.actual_number_of_colors));
@@ -124,6 +129,7 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput) {
     JDIMENSION got = 0;
     decompressor.run([&] { got = jpeg_read_scanlines(&info, &target, 1); });
     if (got == 0) break;
+    if (padding > 0) std::memset(out + rowBytes, 0, padding);
     if (cmyk) {
       for (int x = 0; x < width; ++x) {
         const JSAMPLE* ink = inkRow.data() + 4 * x;
@@ -132,6 +138,14 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput) {
         out[3 * x + 2] = inkToLight(ink[0], ink[3], inverted);
       }
     }
+  }
+  // A source that never suspends gives every row; should one be missing, it
+  // is white rather than undefined.
+  if (info.output_scanline < info.output_height) {
+    const int done = static_cast<int>(info.output_scanline);
+    bitmap.canvas().fillRect({0, done, width, height}, kWhite);
+    for (int y = done; y < height && padding > 0; ++y)
+      std::memset(bitmap.row(y) + rowBytes, 0, padding);
   }
   decompressor.run([&] { jpeg_finish_decompress(&info); });
   return bitmap;

@@ -11,12 +11,12 @@ namespace {
 TEST(NaturalOrder, SortsNamesTheWayAFileManagerShowsThem) {
   std::vector<std::string> paths = {
       "/d/img10.png", "/d/IMG1.png", "/d/img2.png", "/d/b.jpg", "/d/A.bmp", "/d/a.bmp",
-      "/d/img02.png", "/d/x100y2", "/d/x100y10", "/d/x99",     "/d/img",   "/d/img2.PNG",
+      "/d/img02.png", "/d/x100y2",   "/d/x100y10",  "/d/x99",   "/d/img",   "/d/img2.PNG",
   };
   sortByNaturalName(paths);
   const std::vector<std::string> expected = {
-      "/d/A.bmp",     "/d/a.bmp",     "/d/b.jpg",     "/d/img",    "/d/IMG1.png", "/d/img02.png",
-      "/d/img2.PNG",  "/d/img2.png",  "/d/img10.png", "/d/x99",    "/d/x100y2",   "/d/x100y10",
+      "/d/A.bmp",    "/d/a.bmp",    "/d/b.jpg",     "/d/img", "/d/IMG1.png", "/d/img02.png",
+      "/d/img2.PNG", "/d/img2.png", "/d/img10.png", "/d/x99", "/d/x100y2",   "/d/x100y10",
   };
   EXPECT_EQ(paths, expected);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "formats/jpeg/jpeg_error.h"
+#include "formats/jpeg/jpeg_writer.h"
 #include "formats/jpeg/libjpeg.h"
 #include "formats/load_dispatch.h"
 #include "support/jpeg_tools.h"
@@ -165,6 +167,29 @@ TEST(JpegReader, TruncatedStreamDecodesLikeDjpeg) {
   EXPECT_EQ(bitmap.width(), 227);
   EXPECT_EQ(bitmap.height(), 149);
   EXPECT_TRUE(rgbPixels(bitmap) == djpeg("", path).rgb);
+}
+
+// The reader writes its rows into a block it does not clear first; the bytes
+// past the last pixel of each row must still come out 0, even when the block
+// is one freed before with other bytes in it.
+TEST(JpegReader, RowPaddingIsZeroInAReusedBlock) {
+  constexpr int kWidth = 1401;  // 4203 bytes of pixels in a stride of 4204
+  constexpr int kHeight = 1000;
+  test::TemporaryFolder folder;
+  Bitmap picture;
+  picture.setPixelFormat(PixelFormat::Format24Bit);
+  picture.setSize(kWidth, kHeight);
+  const std::string path = folder.file("wide.jpg");
+  writeJpegFile(picture, path, 75, false);
+  const std::vector<std::uint8_t> data = readFileBytes(path);
+  {
+    Bitmap dirty = picture;
+    for (int y = 0; y < kHeight; ++y) std::memset(dirty.row(y), 0xAB, dirty.stride());
+  }
+  const Bitmap bitmap = readJpegData(data);
+  ASSERT_EQ(bitmap.stride(), 4204);
+  for (int y = 0; y < kHeight; ++y) ASSERT_EQ(bitmap.row(y)[4203], 0) << "row " << y;
+  EXPECT_EQ(bitmap.pixel(kWidth - 1, kHeight - 1), kWhite);
 }
 
 TEST(JpegReader, ReadImageDispatchesJpegExtensions) {
