@@ -1,5 +1,6 @@
 #include "formats/jpeg/jpeg_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/thread_pool.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_memory_source.h"
 #include "formats/jpeg/libjpeg.h"
@@ -62,7 +64,8 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> data) {
   return header;
 }
 
-Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput) {
+Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
+                    int parallelFromRows) {
   readJpegHeader(data);
 
   Decompressor decompressor(data);
@@ -122,31 +125,82 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput) {
 
   std::vector<JSAMPLE> inkRow(cmyk ? static_cast<std::size_t>(width) * 4 : 0);
   const bool inverted = info.saw_Adobe_marker != FALSE;
-  while (info.output_scanline < info.output_height) {
-    const int y = static_cast<int>(info.output_scanline);
-    std::uint8_t* out = bitmap.row(y);
-    JSAMPROW target = cmyk ? inkRow.data() : out;
-    JDIMENSION got = 0;
-    decompressor.run([&] { got = jpeg_read_scanlines(&info, &target, 1); });
-    if (got == 0) break;
-    if (padding > 0) std::memset(out + rowBytes, 0, padding);
-    if (cmyk) {
-      for (int x = 0; x < width; ++x) {
-        const JSAMPLE* ink = inkRow.data() + 4 * x;
-        out[3 * x] = inkToLight(ink[2], ink[3], inverted);
-        out[3 * x + 1] = inkToLight(ink[1], ink[3], inverted);
-        out[3 * x + 2] = inkToLight(ink[0], ink[3], inverted);
+  std::uint8_t* const topRow = bitmap.row(0);
+  const std::ptrdiff_t stride = bitmap.stride();
+  // Reads rows from the decompressor's next one up to `end`; returns the row
+  // it reached.
+  auto readRows = [&](Decompressor& from, int end) {
+    jpeg_decompress_struct& in = from.info();
+    while (static_cast<int>(in.output_scanline) < end) {
+      std::uint8_t* out = topRow - static_cast<std::ptrdiff_t>(in.output_scanline) * stride;
+      JSAMPROW target = cmyk ? inkRow.data() : out;
+      JDIMENSION got = 0;
+      from.run([&] { got = jpeg_read_scanlines(&in, &target, 1); });
+      if (got == 0) break;
+      if (padding > 0) std::memset(out + rowBytes, 0, padding);
+      if (cmyk) {
+        for (int x = 0; x < width; ++x) {
+          const JSAMPLE* ink = inkRow.data() + 4 * x;
+          out[3 * x] = inkToLight(ink[2], ink[3], inverted);
+          out[3 * x + 1] = inkToLight(ink[1], ink[3], inverted);
+          out[3 * x + 2] = inkToLight(ink[0], ink[3], inverted);
+        }
       }
     }
-  }
+    return static_cast<int>(in.output_scanline);
+  };
   // A source that never suspends gives every row; should one be missing, it
   // is white rather than undefined.
-  if (info.output_scanline < info.output_height) {
-    const int done = static_cast<int>(info.output_scanline);
-    bitmap.canvas().fillRect({0, done, width, height}, kWhite);
-    for (int y = done; y < height && padding > 0; ++y)
+  auto whiten = [&](int from, int to) {
+    if (from >= to) return;
+    bitmap.canvas().fillRect({0, from, width, to}, kWhite);
+    for (int y = from; y < to && padding > 0; ++y)
       std::memset(bitmap.row(y) + rowBytes, 0, padding);
+  };
+
+  // A large colour picture in one scan is decoded in two parts at once: the
+  // top rows by this decompressor, the rest by a second one that skips to
+  // them. Skipping still decodes the entropy-coded data (only the transform,
+  // upsampling and colour conversion are saved), so the top part is the
+  // larger one. The rows are those one decompressor gives.
+  ThreadPool& pool = ThreadPool::shared();
+  if (!quantize && !cmyk && !jpeg_has_multiple_scans(&info) && height >= parallelFromRows &&
+      pool.threadCount() > 1) {
+    const int rowGroup = info.max_v_samp_factor * info.min_DCT_scaled_size;
+    const int split = std::max(rowGroup, height * 7 / 10 / rowGroup * rowGroup);
+    if (split < height) {
+      int topReached = 0;
+      int restReached = height;
+      pool.run(2, [&](int task, int) {
+        if (task == 0) {
+          topReached = readRows(decompressor, split);
+          return;
+        }
+        Decompressor rest(data);
+        jpeg_decompress_struct& restInfo = rest.info();
+        rest.run([&] { jpeg_read_header(&restInfo, TRUE); });
+        restInfo.scale_num = 1;
+        restInfo.scale_denom = 1;
+        restInfo.do_block_smoothing = TRUE;
+        restInfo.out_color_space = info.out_color_space;
+        rest.run([&] { jpeg_start_decompress(&restInfo); });
+        if (restInfo.output_width != info.output_width ||
+            restInfo.output_height != info.output_height ||
+            restInfo.output_components != info.output_components)
+          throw JpegError(JERR_CONVERSION_NOTIMPL);
+        rest.run([&] { jpeg_skip_scanlines(&restInfo, static_cast<JDIMENSION>(split)); });
+        restReached = static_cast<int>(restInfo.output_scanline);
+        if (restReached != split) return;
+        restReached = readRows(rest, height);
+        rest.run([&] { jpeg_finish_decompress(&restInfo); });
+      });
+      whiten(topReached, split);
+      whiten(std::max(restReached, split), height);
+      return bitmap;
+    }
   }
+
+  whiten(readRows(decompressor, height), height);
   decompressor.run([&] { jpeg_finish_decompress(&info); });
   return bitmap;
 }

@@ -31,8 +31,11 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> data);
 // quantizer's palette (at most 236 entries) when quantizedOutput is set.
 // CMYK and YCCK streams are converted to colour. libjpeg failures raise
 // JpegError; a picture too large for a Bitmap raises OutOfMemoryError.
-Bitmap readJpegData(std::span<const std::uint8_t> data,
-                    bool quantizedOutput = kJpegQuantizedOutput);
+// A colour picture in one scan of parallelFromRows rows or more is decoded
+// in two parts on the thread pool, with the same result.
+inline constexpr int kJpegParallelRows = 1024;
+Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput = kJpegQuantizedOutput,
+                    int parallelFromRows = kJpegParallelRows);
 
 // Reads a JPEG file as readJpegData with the display's settings.
 Bitmap readJpegFile(const std::string& path);
