@@ -75,6 +75,7 @@ void TLZWEncoder::clear() {
   clearPending_ = true;
   emit(clearCode_);
   table_.clear();
+  latestChild_.fill(0);
   nextFree_ = clearCode_ + 2;
 }
 
@@ -88,10 +89,18 @@ void TLZWEncoder::encode(const std::uint8_t* pixels, std::size_t count) {
   const std::uint8_t* const end = pixels + (count - 1);
   while (pixels != end) {
     const std::uint8_t pixel = *pixels++;
+    std::uint32_t& child = latestChild_[static_cast<std::size_t>(prefix)];
+    const std::uint32_t tag = static_cast<std::uint32_t>(pixel + 1) << 12;
+    if ((child & 0xFFFFF000u) == tag) {
+      prefix = static_cast<int>(child & 0xFFF);
+      continue;
+    }
     const std::uint32_t key = THashTable::keyOf(prefix, pixel);
     const std::size_t at = table_.find(key);
     if (table_.holds(at)) {
-      prefix = table_.codeAt(at);
+      const int code = table_.codeAt(at);
+      child = tag | static_cast<std::uint32_t>(code);
+      prefix = code;
       continue;
     }
     emit(prefix);
@@ -99,6 +108,7 @@ void TLZWEncoder::encode(const std::uint8_t* pixels, std::size_t count) {
     if (nextFree_ >= 4095 || !table_.insertAt(at, key, nextFree_)) {
       clear();
     } else {
+      child = tag | static_cast<std::uint32_t>(nextFree_);
       ++nextFree_;
     }
   }

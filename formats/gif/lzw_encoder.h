@@ -109,6 +109,10 @@ class TLZWEncoder {
   int nextFree_ = 0;
   bool clearPending_ = false;
   THashTable table_;
+  // The latest child of each code: (pixel + 1) << 12 | code, 0 for none. In
+  // runs and repeated patterns the next pixel is most often that child's, and
+  // one look here is cheaper than a probe of the table.
+  std::array<std::uint32_t, 4096> latestChild_{};
 };
 
 }  // namespace pixmend
