@@ -36,7 +36,8 @@ class ThreadPool {
  private:
   void startWorkers(int count);
   void stopWorkers();
-  void workerLoop(int thread);
+  // seen: the runs that were started before this worker.
+  void workerLoop(int thread, std::size_t seen);
   void work(int thread);
 
   std::mutex runMutex_;  // one run() at a time
