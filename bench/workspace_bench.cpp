@@ -144,10 +144,10 @@ int main(int argc, char** argv) {
   Timings read, decode, fit;
   for (int run = 0; run < runs; ++run) {
     read.begin();
-    const std::vector<std::uint8_t> bytes = pixmend::readFileBytes(first);
+    const pixmend::PixelMemory bytes = pixmend::readFileBlock(first);
     read.end();
     decode.begin();
-    pixmend::Bitmap original = pixmend::readJpegData(bytes);
+    pixmend::Bitmap original = pixmend::readJpegData({bytes.data(), bytes.size()});
     decode.end();
     pixmend::Bitmap display = original;
     fit.begin();

@@ -206,8 +206,8 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
 }
 
 Bitmap readJpegFile(const std::string& path) {
-  const std::vector<std::uint8_t> data = readFileBytes(path);
-  return readJpegData(data);
+  const PixelMemory data = readFileBlock(path);
+  return readJpegData({data.data(), data.size()});
 }
 
 }  // namespace pixmend
