@@ -26,20 +26,31 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kWidth = 1600;
 constexpr int kHeight = 1200;
-constexpr int kRuns = 9;
+constexpr int kRuns = 15;
 
-// The median time of kRuns calls, in milliseconds.
-double medianMs(const std::function<void()>& work) {
-  std::vector<double> times;
-  for (int i = 0; i < kRuns; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    times.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count());
+// The median and the best of kRuns calls of each piece of work, in
+// milliseconds; the pieces take turns, so that a busy spell on a shared
+// machine falls on both alike.
+struct Times {
+  double median;
+  double best;
+};
+std::vector<Times> timesInTurn(const std::vector<std::function<void()>>& works) {
+  std::vector<std::vector<double>> times(works.size());
+  for (int i = 0; i < kRuns; ++i)
+    for (std::size_t w = 0; w < works.size(); ++w) {
+      const auto start = std::chrono::steady_clock::now();
+      works[w]();
+      times[w].push_back(
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+              .count());
+    }
+  std::vector<Times> result;
+  for (auto& t : times) {
+    std::sort(t.begin(), t.end());
+    result.push_back({t[t.size() / 2], t.front()});
   }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
+  return result;
 }
 
 // A photo-like picture (smooth shapes, fine noise) or a flat one (few
@@ -123,29 +134,36 @@ std::size_t giflibDecode(const Bytes& file) {
 
 void benchmark(const char* name, const Bitmap& picture) {
   Bytes ours, theirs;
-  const double ourEncode = medianMs([&] {
-    pixmend::TGIFImage image;
-    image.importBitmap(picture);
-    ours = image.saveToBytes();
-  });
-  const double theirEncode = medianMs([&] { theirs = giflibEncode(picture); });
+  const std::vector<Times> encodes = timesInTurn({[&] {
+                                                    pixmend::TGIFImage image;
+                                                    image.importBitmap(picture);
+                                                    ours = image.saveToBytes();
+                                                  },
+                                                  [&] { theirs = giflibEncode(picture); }});
   Bitmap decoded;
-  const double ourDecode = medianMs([&] {
-    pixmend::TGIFImage image;
-    image.loadFromBytes(ours);
-    decoded = image.toBitmap();
-  });
   std::size_t giflibPixels = 0;
-  const double theirDecode = medianMs([&] { giflibPixels = giflibDecode(ours); });
+  const std::vector<Times> decodes = timesInTurn({[&] {
+                                                    pixmend::TGIFImage image;
+                                                    image.loadFromBytes(ours);
+                                                    decoded = image.toBitmap();
+                                                  },
+                                                  [&] { giflibPixels = giflibDecode(ours); }});
   if (decoded.width() != kWidth || giflibPixels != static_cast<std::size_t>(kWidth) * kHeight)
     throw std::runtime_error("decoded sizes differ");
 
-  std::printf("%s picture, %dx%d, 8-bit (median of %d runs)\n", name, kWidth, kHeight, kRuns);
-  std::printf("  encode  Pixmend %7.2f ms (%zu bytes)  giflib %7.2f ms (%zu bytes)  ratio %.2f\n",
-              ourEncode, ours.size(), theirEncode, theirs.size(), ourEncode / theirEncode);
+  std::printf("%s picture, %dx%d, 8-bit (median / best of %d runs, taken in turn)\n", name, kWidth,
+              kHeight, kRuns);
   std::printf(
-      "  decode  Pixmend %7.2f ms                giflib %7.2f ms                ratio %.2f\n",
-      ourDecode, theirDecode, ourDecode / theirDecode);
+      "  encode  Pixmend %6.2f / %6.2f ms (%zu bytes)  giflib %6.2f / %6.2f ms (%zu bytes)  "
+      "ratio %.2f / %.2f\n",
+      encodes[0].median, encodes[0].best, ours.size(), encodes[1].median, encodes[1].best,
+      theirs.size(), encodes[0].median / encodes[1].median, encodes[0].best / encodes[1].best);
+  std::printf(
+      "  decode  Pixmend %6.2f / %6.2f ms                 giflib %6.2f / %6.2f ms                 "
+      "ratio %.2f / %.2f\n",
+      decodes[0].median, decodes[0].best, decodes[1].median, decodes[1].best,
+      decodes[0].median / decodes[1].median, decodes[0].best / decodes[1].best);
+  std::printf("  same encoded bytes as giflib: %s\n", ours == theirs ? "yes" : "no");
 }
 
 }  // namespace

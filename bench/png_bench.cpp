@@ -11,6 +11,10 @@
 //
 // Peak memory of a decode is measured in a fresh process (the program runs
 // itself with --decode-rss FILE).
+//
+// The encode on the thread pool is then timed by the wall clock, one thread
+// against two in turn (best of the encode repeats), beside zlib's one-stream
+// deflate of the same rows, which is what one core can do at best.
 #include <png.h>
 #include <sys/resource.h>
 #include <zlib.h>
@@ -30,6 +34,7 @@
 
 #include "core/bitmap.h"
 #include "core/file_io.h"
+#include "core/thread_pool.h"
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_encoder.h"
 
@@ -42,6 +47,12 @@ using Bytes = std::vector<std::uint8_t>;
 double cpuMs() {
   timespec now{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+double wallMs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
   return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
@@ -336,6 +347,36 @@ int main(int argc, char** argv) {
     std::printf("  encode / Pillow encode        %.3f\n", ourEncode / pillowEncode);
     std::printf("  decode / Pillow decode        %.3f\n", ourDecode / pillowDecode);
   }
+
+  // Wall clock: the same encode with the pool at one thread and at two.
+  pixmend::ThreadPool& pool = pixmend::ThreadPool::shared();
+  const int threads = pool.threadCount();
+  std::vector<double> wall(3, 1e300);
+  Bytes oneThread, twoThreads;
+  for (int r = 0; r < encodeRepeats; ++r) {
+    pool.setThreadCount(1);
+    double start = wallMs();
+    oneThread = pixmend::pngFileData(image);
+    wall[0] = std::min(wall[0], wallMs() - start);
+    pool.setThreadCount(2);
+    start = wallMs();
+    twoThreads = pixmend::pngFileData(image);
+    wall[1] = std::min(wall[1], wallMs() - start);
+    start = wallMs();
+    deflateLevel7(filtered, deflated);
+    wall[2] = std::min(wall[2], wallMs() - start);
+  }
+  pool.setThreadCount(threads);
+  std::printf("\nwall clock, best of %d, taken in turn\n", encodeRepeats);
+  std::printf("Pixmend encode (Sub, level 7), 1 thread   %.1f\n", wall[0]);
+  std::printf("Pixmend encode (Sub, level 7), 2 threads   %.1f\n", wall[1]);
+  std::printf("zlib level-7 deflate of the rows, one stream, 1 thread   %.1f\n", wall[2]);
+  std::printf("  2 threads / 1 thread %.3f; 2 threads / one-stream deflate %.3f\n",
+              wall[1] / wall[0], wall[1] / wall[2]);
+  std::printf(
+      "  same file from 1 and 2 threads: %s; size %.2f MB, %.3f%% above the one stream\n",
+      oneThread == twoThreads ? "yes" : "NO", static_cast<double>(twoThreads.size()) / 1e6,
+      100.0 * (static_cast<double>(twoThreads.size()) / static_cast<double>(floorSize) - 1));
 
   long before = 0, peak = 0;
   // A named string, not a temporary, after the first literal: g++ 12 at -O3

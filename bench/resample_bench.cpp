@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "core/thread_pool.h"
 #include "formats/bmp/bmp_writer.h"
 #include "resample/bilinear_resize.h"
 #include "resample/filtered_resample.h"
 #include "resample/filters.h"
-#include "resample/thread_pool.h"
 
 namespace {
 

@@ -8,14 +8,17 @@
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/out_of_memory.h"
+#include "core/pixel_memory.h"
 #include "core/pixel_rows.h"
 #include "core/standard_palettes.h"
 
 namespace pixmend {
 
 struct Bitmap::PixelBlock {
-  std::unique_ptr<std::uint8_t[]> bytes;
-  std::size_t size = 0;
+  explicit PixelBlock(std::size_t size) : memory(size) {}
+  std::uint8_t* bytes() const { return memory.data(); }
+  std::size_t size() const { return memory.size(); }
+  PixelMemory memory;
 };
 
 Bitmap::Bitmap() = default;
@@ -29,28 +32,24 @@ std::shared_ptr<Bitmap::PixelBlock> Bitmap::allocate(int width, int height, int 
   const std::uint64_t stride = static_cast<std::uint64_t>(strideFor(width, bitsPerPixel));
   const std::uint64_t size = stride * static_cast<std::uint64_t>(height);  // both below 2^37
   if (size > kMaxPixelBytes) throw OutOfMemoryError();
-  return withOutOfMemoryError([size] {
-    auto block = std::make_shared<PixelBlock>();
-    // The callers write every byte, so the block is not cleared here.
-    block->bytes = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
-    block->size = static_cast<std::size_t>(size);
-    return block;
-  });
+  // The callers write every byte, so the block is not cleared here.
+  return withOutOfMemoryError(
+      [size] { return std::make_shared<PixelBlock>(static_cast<std::size_t>(size)); });
 }
 
 void Bitmap::detach() {
   if (pixels_ && pixels_.use_count() > 1) {
     auto copy = allocate(width_, height_, bitsPerPixel_);
-    std::memcpy(copy->bytes.get(), pixels_->bytes.get(), pixels_->size);
+    std::memcpy(copy->bytes(), pixels_->bytes(), pixels_->size());
     pixels_ = std::move(copy);
   }
 }
 
-const std::uint8_t* Bitmap::data() const { return pixels_ ? pixels_->bytes.get() : nullptr; }
+const std::uint8_t* Bitmap::data() const { return pixels_ ? pixels_->bytes() : nullptr; }
 
 std::uint8_t* Bitmap::ownData() {
   detach();
-  return pixels_ ? pixels_->bytes.get() : nullptr;
+  return pixels_ ? pixels_->bytes() : nullptr;
 }
 
 void Bitmap::checkRow(int y) const {
@@ -61,7 +60,7 @@ std::uint8_t* Bitmap::row(int y) {
   checkRow(y);
   if (format_ == PixelFormat::FormatDevice) format_ = PixelFormat::Format32Bit;
   detach();
-  return rowIn(pixels_->bytes.get(), y);
+  return rowIn(pixels_->bytes(), y);
 }
 
 const std::uint8_t* Bitmap::row(int y) const {
@@ -132,7 +131,7 @@ void Bitmap::resize(int width, int height) {
   width_ = width;
   height_ = height;
   stride_ = static_cast<int>(strideFor(width_, bitsPerPixel_));
-  std::uint8_t* base = block->bytes.get();
+  std::uint8_t* base = block->bytes();
   int keptRows = 0;
   int keptColumns = 0;
   if (hadPixels) {
@@ -218,7 +217,7 @@ void Bitmap::setPixelFormat(PixelFormat format) {
   const std::size_t usedBytes = static_cast<std::size_t>((std::int64_t{width_} * bits + 7) / 8);
   for (int y = 0; y < height_; ++y) {
     decodeRow(std::as_const(*this).row(y), width_, from, bgrx.data());
-    std::uint8_t* out = block->bytes.get() + (height_ - 1 - y) * newStride;
+    std::uint8_t* out = block->bytes() + (height_ - 1 - y) * newStride;
     encodeRow(bgrx.data(), width_, to, nearest ? &*nearest : nullptr, out);
     std::memset(out + usedBytes, 0, static_cast<std::size_t>(newStride) - usedBytes);
   }

@@ -51,6 +51,24 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
   return bytes;
 }
 
+PixelMemory readFileBlock(const std::string& path) {
+  File file(std::fopen(path.c_str(), "rb"));
+  struct stat info {};
+  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
+    throw Error(cannotOpen(path));
+  PixelMemory block(static_cast<std::size_t>(info.st_size));
+  const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
+  // A file that changed size while being read is read again the plain way.
+  if (std::ferror(file.get())) throw Error(cannotOpen(path));
+  if (got != block.size() || std::fgetc(file.get()) != EOF) {
+    const std::vector<std::uint8_t> bytes = readFileBytes(path);
+    PixelMemory copy(bytes.size());
+    if (!bytes.empty()) std::memcpy(copy.data(), bytes.data(), bytes.size());
+    return copy;
+  }
+  return block;
+}
+
 void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
   File file(std::fopen(path.c_str(), "wb"));
   if (!file) throw Error(cannotOpen(path));

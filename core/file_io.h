@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "core/pixel_memory.h"
+
 namespace pixmend {
 
 // The whole content of a file; an Error naming the file when it cannot be read.
 std::vector<std::uint8_t> readFileBytes(const std::string& path);
+
+// The same in a PixelMemory block, for files of several MiB that are read
+// whole and dropped soon (a big photo): the block comes on huge pages or from
+// one freed before, where a fresh vector would pay a page fault every 4 KiB.
+PixelMemory readFileBlock(const std::string& path);
 
 // Writes bytes to path, replacing what was there.
 void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes);

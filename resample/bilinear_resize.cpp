@@ -7,9 +7,9 @@
 
 #include "core/error.h"
 #include "core/out_of_memory.h"
+#include "core/thread_pool.h"
 #include "hwy/aligned_allocator.h"
 #include "resample/bilinear_resize_kernels.h"
-#include "resample/thread_pool.h"
 
 namespace pixmend {
 

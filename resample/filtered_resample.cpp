@@ -7,10 +7,10 @@
 
 #include "core/error.h"
 #include "core/out_of_memory.h"
+#include "core/thread_pool.h"
 #include "hwy/aligned_allocator.h"
 #include "resample/filtered_resample_kernels.h"
 #include "resample/tap_list.h"
-#include "resample/thread_pool.h"
 
 namespace pixmend {
 

@@ -6,7 +6,7 @@
 
 #include "core/error.h"
 #include "core/out_of_memory.h"
-#include "resample/thread_pool.h"
+#include "core/thread_pool.h"
 
 namespace pixmend {
 

@@ -10,7 +10,11 @@ void TGIFWriter::flush() {
 }
 
 void GifCodePacker::finish() {
-  if (pending_ > 0) writer_.put(static_cast<std::uint8_t>(accumulator_));
+  while (pending_ > 0) {
+    writer_.put(static_cast<std::uint8_t>(accumulator_));
+    accumulator_ >>= 8;
+    pending_ -= 8;
+  }
   accumulator_ = 0;
   pending_ = 0;
 }

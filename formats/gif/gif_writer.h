@@ -19,6 +19,17 @@ class TGIFWriter {
     buffer_[++count_] = byte;
     if (count_ == 255) flush();
   }
+  // Four bytes, the low byte first.
+  void putFour(std::uint32_t bytes) {
+    if (count_ > 251) {
+      for (int i = 0; i < 4; ++i) put(static_cast<std::uint8_t>(bytes >> (8 * i)));
+      return;
+    }
+    for (int i = 0; i < 4; ++i)
+      buffer_[count_ + 1 + i] = static_cast<std::uint8_t>(bytes >> (8 * i));
+    count_ += 4;
+    if (count_ == 255) flush();
+  }
   // Writes a partly filled sub-block; an empty one is never written.
   void flush();
 
@@ -33,21 +44,22 @@ class GifCodePacker {
  public:
   explicit GifCodePacker(TGIFWriter& writer) : writer_(writer) {}
 
+  // The bytes go out four at a time, as soon as 32 bits are pending.
   void put(unsigned code, int width) {
-    accumulator_ |= static_cast<std::uint32_t>(code) << pending_;
+    accumulator_ |= static_cast<std::uint64_t>(code) << pending_;
     pending_ += width;
-    while (pending_ >= 8) {
-      writer_.put(static_cast<std::uint8_t>(accumulator_));
-      accumulator_ >>= 8;
-      pending_ -= 8;
+    if (pending_ >= 32) {
+      writer_.putFour(static_cast<std::uint32_t>(accumulator_));
+      accumulator_ >>= 32;
+      pending_ -= 32;
     }
   }
-  // Emits the bits still pending as one last byte, its unused high bits 0.
+  // Emits the bits still pending, the last byte's unused high bits 0.
   void finish();
 
  private:
   TGIFWriter& writer_;
-  std::uint32_t accumulator_ = 0;
+  std::uint64_t accumulator_ = 0;
   int pending_ = 0;
 };
 

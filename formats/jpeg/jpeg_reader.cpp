@@ -1,12 +1,15 @@
 #include "formats/jpeg/jpeg_reader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
+#include "core/thread_pool.h"
 #include "formats/jpeg/exif_orientation.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_memory_source.h"
@@ -76,7 +79,7 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> data) {
 }
 
 Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
-                    Orientation* orientation) {
+                    Orientation* orientation, int parallelFromRows) {
   readJpegHeader(data);
 
   Decompressor decompressor(data);
@@ -121,7 +124,10 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
     throw JpegError(JERR_CONVERSION_NOTIMPL);
   const int width = static_cast<int>(info.output_width);
   const int height = static_cast<int>(info.output_height);
-  bitmap.setSize(width, height);
+  // Every row is written below, padding included, so the block is not filled first.
+  bitmap.setSizeForOverwrite(width, height);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * (quantize ? 1 : 3);
+  const std::size_t padding = static_cast<std::size_t>(bitmap.stride()) - rowBytes;
 
   if (quantize) {
     Palette palette(static_cast<std::size_t>(info.actual_number_of_colors));
@@ -138,30 +144,91 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
 
   std::vector<JSAMPLE> inkRow(cmyk ? static_cast<std::size_t>(width) * 4 : 0);
   const bool inverted = info.saw_Adobe_marker != FALSE;
-  while (info.output_scanline < info.output_height) {
-    const int y = static_cast<int>(info.output_scanline);
-    std::uint8_t* out = bitmap.row(y);
-    JSAMPROW target = cmyk ? inkRow.data() : out;
-    JDIMENSION got = 0;
-    decompressor.run([&] { got = jpeg_read_scanlines(&info, &target, 1); });
-    if (got == 0) break;
-    if (cmyk) {
-      for (int x = 0; x < width; ++x) {
-        const JSAMPLE* ink = inkRow.data() + 4 * x;
-        out[3 * x] = inkToLight(ink[2], ink[3], inverted);
-        out[3 * x + 1] = inkToLight(ink[1], ink[3], inverted);
-        out[3 * x + 2] = inkToLight(ink[0], ink[3], inverted);
+  std::uint8_t* const topRow = bitmap.row(0);
+  const std::ptrdiff_t stride = bitmap.stride();
+  // Reads rows from the decompressor's next one up to `end`; returns the row
+  // it reached.
+  auto readRows = [&](Decompressor& from, int end) {
+    jpeg_decompress_struct& in = from.info();
+    while (static_cast<int>(in.output_scanline) < end) {
+      std::uint8_t* out = topRow - static_cast<std::ptrdiff_t>(in.output_scanline) * stride;
+      JSAMPROW target = cmyk ? inkRow.data() : out;
+      JDIMENSION got = 0;
+      from.run([&] { got = jpeg_read_scanlines(&in, &target, 1); });
+      if (got == 0) break;
+      if (padding > 0) std::memset(out + rowBytes, 0, padding);
+      if (cmyk) {
+        for (int x = 0; x < width; ++x) {
+          const JSAMPLE* ink = inkRow.data() + 4 * x;
+          out[3 * x] = inkToLight(ink[2], ink[3], inverted);
+          out[3 * x + 1] = inkToLight(ink[1], ink[3], inverted);
+          out[3 * x + 2] = inkToLight(ink[0], ink[3], inverted);
+        }
       }
     }
+    return static_cast<int>(in.output_scanline);
+  };
+  // A source that never suspends gives every row; should one be missing, it
+  // is white rather than undefined.
+  auto whiten = [&](int from, int to) {
+    if (from >= to) return;
+    bitmap.canvas().fillRect({0, from, width, to}, kWhite);
+    for (int y = from; y < to && padding > 0; ++y)
+      std::memset(bitmap.row(y) + rowBytes, 0, padding);
+  };
+
+  // A large colour picture in one scan is decoded in two parts at once: the
+  // top rows by this decompressor, the rest by a second one that skips to
+  // them. Skipping still decodes the entropy-coded data (only the transform,
+  // upsampling and colour conversion are saved), so the top part is the
+  // larger one. The rows are those one decompressor gives.
+  ThreadPool& pool = ThreadPool::shared();
+  if (!quantize && !cmyk && !jpeg_has_multiple_scans(&info) && height >= parallelFromRows &&
+      pool.threadCount() > 1) {
+    const int rowGroup = info.max_v_samp_factor * info.min_DCT_scaled_size;
+    const int split = std::max(rowGroup, height * 7 / 10 / rowGroup * rowGroup);
+    if (split < height) {
+      int topReached = 0;
+      int restReached = height;
+      pool.run(2, [&](int task, int) {
+        if (task == 0) {
+          topReached = readRows(decompressor, split);
+          return;
+        }
+        Decompressor rest(data);
+        jpeg_decompress_struct& restInfo = rest.info();
+        rest.run([&] { jpeg_read_header(&restInfo, TRUE); });
+        restInfo.scale_num = 1;
+        restInfo.scale_denom = 1;
+        restInfo.do_block_smoothing = TRUE;
+        restInfo.out_color_space = info.out_color_space;
+        rest.run([&] { jpeg_start_decompress(&restInfo); });
+        if (restInfo.output_width != info.output_width ||
+            restInfo.output_height != info.output_height ||
+            restInfo.output_components != info.output_components)
+          throw JpegError(JERR_CONVERSION_NOTIMPL);
+        rest.run([&] { jpeg_skip_scanlines(&restInfo, static_cast<JDIMENSION>(split)); });
+        restReached = static_cast<int>(restInfo.output_scanline);
+        if (restReached != split) return;
+        restReached = readRows(rest, height);
+        rest.run([&] { jpeg_finish_decompress(&restInfo); });
+      });
+      whiten(topReached, split);
+      whiten(std::max(restReached, split), height);
+      return bitmap;
+    }
   }
+
+  whiten(readRows(decompressor, height), height);
   decompressor.run([&] { jpeg_finish_decompress(&info); });
   return bitmap;
 }
 
 Bitmap readJpegFile(const std::string& path, bool autoOrient) {
-  const std::vector<std::uint8_t> data = readFileBytes(path);
+  const PixelMemory data = readFileBlock(path);
   Orientation orientation = Orientation::Upright;
-  Bitmap bitmap = readJpegData(data, kJpegQuantizedOutput, autoOrient ? &orientation : nullptr);
+  Bitmap bitmap = readJpegData({data.data(), data.size()}, kJpegQuantizedOutput,
+                               autoOrient ? &orientation : nullptr);
   applyOrientation(bitmap, orientation);
   return bitmap;
 }

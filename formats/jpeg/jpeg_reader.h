@@ -34,9 +34,11 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> data);
 // JpegError; a picture too large for a Bitmap raises OutOfMemoryError.
 // When `orientation` is given, it receives the EXIF orientation of the
 // stream's first EXIF segment (Upright when there is none); the pixels are
-// returned as stored.
+// returned as stored. A colour picture in one scan of parallelFromRows rows
+// or more is decoded in two parts on the thread pool, with the same result.
+inline constexpr int kJpegParallelRows = 1024;
 Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput = kJpegQuantizedOutput,
-                    Orientation* orientation = nullptr);
+                    Orientation* orientation = nullptr, int parallelFromRows = kJpegParallelRows);
 
 // Reads a JPEG file as readJpegData with the display's settings; with
 // autoOrient the picture is turned upright as its EXIF orientation says.

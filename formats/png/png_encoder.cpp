@@ -3,11 +3,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "core/error.h"
+#include "core/out_of_memory.h"
 #include "core/pixel_rows.h"
+#include "core/thread_pool.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_stream.h"
@@ -25,8 +28,10 @@ constexpr std::uint8_t kRgbColourType = 2;
 // The deflate stream of one image; released on every path.
 class Deflater {
  public:
-  Deflater() {
-    const int result = deflateInit2(&z_, kCompressionLevel, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+  // windowBits 15 gives a zlib stream, -15 a raw deflate stream.
+  explicit Deflater(int windowBits) {
+    const int result =
+        deflateInit2(&z_, kCompressionLevel, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
     if (result == Z_MEM_ERROR) throw OutOfMemoryError();
     if (result != Z_OK) throw EPNGZLIBError(result);
   }
@@ -67,6 +72,26 @@ class IdatWriter {
       takeOutput(z);
       if (result == Z_STREAM_END) break;
     }
+    flush();
+  }
+
+  // Adds bytes of a stream made elsewhere.
+  void append(const std::uint8_t* bytes, std::size_t count) {
+    while (count > 0) {
+      const std::size_t take = std::min(count, kIdatChunkBytes - used_);
+      std::memcpy(buffer_.data() + used_, bytes, take);
+      used_ += take;
+      bytes += take;
+      count -= take;
+      if (used_ == kIdatChunkBytes) {
+        writeChunk(stream_, chunkTypeOf("IDAT"), buffer_.data(), used_);
+        used_ = 0;
+      }
+    }
+  }
+
+  // Writes what is left as a last, shorter chunk.
+  void flush() {
     if (used_ > 0) writeChunk(stream_, chunkTypeOf("IDAT"), buffer_.data(), used_);
     used_ = 0;
   }
@@ -89,6 +114,183 @@ class IdatWriter {
   std::size_t used_ = 0;
 };
 
+// The filtered image stream: every row as the filter-type byte 1 (Sub) and
+// the row's bytes minus those one pixel to the left.
+class RowFilter {
+ public:
+  struct Scratch {
+    std::vector<std::uint8_t> raw;
+    std::vector<std::uint8_t> bgrx;
+  };
+
+  RowFilter(const PngDecodedImage& image, bool palette,
+            const std::array<std::uint8_t, 256>& ungamma)
+      : pixels_(image.pixels),
+        width_(static_cast<std::size_t>(image.width)),
+        palette_(palette),
+        rawRowBytes_(palette ? (width_ * static_cast<std::size_t>(image.bitCount) + 7) / 8
+                             : width_ * 3),
+        pixelStride_(palette ? 1 : 3),
+        ungamma_(ungamma),
+        layout_(RowLayout::of(image.pixels)),
+        direct24_(image.pixels.pixelFormat() == PixelFormat::Format24Bit) {}
+
+  std::size_t filteredRowBytes() const { return rawRowBytes_ + 1; }
+  Scratch scratch() const {
+    return withOutOfMemoryError([&] {
+      return Scratch{std::vector<std::uint8_t>(rawRowBytes_),
+                     std::vector<std::uint8_t>(palette_ ? 0 : width_ * 4)};
+    });
+  }
+
+  // Writes filteredRowBytes() bytes of row y to out.
+  void filterRow(int y, Scratch& scratch, std::uint8_t* out) const {
+    const std::uint8_t* row = pixels_.row(y);
+    std::uint8_t* raw = scratch.raw.data();
+    if (palette_) {
+      std::memcpy(raw, row, rawRowBytes_);
+    } else if (direct24_) {
+      for (std::size_t x = 0; x < width_; ++x) {
+        raw[3 * x] = ungamma_[row[3 * x + 2]];
+        raw[3 * x + 1] = ungamma_[row[3 * x + 1]];
+        raw[3 * x + 2] = ungamma_[row[3 * x]];
+      }
+    } else {
+      // 15-, 16- and 32-bit and masked pixels widen or cut to 8 bits a
+      // component, as the conversion to Format24Bit does.
+      std::uint8_t* bgrx = scratch.bgrx.data();
+      decodeRow(row, static_cast<int>(width_), layout_, bgrx);
+      for (std::size_t x = 0; x < width_; ++x) {
+        raw[3 * x] = ungamma_[bgrx[4 * x + 2]];
+        raw[3 * x + 1] = ungamma_[bgrx[4 * x + 1]];
+        raw[3 * x + 2] = ungamma_[bgrx[4 * x]];
+      }
+    }
+    out[0] = 1;  // Sub on every row
+    std::uint8_t* filtered = out + 1;
+    const std::size_t head = std::min(pixelStride_, rawRowBytes_);
+    std::memcpy(filtered, raw, head);
+    for (std::size_t i = pixelStride_; i < rawRowBytes_; ++i)
+      filtered[i] = static_cast<std::uint8_t>(raw[i] - raw[i - pixelStride_]);
+  }
+
+ private:
+  const Bitmap& pixels_;
+  std::size_t width_;
+  bool palette_;
+  std::size_t rawRowBytes_;
+  std::size_t pixelStride_;
+  const std::array<std::uint8_t, 256>& ungamma_;
+  RowLayout layout_;
+  bool direct24_;
+};
+
+// A large image is deflated in pieces of whole rows on the thread pool. Each
+// piece is a raw deflate stream primed with the 32 KiB of filtered bytes
+// before it as its dictionary, so it may refer back across the seam as one
+// stream would; every piece but the last ends with a sync flush (an empty
+// stored block that brings it to a byte boundary) and the last with the final
+// block, so that the pieces laid end to end, behind the zlib header and
+// followed by the Adler-32 of the whole (combined from the pieces'), are one
+// valid zlib stream. The pieces do not depend on how many threads there are.
+// Smaller images keep the single stream: their bytes stay as they were.
+constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+constexpr std::uint64_t kPiecesFrom = 4;
+constexpr std::size_t kDictionaryBytes = 32768;
+
+struct Piece {
+  std::vector<std::uint8_t> compressed;
+  uLong adler = 1;
+  uLong length = 0;
+};
+
+// Deflates rows [first, last): the rows before it that hold its dictionary
+// are filtered again here rather than kept from the piece before.
+Piece deflatePiece(const RowFilter& filter, int first, int last, bool final) {
+  const std::size_t rowBytes = filter.filteredRowBytes();
+  const int dictionaryRows =
+      first == 0 ? 0
+                 : std::min(first, static_cast<int>((kDictionaryBytes + rowBytes - 1) / rowBytes));
+  const int from = first - dictionaryRows;
+  std::vector<std::uint8_t> input = withOutOfMemoryError(
+      [&] { return std::vector<std::uint8_t>(static_cast<std::size_t>(last - from) * rowBytes); });
+  RowFilter::Scratch scratch = filter.scratch();
+  for (int y = from; y < last; ++y)
+    filter.filterRow(y, scratch, input.data() + static_cast<std::size_t>(y - from) * rowBytes);
+  const std::size_t dictionaryBytes =
+      std::min<std::size_t>(kDictionaryBytes, static_cast<std::size_t>(dictionaryRows) * rowBytes);
+  const std::size_t start = static_cast<std::size_t>(dictionaryRows) * rowBytes;
+
+  Piece piece;
+  piece.length = static_cast<uLong>(input.size() - start);
+  piece.adler =
+      adler32(adler32(0, nullptr, 0), input.data() + start, static_cast<uInt>(piece.length));
+  Deflater deflater(-MAX_WBITS);
+  z_stream& z = deflater.stream();
+  if (dictionaryBytes > 0) {
+    const int result = deflateSetDictionary(&z, input.data() + start - dictionaryBytes,
+                                            static_cast<uInt>(dictionaryBytes));
+    if (result != Z_OK) throw EPNGZLIBError(result);
+  }
+  z.next_in = input.data() + start;
+  z.avail_in = static_cast<uInt>(piece.length);
+  const int flush = final ? Z_FINISH : Z_SYNC_FLUSH;
+  withOutOfMemoryError([&] { piece.compressed.resize(deflateBound(&z, piece.length) + 16); });
+  for (;;) {
+    z.next_out = piece.compressed.data() + z.total_out;
+    z.avail_out = static_cast<uInt>(piece.compressed.size() - z.total_out);
+    const int result = deflate(&z, flush);
+    if (result != Z_OK && result != Z_BUF_ERROR && result != Z_STREAM_END)
+      throw EPNGZLIBError(result);
+    const bool done = final ? result == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0);
+    if (done) break;
+    withOutOfMemoryError([&] { piece.compressed.resize(piece.compressed.size() * 2); });
+  }
+  piece.compressed.resize(z.total_out);
+  return piece;
+}
+
+// Writes the image as one zlib stream made of pieces, a batch at a time so
+// that only a few pieces are held at once.
+void writePieces(const RowFilter& filter, int height, IdatWriter& writer) {
+  const int rowsPerPiece =
+      static_cast<int>(std::max<std::size_t>(1, kPieceBytes / filter.filteredRowBytes()));
+  const int pieceCount = (height + rowsPerPiece - 1) / rowsPerPiece;
+  ThreadPool& pool = ThreadPool::shared();
+  const int batch = std::max(1, pool.threadCount()) * 4;
+
+  // The zlib header deflate writes for level 7 and a 32 KiB window: no
+  // dictionary, the "maximum compression" level flags.
+  const unsigned levelFlags = 3;
+  unsigned zlibHeader = (Z_DEFLATED + ((MAX_WBITS - 8) << 4)) << 8 | levelFlags << 6;
+  zlibHeader += 31 - zlibHeader % 31;
+  const std::uint8_t head[2] = {static_cast<std::uint8_t>(zlibHeader >> 8),
+                                static_cast<std::uint8_t>(zlibHeader)};
+  writer.append(head, sizeof head);
+
+  uLong adler = adler32(0, nullptr, 0);
+  std::vector<Piece> pieces(static_cast<std::size_t>(batch));
+  for (int begin = 0; begin < pieceCount; begin += batch) {
+    const int count = std::min(batch, pieceCount - begin);
+    pool.run(count, [&](int task, int) {
+      const int index = begin + task;
+      const int first = index * rowsPerPiece;
+      const int last = std::min(height, first + rowsPerPiece);
+      pieces[static_cast<std::size_t>(task)] =
+          deflatePiece(filter, first, last, index == pieceCount - 1);
+    });
+    for (int i = 0; i < count; ++i) {
+      Piece& piece = pieces[static_cast<std::size_t>(i)];
+      writer.append(piece.compressed.data(), piece.compressed.size());
+      adler = adler32_combine(adler, piece.adler, static_cast<z_off_t>(piece.length));
+      piece = Piece{};
+    }
+  }
+  std::uint8_t tail[4];
+  writeBigEndian32(tail, static_cast<std::uint32_t>(adler));
+  writer.append(tail, sizeof tail);
+  writer.flush();
+}
 }  // namespace
 
 void TChunkIHDR::writeToStream(PngOutputStream& stream) {
@@ -124,50 +326,24 @@ void TChunkIDAT::writeToStream(PngOutputStream& stream) {
   const TChunkIHDR* header = owner().header();
   if (header == nullptr) throw EPNGNoImageData();
   const PngDecodedImage& image = header->decodedImage;
-  const Bitmap& pixels = image.pixels;
-  const auto width = static_cast<std::size_t>(image.width);
   const bool palette = header->colourType == kPaletteColourType;
-  const std::size_t rawRowBytes =
-      palette ? (width * static_cast<std::size_t>(image.bitCount) + 7) / 8 : width * 3;
-  const std::size_t pixelStride = palette ? 1 : 3;
-  const auto& ungamma = owner().ungammaMap;
-
-  Deflater deflater;
+  const RowFilter filter(image, palette, owner().ungammaMap);
   IdatWriter writer(stream);
-  std::vector<std::uint8_t> raw(rawRowBytes);
-  std::vector<std::uint8_t> filtered(rawRowBytes + 1);
-  std::vector<std::uint8_t> bgrx(palette ? 0 : width * 4);
-  const RowLayout layout = RowLayout::of(pixels);
-  const bool direct24 = pixels.pixelFormat() == PixelFormat::Format24Bit;
-  filtered[0] = 1;  // Sub on every row
-  for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* row = pixels.row(y);
-    if (palette) {
-      std::memcpy(raw.data(), row, rawRowBytes);
-    } else if (direct24) {
-      for (std::size_t x = 0; x < width; ++x) {
-        raw[3 * x] = ungamma[row[3 * x + 2]];
-        raw[3 * x + 1] = ungamma[row[3 * x + 1]];
-        raw[3 * x + 2] = ungamma[row[3 * x]];
-      }
-    } else {
-      // 15-, 16- and 32-bit and masked pixels widen or cut to 8 bits a
-      // component, as the conversion to Format24Bit does.
-      decodeRow(row, image.width, layout, bgrx.data());
-      for (std::size_t x = 0; x < width; ++x) {
-        raw[3 * x] = ungamma[bgrx[4 * x + 2]];
-        raw[3 * x + 1] = ungamma[bgrx[4 * x + 1]];
-        raw[3 * x + 2] = ungamma[bgrx[4 * x]];
-      }
+  const std::uint64_t streamBytes = static_cast<std::uint64_t>(filter.filteredRowBytes()) *
+                                    static_cast<std::uint64_t>(image.height);
+  if (streamBytes < kPiecesFrom * kPieceBytes) {
+    // One deflate stream, fed a row at a time.
+    Deflater deflater(MAX_WBITS);
+    std::vector<std::uint8_t> filtered(filter.filteredRowBytes());
+    RowFilter::Scratch scratch = filter.scratch();
+    for (int y = 0; y < image.height; ++y) {
+      filter.filterRow(y, scratch, filtered.data());
+      writer.compress(deflater, filtered.data(), filtered.size());
     }
-    std::uint8_t* out = filtered.data() + 1;
-    const std::size_t head = std::min(pixelStride, rawRowBytes);
-    std::memcpy(out, raw.data(), head);
-    for (std::size_t i = pixelStride; i < rawRowBytes; ++i)
-      out[i] = static_cast<std::uint8_t>(raw[i] - raw[i - pixelStride]);
-    writer.compress(deflater, filtered.data(), filtered.size());
+    writer.finish(deflater);
+    return;
   }
-  writer.finish(deflater);
+  writePieces(filter, image.height, writer);
 }
 
 void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {

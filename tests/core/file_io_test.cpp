@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -49,6 +50,22 @@ TEST(ReadFileBytes, FoldersAndMissingFilesAreErrors) {
   test::TemporaryFolder folder;
   EXPECT_THROW(readFileBytes(folder.path().string()), Error);
   EXPECT_THROW(readFileBytes(folder.file("missing")), Error);
+  EXPECT_THROW(readFileBlock(folder.path().string()), Error);
+  EXPECT_THROW(readFileBlock(folder.file("missing")), Error);
+}
+
+// The block form gives the same bytes, for an empty file, a small one and one
+// large enough for a block of its own.
+TEST(ReadFileBlock, HoldsTheWholeFile) {
+  test::TemporaryFolder folder;
+  for (std::size_t size : {std::size_t{0}, std::size_t{1000}, PixelMemory::kLargePixelBlock + 3}) {
+    SCOPED_TRACE(size);
+    const std::vector<std::uint8_t> bytes = test::randomBytes(size, 4);
+    writeFileBytes(folder.file("f"), bytes);
+    const PixelMemory block = readFileBlock(folder.file("f"));
+    ASSERT_EQ(block.size(), size);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), block.data()));
+  }
 }
 
 }  // namespace

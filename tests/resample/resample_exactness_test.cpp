@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/thread_pool.h"
 #include "hwy/targets.h"
 #include "reference_resample.h"
 #include "resample/bilinear_resize.h"
@@ -14,7 +15,6 @@
 #include "resample/filtered_resample_kernels.h"
 #include "resample/filters.h"
 #include "resample/resample_test_support.h"
-#include "resample/thread_pool.h"
 
 namespace pixmend {
 namespace {

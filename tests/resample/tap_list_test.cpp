@@ -6,8 +6,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "core/thread_pool.h"
 #include "reference_resample.h"
-#include "resample/thread_pool.h"
 
 namespace pixmend {
 namespace {

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/thread_pool.h"
 #include "formats/jpeg/jpeg_error.h"
+#include "formats/jpeg/jpeg_writer.h"
 #include "formats/jpeg/libjpeg.h"
 #include "formats/load_dispatch.h"
 #include "support/jpeg_tools.h"
@@ -165,6 +169,74 @@ TEST(JpegReader, TruncatedStreamDecodesLikeDjpeg) {
   EXPECT_EQ(bitmap.width(), 227);
   EXPECT_EQ(bitmap.height(), 149);
   EXPECT_TRUE(rgbPixels(bitmap) == djpeg("", path).rgb);
+}
+
+// A colour picture in one scan may be decoded in two parts at once (the
+// second part skipping to its rows); the rows are exactly those of one pass,
+// on every test file (restarts, arithmetic coding, every subsampling, odd
+// sizes, a cut stream) and on a generated photo of an odd size.
+TEST(JpegReader, TwoPartDecodeGivesTheRowsOfOnePass) {
+  ThreadPool& pool = ThreadPool::shared();
+  const int threads = pool.threadCount();
+  pool.setThreadCount(2);
+  test::TemporaryFolder folder;
+  std::vector<std::string> files = allTestJpegs();
+  Bitmap photo;
+  photo.setPixelFormat(PixelFormat::Format24Bit);
+  photo.setSize(333, 517);
+  const std::vector<std::uint8_t> noise = test::randomBytes(333 * 517 * 3, 9);
+  for (int y = 0; y < 517; ++y)
+    for (int x = 0; x < 333 * 3; ++x)
+      photo.row(y)[x] = static_cast<std::uint8_t>(
+          (x + y) / 4 + noise[static_cast<std::size_t>(y) * 999 + x] % 32);
+  files.push_back(folder.file("photo.jpg"));
+  writeJpegFile(photo, files.back(), 90, false);
+  std::vector<std::uint8_t> cut = readFileBytes(testDataPath("jpeg/libjpeg-turbo/testorig.jpg"));
+  cut.resize(cut.size() * 2 / 3);
+  files.push_back(folder.file("cut.jpg"));
+  writeFileBytes(files.back(), cut);
+  int parted = 0;
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    const std::vector<std::uint8_t> data = readFileBytes(path);
+    const JpegHeader header = readJpegHeader(data);
+    if (header.greyscale || header.multipleScans) continue;
+    const Bitmap onePass = readJpegData(data, false, nullptr, INT_MAX);
+    const Bitmap twoParts = readJpegData(data, false, nullptr, 1);
+    if (onePass.pixelFormat() != PixelFormat::Format24Bit) continue;  // CMYK: one pass only
+    ASSERT_EQ(twoParts.height(), onePass.height());
+    for (int y = 0; y < onePass.height(); ++y)
+      ASSERT_EQ(
+          std::memcmp(twoParts.row(y), onePass.row(y), static_cast<std::size_t>(onePass.stride())),
+          0)
+          << "row " << y;
+    ++parted;
+  }
+  EXPECT_GE(parted, 5);
+  pool.setThreadCount(threads);
+}
+
+// The reader writes its rows into a block it does not clear first; the bytes
+// past the last pixel of each row must still come out 0, even when the block
+// is one freed before with other bytes in it.
+TEST(JpegReader, RowPaddingIsZeroInAReusedBlock) {
+  constexpr int kWidth = 1401;  // 4203 bytes of pixels in a stride of 4204
+  constexpr int kHeight = 1000;
+  test::TemporaryFolder folder;
+  Bitmap picture;
+  picture.setPixelFormat(PixelFormat::Format24Bit);
+  picture.setSize(kWidth, kHeight);
+  const std::string path = folder.file("wide.jpg");
+  writeJpegFile(picture, path, 75, false);
+  const std::vector<std::uint8_t> data = readFileBytes(path);
+  {
+    Bitmap dirty = picture;
+    for (int y = 0; y < kHeight; ++y) std::memset(dirty.row(y), 0xAB, dirty.stride());
+  }
+  const Bitmap bitmap = readJpegData(data);
+  ASSERT_EQ(bitmap.stride(), 4204);
+  for (int y = 0; y < kHeight; ++y) ASSERT_EQ(bitmap.row(y)[4203], 0) << "row " << y;
+  EXPECT_EQ(bitmap.pixel(kWidth - 1, kHeight - 1), kWhite);
 }
 
 TEST(JpegReader, ReadImageDispatchesJpegExtensions) {

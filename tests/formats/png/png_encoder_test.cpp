@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/error.h"
+#include "core/thread_pool.h"
 #include "formats/bmp/bmp_reader.h"
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_errors.h"
@@ -186,6 +187,95 @@ TEST(PngEncoder, CompressesAtLevel7) {
   ASSERT_EQ(compress2(expected.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 7), Z_OK);
   expected.resize(size);
   EXPECT_EQ(compressed, expected);
+}
+
+// A picture that deflates about as a photograph does: smooth shading and a
+// little noise, with rows much like the ones above them (matches reach back
+// across the places where the encoder cuts its stream).
+Bitmap photoLike(PixelFormat format, int width, int height) {
+  const Bytes noise = test::randomBytes(static_cast<std::size_t>(width) * height, 11);
+  std::vector<std::uint32_t> pixels;
+  Palette palette;
+  if (format == PixelFormat::Format8Bit)
+    for (int i = 0; i < 256; ++i)
+      palette.push_back({static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i / 2),
+                         static_cast<std::uint8_t>(255 - i)});
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int n = noise[static_cast<std::size_t>(y) * width + x] % 16;
+      const int v = (x * 255 / width + y / 16 + n) & 0xFF;
+      if (format == PixelFormat::Format8Bit)
+        pixels.push_back(static_cast<std::uint32_t>(v));
+      else
+        pixels.push_back(makeColour(static_cast<std::uint8_t>(v),
+                                    static_cast<std::uint8_t>((v + y) & 0xFF),
+                                    static_cast<std::uint8_t>((x / 8 + y / 8 + n) & 0xFF)));
+    }
+  return makeBitmap(format, width, height, pixels, palette);
+}
+
+Bytes idatBytes(const Bytes& file) {
+  Bytes compressed;
+  for (const auto& c : parseChunks(file))
+    if (c.type == "IDAT") compressed.insert(compressed.end(), c.data.begin(), c.data.end());
+  return compressed;
+}
+
+// The one zlib stream at level 7 of the given filtered rows.
+Bytes oneStream(const Bytes& raw) {
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes out(size);
+  if (compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 7) != Z_OK)
+    return {};
+  out.resize(size);
+  return out;
+}
+
+// Up to 4 MiB of filtered rows the image data is one deflate stream, byte for
+// byte what zlib makes of the rows; a larger picture is deflated in pieces on
+// the thread pool and still gives one valid zlib stream (Adler-32 included)
+// of the same rows, within 1% of the one stream's size, and the same bytes
+// whatever the number of threads.
+TEST(PngEncoder, LargePicturesDeflateInPiecesSmallOnesInOneStream) {
+  ThreadPool& pool = ThreadPool::shared();
+  const int threads = pool.threadCount();
+  struct Case {
+    const char* what;
+    PixelFormat format;
+    int width;
+    int height;
+    bool pieces;
+  };
+  const Case cases[] = {
+      {"24-bit, just below 4 MiB of rows", PixelFormat::Format24Bit, 1000, 1397, false},
+      {"24-bit, 4 pieces and a short one", PixelFormat::Format24Bit, 1400, 1100, true},
+      {"8-bit, rows of 4100 bytes", PixelFormat::Format8Bit, 4100, 1030, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bitmap bitmap = photoLike(c.format, c.width, c.height);
+    pool.setThreadCount(2);
+    const Bytes file = pngFileData(bitmap);
+    const Bytes compressed = idatBytes(file);
+    const Bytes raw = test::zlibInflate(compressed);
+    ASSERT_EQ(
+        raw.size(),
+        (static_cast<std::size_t>(c.width) * (c.format == PixelFormat::Format8Bit ? 1 : 3) + 1) *
+            static_cast<std::size_t>(c.height));
+    EXPECT_EQ(test::rgbPixels(readPngData(file)), test::rgbPixels(bitmap));
+    const Bytes reference = oneStream(raw);
+    if (!c.pieces) {
+      EXPECT_EQ(compressed, reference);
+      continue;
+    }
+    EXPECT_NE(compressed, reference);
+    EXPECT_EQ(compressed[0], reference[0]);  // the same zlib header
+    EXPECT_EQ(compressed[1], reference[1]);
+    EXPECT_LT(static_cast<double>(compressed.size()), 1.01 * static_cast<double>(reference.size()));
+    pool.setThreadCount(1);
+    EXPECT_TRUE(pngFileData(bitmap) == file) << "one thread";
+  }
+  pool.setThreadCount(threads);
 }
 
 TEST(PngEncoder, EveryLayoutRoundTrips) {

@@ -320,8 +320,11 @@ TEST(PngLibpngCrossCheck, LibpngReadsEveryFileTheEncoderWrites) {
                                  PixelFormat::Format16Bit, PixelFormat::Format24Bit,
                                  PixelFormat::Format32Bit, PixelFormat::FormatDevice};
   for (PixelFormat format : formats) {
-    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{13, 9}, std::pair{700, 120}}) {
+    // 2100 x 700 is deflated in pieces for the layouts of 24 bits and more.
+    for (const auto& [width, height] :
+         {std::pair{1, 1}, std::pair{13, 9}, std::pair{700, 120}, std::pair{2100, 700}}) {
       for (bool transparent : {false, true}) {
+        if (transparent && width > 1000) continue;  // the pieces do not touch tRNS
         SCOPED_TRACE(std::to_string(static_cast<int>(format)) + " " + std::to_string(width) +
                      (transparent ? " transparent" : ""));
         Bitmap bitmap =

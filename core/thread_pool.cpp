@@ -1,4 +1,4 @@
-#include "resample/thread_pool.h"
+#include "core/thread_pool.h"
 
 #include <algorithm>
 
@@ -22,8 +22,17 @@ void ThreadPool::setThreadCount(int threadCount) {
 }
 
 void ThreadPool::startWorkers(int count) {
-  stopping_ = false;
-  for (int i = 0; i < count; ++i) workers_.emplace_back([this, i] { workerLoop(i + 1); });
+  std::size_t generation = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = false;
+    generation = generation_;
+  }
+  // A new worker waits for the next run: had it counted the runs from 0, it
+  // would take the last one for new work, and its extra turn could bring the
+  // count of busy workers below 0, so that run() waited for ever.
+  for (int i = 0; i < count; ++i)
+    workers_.emplace_back([this, i, generation] { workerLoop(i + 1, generation); });
 }
 
 void ThreadPool::stopWorkers() {
@@ -53,8 +62,7 @@ void ThreadPool::work(int thread) {
   }
 }
 
-void ThreadPool::workerLoop(int thread) {
-  std::size_t seen = 0;
+void ThreadPool::workerLoop(int thread, std::size_t seen) {
   for (;;) {
     {
       std::unique_lock lock(mutex_);

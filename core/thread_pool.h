@@ -9,10 +9,10 @@
 
 namespace pixmend {
 
-// A few worker threads that run the rows of a resample together with the
-// calling thread. Work is handed out as numbered tasks; each task writes its
-// own part of the output, so how the tasks fall on the threads never changes
-// a result.
+// A few worker threads that run numbered tasks (the rows of a resample, the
+// pieces of a compressed stream) together with the calling thread. Each task
+// writes its own part of the output, so how the tasks fall on the threads
+// never changes a result.
 class ThreadPool {
  public:
   // The pool the engines use, with one thread per processor at first.
@@ -36,7 +36,8 @@ class ThreadPool {
  private:
   void startWorkers(int count);
   void stopWorkers();
-  void workerLoop(int thread);
+  // seen: the runs that were started before this worker.
+  void workerLoop(int thread, std::size_t seen);
   void work(int thread);
 
   std::mutex runMutex_;  // one run() at a time

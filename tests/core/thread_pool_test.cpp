@@ -1,9 +1,10 @@
-#include "resample/thread_pool.h"
+#include "core/thread_pool.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace pixmend {
@@ -38,6 +39,22 @@ TEST(ThreadPoolTest, PassesTheFirstFailureOnAndStaysUsable) {
   std::atomic<int> count{0};
   pool.run(10, [&](int, int) { ++count; });
   EXPECT_EQ(count.load(), 10);
+}
+
+// Workers started by a resize wait for the next run: had they taken an
+// earlier run for new work, their extra turn could end a run before its
+// tasks (or leave it waiting for ever).
+TEST(ThreadPoolTest, AResizedPoolRunsEveryTaskBeforeReturning) {
+  ThreadPool pool(2);
+  for (int round = 0; round < 1000; ++round) {
+    pool.setThreadCount(2 + round % 2);
+    std::atomic<int> done{0};
+    pool.run(8, [&](int, int) {
+      std::this_thread::yield();
+      ++done;
+    });
+    ASSERT_EQ(done.load(), 8) << "round " << round;
+  }
 }
 
 TEST(ThreadPoolTest, ChangesItsSize) {
