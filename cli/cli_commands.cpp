@@ -13,6 +13,7 @@
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
+#include "core/thread_pool.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
@@ -179,6 +180,9 @@ int runConvert(const Options& options, std::ostream& err, bool showProgress) {
   if (threads <= 1) {
     work();
   } else {
+    // The files are the parallel work now: parts of one file on the shared
+    // pool would only queue behind each other's runs.
+    ThreadPool::shared().setThreadCount(1);
     std::vector<std::jthread> workers;
     for (std::size_t i = 0; i < threads; ++i) workers.emplace_back(work);
   }

@@ -81,8 +81,14 @@ void ThreadPool::workerLoop(int thread, std::size_t seen) {
 
 void ThreadPool::run(int taskCount, const std::function<void(int task, int thread)>& body) {
   if (taskCount <= 0) return;
+  // A pool of the caller alone shares nothing, so callers on several threads
+  // (files converted at once) run side by side instead of one after another.
+  if (workers_.empty()) {
+    for (int task = 0; task < taskCount; ++task) body(task, 0);
+    return;
+  }
   const std::lock_guard runLock(runMutex_);
-  if (workers_.empty() || taskCount == 1) {
+  if (taskCount == 1) {
     for (int task = 0; task < taskCount; ++task) body(task, 0);
     return;
   }

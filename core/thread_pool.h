@@ -25,6 +25,8 @@ class ThreadPool {
 
   // Threads taking part in run(), the caller included; at least 1.
   int threadCount() const { return static_cast<int>(workers_.size()) + 1; }
+  // Not while another thread may be in run(). With one thread, run() takes no
+  // lock, so several threads can each run their own tasks at once.
   void setThreadCount(int threadCount);
 
   // Calls body(task, thread) for every task in [0, taskCount) and returns when
