@@ -20,7 +20,7 @@ namespace pixmend {
 namespace {
 
 // A TIFF written with libtiff itself, for the kinds Pillow does not write.
-struct TiffSpec {
+struct TiffLayout {
   const char* name;
   int width;
   int height;
@@ -34,60 +34,62 @@ struct TiffSpec {
 };
 
 // Sample s of pixel (x, y), every one different enough to show a mix-up.
-unsigned sampleValue(const TiffSpec& spec, int x, int y, int s) {
+unsigned sampleValue(const TiffLayout& layout, int x, int y, int s) {
   const unsigned value = static_cast<unsigned>(x * 2851 + y * 977 + s * 15013 + x * y * 31);
-  return spec.bits == 16 ? value % 65536 : value % (1u << spec.bits);
+  return layout.bits == 16 ? value % 65536 : value % (1u << layout.bits);
 }
 
-void writeTiff(const std::string& path, const TiffSpec& spec) {
+void writeTiff(const std::string& path, const TiffLayout& layout) {
   const std::unique_ptr<TIFF, void (*)(TIFF*)> tiff(TIFFOpen(path.c_str(), "w"), TIFFClose);
   ASSERT_NE(tiff, nullptr);
   TIFF* t = tiff.get();
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, spec.width);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, spec.height);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, spec.bits);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, spec.samples);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, spec.photometric);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, spec.planar);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, spec.compression);
-  if (spec.extraSample != 0) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &spec.extraSample);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, layout.width);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, layout.height);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, layout.bits);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, layout.samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, layout.photometric);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, layout.planar);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, layout.compression);
+  if (layout.extraSample != 0) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &layout.extraSample);
   std::vector<std::uint16_t> map[3];
-  if (spec.photometric == PHOTOMETRIC_PALETTE) {
-    for (unsigned i = 0; i < (1u << spec.bits); ++i) {
+  if (layout.photometric == PHOTOMETRIC_PALETTE) {
+    for (unsigned i = 0; i < (1u << layout.bits); ++i) {
       map[0].push_back(static_cast<std::uint16_t>(i * 4099 % 65536));
       map[1].push_back(static_cast<std::uint16_t>(65535 - i * 3001 % 65536));
       map[2].push_back(static_cast<std::uint16_t>(i * 15000 % 65536));
     }
     TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
   }
-  const int planes = spec.planar == PLANARCONFIG_SEPARATE ? spec.samples : 1;
-  const int perPlane = spec.samples / planes;
+  const int planes = layout.planar == PLANARCONFIG_SEPARATE ? layout.samples : 1;
+  const int perPlane = layout.samples / planes;
   // One row (of one plane), packed.
   const auto packRow = [&](int y, int plane, int width) {
-    std::vector<std::uint8_t> row((static_cast<std::size_t>(width) * perPlane * spec.bits + 7) / 8);
+    std::vector<std::uint8_t> row((static_cast<std::size_t>(width) * perPlane * layout.bits + 7) /
+                                  8);
     for (int x = 0; x < width; ++x) {
       for (int s = 0; s < perPlane; ++s) {
-        const unsigned v =
-            x < spec.width && y < spec.height ? sampleValue(spec, x, y, plane * perPlane + s) : 0;
+        const unsigned v = x < layout.width && y < layout.height
+                               ? sampleValue(layout, x, y, plane * perPlane + s)
+                               : 0;
         const std::size_t index = static_cast<std::size_t>(x) * perPlane + s;
-        if (spec.bits == 16) {
+        if (layout.bits == 16) {
           const auto v16 = static_cast<std::uint16_t>(v);
           std::memcpy(row.data() + 2 * index, &v16, 2);
-        } else if (spec.bits == 8) {
+        } else if (layout.bits == 8) {
           row[index] = static_cast<std::uint8_t>(v);
         } else {
-          const std::size_t bit = index * spec.bits;
-          row[bit / 8] |= static_cast<std::uint8_t>(v << (8 - spec.bits - bit % 8));
+          const std::size_t bit = index * layout.bits;
+          row[bit / 8] |= static_cast<std::uint8_t>(v << (8 - layout.bits - bit % 8));
         }
       }
     }
     return row;
   };
-  if (spec.tile == 0) {
+  if (layout.tile == 0) {
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 3);
     for (int plane = 0; plane < planes; ++plane) {
-      for (int y = 0; y < spec.height; ++y) {
-        std::vector<std::uint8_t> row = packRow(y, plane, spec.width);
+      for (int y = 0; y < layout.height; ++y) {
+        std::vector<std::uint8_t> row = packRow(y, plane, layout.width);
         ASSERT_EQ(TIFFWriteScanline(t, row.data(), static_cast<std::uint32_t>(y),
                                     static_cast<std::uint16_t>(plane)),
                   1);
@@ -95,15 +97,15 @@ void writeTiff(const std::string& path, const TiffSpec& spec) {
     }
     return;
   }
-  TIFFSetField(t, TIFFTAG_TILEWIDTH, spec.tile);
-  TIFFSetField(t, TIFFTAG_TILELENGTH, spec.tile);
-  for (int top = 0; top < spec.height; top += spec.tile) {
-    for (int left = 0; left < spec.width; left += spec.tile) {
+  TIFFSetField(t, TIFFTAG_TILEWIDTH, layout.tile);
+  TIFFSetField(t, TIFFTAG_TILELENGTH, layout.tile);
+  for (int top = 0; top < layout.height; top += layout.tile) {
+    for (int left = 0; left < layout.width; left += layout.tile) {
       std::vector<std::uint8_t> tile;
-      for (int y = top; y < top + spec.tile; ++y) {
+      for (int y = top; y < top + layout.tile; ++y) {
         // The tile's row: pixels left .. left + tile of the full row.
-        std::vector<std::uint8_t> full = packRow(y, 0, left + spec.tile);
-        const std::size_t skip = static_cast<std::size_t>(left) * perPlane * spec.bits / 8;
+        std::vector<std::uint8_t> full = packRow(y, 0, left + layout.tile);
+        const std::size_t skip = static_cast<std::size_t>(left) * perPlane * layout.bits / 8;
         tile.insert(tile.end(), full.begin() + static_cast<std::ptrdiff_t>(skip), full.end());
       }
       ASSERT_GE(TIFFWriteTile(t, tile.data(), static_cast<std::uint32_t>(left),
@@ -158,7 +160,7 @@ TEST_F(TiffReaderTest, PillowFilesDecodeAsPillowDecodesThem) {
 // white-is-zero, separate planes, alpha.
 TEST_F(TiffReaderTest, LibtiffFilesDecodeAsPillowDecodesThem) {
   const struct {
-    TiffSpec spec;
+    TiffLayout layout;
     LayoutCase expected;
   } cases[] = {
       {{"rgb8_tiled", 40, 30, 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 16, COMPRESSION_LZW},
@@ -187,10 +189,10 @@ TEST_F(TiffReaderTest, LibtiffFilesDecodeAsPillowDecodesThem) {
   };
   test::TemporaryFolder folder;
   for (const auto& c : cases) {
-    const std::string path = folder.file(std::string(c.spec.name) + ".tiff");
-    writeTiff(path, c.spec);
+    const std::string path = folder.file(std::string(c.layout.name) + ".tiff");
+    writeTiff(path, c.layout);
     LayoutCase expected = c.expected;
-    expected.name = c.spec.name;
+    expected.name = c.layout.name;
     expectAsPillowReads(path, expected);
   }
 }
@@ -198,10 +200,10 @@ TEST_F(TiffReaderTest, LibtiffFilesDecodeAsPillowDecodesThem) {
 // Pillow clips 16-bit grey when it makes colour of it; the samples' high
 // bytes are checked against the values written instead.
 TEST_F(TiffReaderTest, SixteenBitGreyKeepsTheHighByte) {
-  const TiffSpec spec{"grey16", 23, 11, 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16};
+  const TiffLayout layout{"grey16", 23, 11, 16, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16};
   test::TemporaryFolder folder;
   const std::string tiled = folder.file("grey16.tif");
-  writeTiff(tiled, spec);
+  writeTiff(tiled, layout);
   for (const std::string& path : {tiled, sample("grey16.tif")}) {
     const Bitmap bitmap = readTiffFile(path);
     ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::Format8Bit) << path;
@@ -210,7 +212,7 @@ TEST_F(TiffReaderTest, SixteenBitGreyKeepsTheHighByte) {
     for (int y = 0; y < 11; ++y) {
       for (int x = 0; x < 23; ++x) {
         // format_samples.py writes (x * 2851 + y * 977) % 65536.
-        const unsigned written = path == tiled ? sampleValue(spec, x, y, 0)
+        const unsigned written = path == tiled ? sampleValue(layout, x, y, 0)
                                                : static_cast<unsigned>(x * 2851 + y * 977) % 65536;
         ASSERT_EQ(bitmap.row(y)[x], written >> 8) << path << " at " << x << "," << y;
       }
