@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/error.h"
+#include "core/file_utilities.h"
 #include "core/out_of_memory.h"
 
 namespace pixmend {
@@ -26,13 +27,6 @@ struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -81,7 +75,8 @@ void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes
 
 void writeFileAtomically(const std::string& target,
                          const std::function<void(const std::string& temporaryPath)>& write) {
-  std::string pattern = folderOf(target) + "/.pixmend-XXXXXX";
+  const std::string folder = folderOf(target);
+  std::string pattern = joinPath(folder.empty() ? "." : folder, ".pixmend-XXXXXX");
   const int fd = mkstemp(pattern.data());
   if (fd < 0) throw Error(cannotOpen(target));
   close(fd);

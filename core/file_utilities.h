@@ -27,6 +27,16 @@ void findFiles(const std::string& mask, unsigned attributes, std::vector<std::st
 // missing), or "unidentified" when the file has no version resource.
 std::string versionString(const std::string& file, int keyIndex);
 
+// The name in path without its folder ("/a/b.png" gives "b.png").
+std::string fileNameOf(const std::string& path);
+
+// The folder part of path without its last "/": "/" for a name at the root,
+// empty for a bare name.
+std::string folderOf(const std::string& path);
+
+// name in folder; name alone when folder is empty.
+std::string joinPath(const std::string& folder, const std::string& name);
+
 // The caption of a document opened from path: the file name without its
 // folder and its last extension ("photo.2.jpeg" gives "photo.2").
 std::string baseNameOf(const std::string& path);

@@ -21,27 +21,6 @@
 
 namespace pixmend {
 
-namespace {
-
-// The folder part of a path, without its last "/"; empty for a bare name.
-std::string folderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
-
-std::string fileNameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string joinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-}  // namespace
-
 Workspace::Workspace(WorkspaceHost& host) : host_(host) {}
 
 const Document* Workspace::currentDocument() const {
@@ -87,15 +66,24 @@ namespace {
 
 }  // namespace
 
-bool Workspace::openImageFile(const std::string& path, bool select) {
-  if (!fileExists(path)) return false;
-  BusyScope busy(host_);
+Bitmap Workspace::readDocumentImage(const std::string& path) const {
   Bitmap image;
   try {
     readImage(path, image, {.autoOrient = options_.autoOrient});
   } catch (const Error& error) {
     rethrowNaming(path, error);
   }
+  return image;
+}
+
+FitSettings Workspace::fitSettings(bool zoom) const {
+  return {previewWidth_, previewHeight_, zoom, options_.reduceOriginal};
+}
+
+bool Workspace::openImageFile(const std::string& path, bool select) {
+  if (!fileExists(path)) return false;
+  BusyScope busy(host_);
+  Bitmap image = readDocumentImage(path);
   if (image.isEmpty()) return false;
   documents_.push_back(Document{baseNameOf(path), std::move(image), path});
   if (select || documentCount() == 1) {
@@ -162,8 +150,7 @@ void Workspace::showDocument(int index, int mode) {
   if (index < 0 || index >= documentCount()) return;
   Bitmap& original = documents_[static_cast<std::size_t>(index)].original;
   Bitmap copy = original;
-  const FitSettings settings{previewWidth_, previewHeight_, options_.zoom, options_.reduceOriginal};
-  guardedResample([&] { fitToView(copy, mode, settings, &original); });
+  guardedResample([&] { fitToView(copy, mode, fitSettings(options_.zoom), &original); });
   display_ = std::move(copy);
 }
 
@@ -274,7 +261,7 @@ bool Workspace::openNeighbour(int step) {
   {
     BusyScope busy(host_);
     try {
-      readImage(path, image);
+      image = readDocumentImage(path);
     } catch (...) {
       failedStep_ = {from, path};
       throw;
@@ -366,8 +353,8 @@ void Workspace::fitPreview() {
   Bitmap copy = *original;
   // This command always fills the area, enlarging a small image whatever the
   // zoom setting says.
-  const FitSettings settings{previewWidth_, previewHeight_, true, options_.reduceOriginal};
-  if (guardedResample([&] { fitToView(copy, options_.resampleMode, settings, original); })) {
+  if (guardedResample(
+          [&] { fitToView(copy, options_.resampleMode, fitSettings(true), original); })) {
     display_ = std::move(copy);
   }
   recordHistory();
@@ -439,8 +426,8 @@ void Workspace::turn(int angle, ColourValue fill) {
   // it; the display turns as it stands, edits included, and is fitted again.
   Bitmap turnedView = turnImage(display_, angle, fill);
   *original = turnImage(*original, angle, fill);
-  const FitSettings settings{previewWidth_, previewHeight_, options_.zoom, options_.reduceOriginal};
-  guardedResample([&] { fitToView(turnedView, options_.resampleMode, settings, original); });
+  guardedResample(
+      [&] { fitToView(turnedView, options_.resampleMode, fitSettings(options_.zoom), original); });
   display_ = std::move(turnedView);
   recordHistory();
 }

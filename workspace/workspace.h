@@ -6,6 +6,7 @@
 #include "core/bitmap.h"
 #include "core/colour.h"
 #include "formats/image_formats.h"
+#include "resample/view_fitting.h"
 #include "workspace/command.h"
 #include "workspace/history.h"
 #include "workspace/workspace_host.h"
@@ -211,6 +212,11 @@ class Workspace {
 
  private:
   Bitmap* currentOriginal();
+  // Reads the picture of a document from path with the options in force; a
+  // failure names the file.
+  Bitmap readDocumentImage(const std::string& path) const;
+  // The fit of the preview area, with zoom as given.
+  FitSettings fitSettings(bool zoom) const;
   // Opens paths in order, each made current (selectEach) or only the first
   // (selectFirst); then one history entry, then one Error listing the files
   // that failed.

@@ -93,6 +93,27 @@ TEST(VersionString, LanguageDigitsComeFirstAndAMissingKeyIsNone) {
   EXPECT_EQ(versionString(folder.file("a.bin"), 2), "FileVersion : None");
 }
 
+TEST(PathParts, SplitAndJoinFolderAndName) {
+  const struct {
+    const char* path;
+    const char* folder;
+    const char* name;
+  } cases[] = {
+      {"/d/e/photo.jpg", "/d/e", "photo.jpg"},
+      {"/photo.jpg", "/", "photo.jpg"},
+      {"photo.jpg", "", "photo.jpg"},
+      {"d/", "d", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(folderOf(c.path), c.folder) << c.path;
+    EXPECT_EQ(fileNameOf(c.path), c.name) << c.path;
+  }
+  EXPECT_EQ(joinPath("/d/e", "x.png"), "/d/e/x.png");
+  EXPECT_EQ(joinPath("/", "x.png"), "/x.png");
+  EXPECT_EQ(joinPath("d/", "x.png"), "d/x.png");
+  EXPECT_EQ(joinPath("", "x.png"), "x.png");
+}
+
 TEST(BaseNameOf, CutsFolderAndLastExtension) {
   const std::pair<const char*, const char*> cases[] = {
       {"/pics/photo.2.jpeg", "photo.2"},

@@ -796,7 +796,6 @@ TEST_F(WorkspaceTest, AFailedSaveKeepsTheFileItWouldReplace) {
   EXPECT_EQ(host.depth, 0);
 }
 
-}  // namespace
 TEST_F(WorkspaceTest, NextAndPreviousWalkTheFolderInNaturalOrderAndWrap) {
   workspace.setPreviewSize(100, 100);
   // Files no reader takes are passed over; so is a sub-folder named like an image.
@@ -857,6 +856,24 @@ TEST_F(WorkspaceTest, ADamagedNeighbourFailsOnceAndTheNextStepGoesPastIt) {
   EXPECT_EQ(workspace.currentDocument()->path, folder.file("3.bmp"));
 }
 
+// A step opens the next file as the open command does: upright by its EXIF
+// orientation unless that is switched off.
+TEST_F(WorkspaceTest, AStepOpensAJpegUprightUnlessTheOptionIsOff) {
+  ASSERT_TRUE(test::writeFormatSamples(folder.path()));
+  const std::string turned = folder.file("orientation6.jpg");
+  const std::string before = folder.file("orientation5.jpg");
+  workspace.openFiles({before}, false);
+  ASSERT_EQ(workspace.neighbourImage(1), turned);
+  for (const bool upright : {true, false}) {
+    SCOPED_TRACE(upright);
+    workspace.options().autoOrient = upright;
+    workspace.openFiles({before}, true);
+    ASSERT_TRUE(workspace.openNeighbour(1));
+    EXPECT_EQ(workspace.currentDocument()->original.width(), upright ? 16 : 24);
+    EXPECT_EQ(workspace.currentDocument()->original.height(), upright ? 24 : 16);
+  }
+}
+
 TEST_F(WorkspaceTest, TheSaveDialogStartsBesideTheDocumentThenWhereTheLastSaveWent) {
   workspace.setPreviewSize(100, 100);
   const std::string photo = image("photo.2.bmp", 10, 10);
@@ -887,4 +904,5 @@ TEST_F(WorkspaceTest, TheSaveDialogStartsBesideTheDocumentThenWhereTheLastSaveWe
   EXPECT_EQ(fresh.suggestedSavePath(1), "Clip.png");
 }
 
+}  // namespace
 }  // namespace pixmend
