@@ -22,6 +22,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "core/file_io.h"
 #include "core/file_utilities.h"
@@ -54,6 +56,12 @@ constexpr int kMinimumPreviewHeight = 32;
 constexpr int kResizeSettleMs = 150;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::vector<std::string> stdStrings(const QStringList& texts) {
+  std::vector<std::string> result;
+  for (const QString& text : texts) result.push_back(text.toStdString());
+  return result;
+}
 
 const QString kOverwriteQuestion = QStringLiteral("%1 は既に存在します。\n上書きしますか？");
 
@@ -343,8 +351,7 @@ void MainForm::showEvent(QShowEvent* event) {
   updateMinimumSize();
   updateActions();
   if (options_.files.isEmpty()) return;
-  std::vector<std::string> files;
-  for (const QString& file : options_.files) files.push_back(file.toStdString());
+  const std::vector<std::string> files = stdStrings(options_.files);
   run([&] { workspace_.openFiles(files, false); });
 }
 
@@ -414,26 +421,24 @@ void MainForm::updateMinimumSize() {
 // Commands
 
 void MainForm::run(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const std::exception& error) {
-    services_->errorBox(this, QString::fromUtf8(error.what()));
-  }
+  const auto reportingErrors = [this](const std::function<void()>& work) {
+    try {
+      work();
+    } catch (const std::exception& error) {
+      services_->errorBox(this, QString::fromUtf8(error.what()));
+    }
+  };
+  reportingErrors(command);
   // Showing converts the images for the screen, which can run out of memory too.
-  try {
-    showState();
-  } catch (const std::exception& error) {
-    services_->errorBox(this, QString::fromUtf8(error.what()));
-  }
+  reportingErrors([this] { showState(); });
   updateActions();
 }
 
 void MainForm::acOpenExecute() {
   QStringList filters;
   for (const std::string& filter : openDialogFilters()) filters << QString::fromStdString(filter);
-  const QStringList chosen = services_->openFileNames(this, filters, QStringLiteral("png"));
-  std::vector<std::string> files;
-  for (const QString& file : chosen) files.push_back(file.toStdString());
+  const std::vector<std::string> files =
+      stdStrings(services_->openFileNames(this, filters, QStringLiteral("png")));
   run([&] { workspace_.openFromDialog(files); });
 }
 
