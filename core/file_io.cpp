@@ -28,15 +28,24 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-}  // namespace
-
-std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+// The ordinary file at path opened for reading, and its size; a folder,
+// device or missing file is an Error.
+File openForReading(const std::string& path, std::size_t& size) {
   File file(std::fopen(path.c_str(), "rb"));
   struct stat info {};
   if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
     throw Error(cannotOpen(path));
+  size = static_cast<std::size_t>(info.st_size);
+  return file;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> readFileBytes(const std::string& path) {
+  std::size_t size = 0;
+  const File file = openForReading(path, size);
   std::vector<std::uint8_t> bytes;
-  withOutOfMemoryError([&] { bytes.reserve(static_cast<std::size_t>(info.st_size)); });
+  withOutOfMemoryError([&] { bytes.reserve(size); });
   std::uint8_t buffer[1 << 16];
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
@@ -46,11 +55,9 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
 }
 
 PixelMemory readFileBlock(const std::string& path) {
-  File file(std::fopen(path.c_str(), "rb"));
-  struct stat info {};
-  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
-    throw Error(cannotOpen(path));
-  PixelMemory block(static_cast<std::size_t>(info.st_size));
+  std::size_t size = 0;
+  const File file = openForReading(path, size);
+  PixelMemory block(size);
   const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
   // A file that changed size while being read is read again the plain way.
   if (std::ferror(file.get())) throw Error(cannotOpen(path));
