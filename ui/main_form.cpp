@@ -505,7 +505,12 @@ void MainForm::dropEvent(QDropEvent* event) {
     if (url.isLocalFile()) paths.push_back(url.toLocalFile().toStdString());
   }
   event->acceptProposedAction();
-  run([&] { workspace_.openDropped(paths); });
+  // Until this handler returns the window repaints nothing, so the spot the
+  // drag image leaves on the picture goes on showing it. The files open on
+  // the next turn of the event loop, after the window has repainted, and
+  // the drop is over before a long batch or its error box begins.
+  QTimer::singleShot(
+      0, this, [this, paths = std::move(paths)] { run([&] { workspace_.openDropped(paths); }); });
 }
 
 void MainForm::acSetPreviewSizeExecute() {

@@ -1004,19 +1004,33 @@ class MainFormTest : public QObject {
   void droppedFilesOpenWithTheFirstShown() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(file("b.bmp")), QUrl::fromLocalFile(file("photo.2.bmp")),
-                  QUrl::fromLocalFile(QString::fromStdString(folder_->path().string()))});
-    const QPoint centre = window->rect().center();
-    QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &enter);
-    QVERIFY(enter.isAccepted());
-    QDropEvent drop(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(window.get(), &drop);
-    QCOMPARE(window->grpTab()->count(), 3);
+    // Drags the files in and drops them on the window; true when both were accepted.
+    const auto drop = [&window](const QList<QUrl>& urls) {
+      QMimeData data;
+      data.setUrls(urls);
+      const QPoint centre = window->rect().center();
+      QDragEnterEvent enter(centre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(window.get(), &enter);
+      QDropEvent dropped(QPointF(centre), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(window.get(), &dropped);
+      return enter.isAccepted() && dropped.isAccepted();
+    };
+    QVERIFY(drop({QUrl::fromLocalFile(file("b.bmp")), QUrl::fromLocalFile(file("photo.2.bmp")),
+                  QUrl::fromLocalFile(QString::fromStdString(folder_->path().string()))}));
+    // The drop is over before any file is read, so the window repaints the
+    // spot the drag image leaves before the batch opens.
+    QCOMPARE(window->grpTab()->count(), 1);
+    QTRY_COMPARE(window->grpTab()->count(), 3);
     QCOMPARE(window->grpTab()->currentIndex(), 1);
     QCOMPARE(window->grpTab()->tabText(1), QStringLiteral("b"));
     QCOMPARE(window->historyTab()->count(), 2);
+
+    // Nor does the error box about a file that fails come up inside the drop.
+    QVERIFY(drop({QUrl::fromLocalFile(file("broken.bmp")), QUrl::fromLocalFile(file("a.bmp"))}));
+    QVERIFY(services_.errors.isEmpty());
+    QTRY_COMPARE(services_.errors, QStringList{file("broken.bmp") +
+                                               QStringLiteral(": ビットマップイメージが不正です")});
+    QCOMPARE(window->grpTab()->count(), 4);
   }
 
   void theFolderCommandOpensEveryImageOfTheFolder() {
