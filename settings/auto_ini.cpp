@@ -4,12 +4,62 @@
 #include <utility>
 
 namespace pixmend {
+namespace {
+
+// The value setting reads from the file, current when the key is missing or
+// does not parse.
+int readValue(const IniFile& file, const std::string& section, const Setting& setting,
+              int current) {
+  const std::string key(setting.key);
+  switch (setting.kind) {
+    case ControlKind::ccCheckBox:
+      return file.readBool(section, key, current != 0) ? 1 : 0;
+    case ControlKind::ccEdit:
+      return std::clamp(file.readInteger(section, key, current), setting.minimum, setting.maximum);
+    case ControlKind::ccRadioGroup: {
+      // A stored index that names none of the items (a hand-edited or
+      // damaged file) reads as the default: the first item where the group
+      // starts with a choice, so a mode is never "none"; no choice where it
+      // starts without one (a pick cleared after use).
+      const int index = file.readInteger(section, key, current);
+      return index >= 0 && index < static_cast<int>(setting.items.size()) ? index
+                                                                          : setting.defaultValue;
+    }
+    default:
+      return current;
+  }
+}
+
+void writeValue(IniFile& file, const std::string& section, const Setting& setting, int value) {
+  if (setting.kind == ControlKind::ccCheckBox) {
+    file.writeBool(section, setting.key, value != 0);
+  } else {
+    file.writeInteger(section, setting.key, value);
+  }
+}
+
+}  // namespace
+
+AutoIniOptions sectionOptions(std::string_view section) {
+  for (const SettingSection& s : kSettingSections) {
+    if (s.name == section) {
+      return AutoIniOptions{std::string(section), s.checkWinState, s.checkWinSize};
+    }
+  }
+  return AutoIniOptions{std::string(section)};
+}
 
 TAutoIni::TAutoIni(std::string path, AutoIniOptions options)
     : path_(std::move(path)), options_(std::move(options)) {}
 
-bool TAutoIni::stored(ControlKind kind) const {
-  return kind != ControlKind::Other && (options_.checkControls & kindBit(kind)) != 0;
+SettingsControl* TAutoIni::storedControl(const Setting& setting,
+                                         const SettingsWindow& window) const {
+  if ((options_.checkControls & kindBit(setting.kind)) == 0) return nullptr;
+  SettingsControl* control = window.control(setting.key);
+  if (control == nullptr || (options_.checkTag && control->tag() != options_.enableTag)) {
+    return nullptr;
+  }
+  return control;
 }
 
 void TAutoIni::load(SettingsWindow& window) const { read(IniFile::load(path_), window); }
@@ -34,7 +84,11 @@ void TAutoIni::read(const IniFile& file, SettingsWindow& window) const {
     }
     window.setPlacement(top, left, height, width);
   }
-  readControls(file, window.controls());
+  for (const Setting& setting : settingsOf(section)) {
+    if (SettingsControl* control = storedControl(setting, window)) {
+      control->setValue(readValue(file, section, setting, control->value()));
+    }
+  }
 }
 
 void TAutoIni::write(IniFile& file, const SettingsWindow& window) const {
@@ -48,85 +102,9 @@ void TAutoIni::write(IniFile& file, const SettingsWindow& window) const {
       file.writeInteger(section, name + "width", window.width());
     }
   }
-  writeControls(file, window.controls());
-}
-
-void TAutoIni::readControls(const IniFile& file,
-                            const std::vector<SettingsControl*>& controls) const {
-  const std::string& section = options_.section;
-  for (SettingsControl* control : controls) {
-    if (options_.checkTag && control->tag() != options_.enableTag) continue;
-    const ControlKind kind = control->kind();
-    if (!stored(kind)) {
-      readControls(file, control->children());
-      continue;
-    }
-    const std::string key = control->name();
-    if (key.empty()) continue;
-    switch (kind) {
-      case ControlKind::ccEdit:
-        control->setText(file.readString(section, key, control->text()));
-        break;
-      case ControlKind::ccCheckBox:
-      case ControlKind::ccRadioButton:
-        control->setChecked(file.readBool(section, key, control->checked()));
-        break;
-      case ControlKind::ccRadioGroup: {
-        // A stored index that names none of the items (a hand-edited or
-        // damaged file) is read as the first item where the group starts with
-        // a choice, so a mode is never "none"; a group that starts without one
-        // (a pick cleared after use) reads it as no choice.
-        const int index = file.readInteger(section, key, control->itemIndex());
-        const int fallback = control->itemIndex() >= 0 ? 0 : -1;
-        control->setItemIndex(index >= 0 && index < control->itemCount() ? index : fallback);
-        break;
-      }
-      case ControlKind::ccListBox:
-      case ControlKind::ccComboBox: {
-        const int index = file.readInteger(section, key, control->itemIndex());
-        control->setItemIndex(std::clamp(index, -1, control->itemCount() - 1));
-        break;
-      }
-      case ControlKind::ccColor:
-      case ControlKind::ccHotKey:
-        control->setInteger(file.readInteger(section, key, control->integer()));
-        break;
-      case ControlKind::Other:
-        break;
-    }
-  }
-}
-
-void TAutoIni::writeControls(IniFile& file, const std::vector<SettingsControl*>& controls) const {
-  const std::string& section = options_.section;
-  for (const SettingsControl* control : controls) {
-    if (options_.checkTag && control->tag() != options_.enableTag) continue;
-    const ControlKind kind = control->kind();
-    if (!stored(kind)) {
-      writeControls(file, control->children());
-      continue;
-    }
-    const std::string key = control->name();
-    if (key.empty()) continue;
-    switch (kind) {
-      case ControlKind::ccEdit:
-        file.writeString(section, key, control->text());
-        break;
-      case ControlKind::ccCheckBox:
-      case ControlKind::ccRadioButton:
-        file.writeBool(section, key, control->checked());
-        break;
-      case ControlKind::ccRadioGroup:
-      case ControlKind::ccListBox:
-      case ControlKind::ccComboBox:
-        file.writeInteger(section, key, control->itemIndex());
-        break;
-      case ControlKind::ccColor:
-      case ControlKind::ccHotKey:
-        file.writeInteger(section, key, control->integer());
-        break;
-      case ControlKind::Other:
-        break;
+  for (const Setting& setting : settingsOf(section)) {
+    if (const SettingsControl* control = storedControl(setting, window)) {
+      writeValue(file, section, setting, control->value());
     }
   }
 }

@@ -1,65 +1,31 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "core/error.h"
+#include "settings/control_kind.h"
 #include "settings/ini_file.h"
+#include "settings/settings_table.h"
 
 namespace pixmend {
 
 inline constexpr const char* kCannotSaveIniMessage = "Can not save to IniFile";
 inline constexpr const char* kCannotLoadIniMessage = "Can not load from IniFile";
 
-// The kinds of controls whose state a window stores, in the order in which a
-// control is matched against them.
-enum class ControlKind : int {
-  ccEdit,
-  ccCheckBox,
-  ccRadioButton,
-  ccRadioGroup,
-  ccListBox,
-  ccComboBox,
-  ccColor,
-  ccHotKey,
-  // Anything else: entered when it has children, otherwise skipped.
-  Other,
-};
-
-using ControlKinds = std::uint32_t;
-constexpr ControlKinds kindBit(ControlKind kind) {
-  return ControlKinds{1} << static_cast<int>(kind);
-}
-inline constexpr ControlKinds kAllControlKinds = (ControlKinds{1} << 8) - 1;
-
-// One control of a window as the settings walk sees it. The toolkit side
-// implements it; setting a value must run the same handlers as a user's change.
+// One stored control of a window, as the settings file sees it: the value
+// of a check box (1 or 0), an integer edit, or a radio group's item index
+// (-1 when none is chosen). The toolkit side implements it; setting a value
+// must run the same handlers as a user's change.
 class SettingsControl {
  public:
   virtual ~SettingsControl() = default;
-  virtual std::string name() const = 0;
   virtual int tag() const { return 0; }
-  virtual ControlKind kind() const = 0;
-  // ccEdit: the text. ccColor and ccHotKey keep their value as text too.
-  virtual std::string text() const { return {}; }
-  virtual void setText(const std::string&) {}
-  // ccCheckBox, ccRadioButton.
-  virtual bool checked() const { return false; }
-  virtual void setChecked(bool) {}
-  // ccRadioGroup, ccListBox, ccComboBox: -1 when nothing is chosen.
-  virtual int itemIndex() const { return -1; }
-  virtual int itemCount() const { return 0; }
-  virtual void setItemIndex(int) {}
-  // ccColor and ccHotKey: an integer value.
-  virtual int integer() const { return 0; }
-  virtual void setInteger(int) {}
-  // The children in walking order (windowless ones first, each group in
-  // creation order); only containers have them.
-  virtual std::vector<SettingsControl*> children() const { return {}; }
+  virtual int value() const = 0;
+  virtual void setValue(int value) = 0;
 };
 
-// The window whose placement is stored.
+// The window whose placement and controls are stored.
 class SettingsWindow {
  public:
   virtual ~SettingsWindow() = default;
@@ -69,8 +35,8 @@ class SettingsWindow {
   virtual int height() const = 0;
   virtual int width() const = 0;
   virtual void setPlacement(int top, int left, int height, int width) = 0;
-  // The controls directly on the window, in walking order.
-  virtual std::vector<SettingsControl*> controls() const = 0;
+  // The control named key, nullptr when the window has none.
+  virtual SettingsControl* control(std::string_view key) const = 0;
 };
 
 struct AutoIniOptions {
@@ -82,8 +48,13 @@ struct AutoIniOptions {
   int enableTag = 0;
 };
 
+// The options of the window whose section is named, as the table of
+// sections gives them.
+AutoIniOptions sectionOptions(std::string_view section);
+
 // Stores a window's placement and the state of its controls in one section of
-// the settings file, one key per control named after it.
+// the settings file: one key per setting of the section, in the order of the
+// table of settings, for the control named after it.
 class TAutoIni {
  public:
   TAutoIni(std::string path, AutoIniOptions options);
@@ -92,7 +63,9 @@ class TAutoIni {
   const AutoIniOptions& options() const { return options_; }
 
   // Reads the file and applies it; raises Error (after nothing else) when the
-  // file cannot be read. Values that do not parse keep the current state.
+  // file cannot be read. A missing key or a value that does not parse keeps
+  // the control's value; an edit's number is limited to its range, and a
+  // radio index that names none of the items reads as the default.
   void load(SettingsWindow& window) const;
   // Writes the section into the file, keeping the other sections.
   void save(const SettingsWindow& window) const;
@@ -102,9 +75,8 @@ class TAutoIni {
   void write(IniFile& file, const SettingsWindow& window) const;
 
  private:
-  bool stored(ControlKind kind) const;
-  void readControls(const IniFile& file, const std::vector<SettingsControl*>& controls) const;
-  void writeControls(IniFile& file, const std::vector<SettingsControl*>& controls) const;
+  // The control of setting that this component stores, if any.
+  SettingsControl* storedControl(const Setting& setting, const SettingsWindow& window) const;
 
   std::string path_;
   AutoIniOptions options_;

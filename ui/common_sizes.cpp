@@ -1,19 +1,8 @@
 #include "ui/common_sizes.h"
 
-#include <QStringList>
 #include <cmath>
 
-#include "ui/radio_group.h"
-
 namespace pixmend {
-
-RadioGroup* createCommonSizeGroup(QWidget* parent) {
-  QStringList items;
-  for (const CommonSize& size : kCommonSizes) items << QString::fromUtf8(size.text);
-  auto* group = new RadioGroup(QStringLiteral("よく使う大きさで指定"), items, parent);
-  group->setObjectName(QStringLiteral("ResMode"));
-  return group;
-}
 
 namespace {
 constexpr double kLowest = -2147483648.0;

@@ -333,11 +333,11 @@ void MainForm::connectCommands() {
 // Settings
 
 void MainForm::loadSettings() {
-  loadWindowSettings(this, options_.settingsPath, AutoIniOptions{"MainForm"}, *services_);
+  loadWindowSettings(this, options_.settingsPath, sectionOptions(kMainFormSection), *services_);
 }
 
 void MainForm::saveSettings() {
-  saveWindowSettings(this, options_.settingsPath, AutoIniOptions{"MainForm"}, *services_);
+  saveWindowSettings(this, options_.settingsPath, sectionOptions(kMainFormSection), *services_);
 }
 
 // ---------------------------------------------------------------------------

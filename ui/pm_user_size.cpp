@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
@@ -14,30 +13,14 @@
 
 #include "ui/common_sizes.h"
 #include "ui/radio_group.h"
-#include "ui/settings_page.h"
+#include "ui/setting_widgets.h"
+#include "ui/title_width.h"
 #include "ui/window_settings.h"
 
 namespace pixmend {
 namespace {
 
-QSpinBox* sizeEdit(const char* name, QWidget* parent) {
-  auto* edit = new QSpinBox(parent);
-  edit->setObjectName(QString::fromUtf8(name));
-  edit->setRange(0, 99999);
-  edit->findChild<QLineEdit*>()->setMaxLength(5);
-  return edit;
-}
-
-QCheckBox* hintedCheckBox(const char* name, const char* text, const char* hint, QWidget* parent) {
-  auto* box = new QCheckBox(QString::fromUtf8(text), parent);
-  box->setObjectName(QString::fromUtf8(name));
-  box->setToolTip(QString::fromUtf8(hint));
-  box->setStatusTip(QString::fromUtf8(hint));
-  box->setChecked(true);
-  return box;
-}
-
-const AutoIniOptions kSettings{"UserSize", false, false};
+const AutoIniOptions kSettings = sectionOptions(kUserSizeSection);
 
 }  // namespace
 
@@ -49,28 +32,23 @@ PMUserSize::PMUserSize(int originalWidth, int originalHeight, Apply apply,
       settingsPath_(std::move(settingsPath)) {
   setObjectName(QStringLiteral("PMUserSize"));
   setWindowTitle(QStringLiteral("サイズを指定して画像を処理"));
-  // Controls are created in the order in which the settings file lists them.
-  auto* group = new QGroupBox(QStringLiteral("画像サイズ"), this);
-  previewWidth_ = sizeEdit("PreviewWidth", group);
-  previewHeight_ = sizeEdit("PreviewHeight", group);
-  previewWidth_->setValue(640);
-  previewHeight_->setValue(480);
-  userResizeAspect_ = hintedCheckBox("UserResizeAspect", "縦横比を固定する",
-                                     "チェックを付けると画像の縦横比を維持します", group);
-  resMode_ = createCommonSizeGroup(group);
-  userNewTab_ = hintedCheckBox("UserNewTab", "新しいタブに作成する",
-                               "処理済みの画像を新しいタブに表示します", this);
-  userResample_ = new RadioGroup(QStringLiteral("リサンプル処理設定"), resampleModeItems(), this);
-  userResample_->setObjectName(QStringLiteral("UserResample"));
-  userResample_->setItemIndex(0);
+  auto* group = new QGroupBox(settingText(kImageSizeGroup), this);
+  const Setting& width = setting(kUserSizeSection, "PreviewWidth");
+  const Setting& height = setting(kUserSizeSection, "PreviewHeight");
+  previewWidth_ = createIntegerEdit(width, group);
+  previewHeight_ = createIntegerEdit(height, group);
+  userResizeAspect_ = createCheckBox(setting(kUserSizeSection, "UserResizeAspect"), group);
+  resMode_ = createRadioChoice(setting(kUserSizeSection, "ResMode"), group);
+  userNewTab_ = createCheckBox(setting(kUserSizeSection, "UserNewTab"), this);
+  userResample_ = createRadioChoice(setting(kUserSizeSection, "UserResample"), this);
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setDefault(true);
   cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
 
   auto* sizes = new QGridLayout;
-  sizes->addWidget(new QLabel(QStringLiteral("横幅"), group), 0, 0);
+  sizes->addWidget(new QLabel(settingText(width.caption), group), 0, 0);
   sizes->addWidget(previewWidth_, 0, 1);
-  sizes->addWidget(new QLabel(QStringLiteral("縦幅"), group), 1, 0);
+  sizes->addWidget(new QLabel(settingText(height.caption), group), 1, 0);
   sizes->addWidget(previewHeight_, 1, 1);
   auto* groupLayout = new QVBoxLayout(group);
   groupLayout->addLayout(sizes);
@@ -86,6 +64,7 @@ PMUserSize::PMUserSize(int originalWidth, int originalHeight, Apply apply,
   layout->addWidget(userResample_);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  reserveTitleWidth(*this, *layout);
 
   connect(previewWidth_, &QSpinBox::valueChanged, this, &PMUserSize::previewWidthChange);
   connect(previewHeight_, &QSpinBox::valueChanged, this, &PMUserSize::previewHeightChange);

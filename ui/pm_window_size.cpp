@@ -3,29 +3,22 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "ui/common_sizes.h"
 #include "ui/radio_group.h"
+#include "ui/setting_widgets.h"
+#include "ui/title_width.h"
 #include "ui/window_settings.h"
 
 namespace pixmend {
 namespace {
 
-QSpinBox* sizeEdit(const char* name, int minimum, int value, QWidget* parent) {
-  auto* edit = new QSpinBox(parent);
-  edit->setObjectName(QString::fromUtf8(name));
-  edit->setRange(minimum, 99999);
-  edit->setValue(value);
-  edit->findChild<QLineEdit*>()->setMaxLength(5);
-  return edit;
-}
-
-const AutoIniOptions kSettings{"PMPreviewSize", false, false};
+const AutoIniOptions kSettings = sectionOptions(kPreviewSizeSection);
 
 }  // namespace
 
@@ -37,18 +30,19 @@ PMWindowSize::PMWindowSize(Apply apply, PlatformServices& services, QString sett
       settingsPath_(std::move(settingsPath)) {
   setObjectName(QStringLiteral("PMWindowSize"));
   setWindowTitle(QStringLiteral("プレビューエリアのサイズ"));
-  // Controls are created in the order in which the settings file lists them.
-  previewWidth_ = sizeEdit("PreviewWidth", 1, 640, this);
-  previewHeight_ = sizeEdit("PreviewHeight", 1, 480, this);
-  resMode_ = createCommonSizeGroup(this);
+  const Setting& width = setting(kPreviewSizeSection, "PreviewWidth");
+  const Setting& height = setting(kPreviewSizeSection, "PreviewHeight");
+  previewWidth_ = createIntegerEdit(width, this);
+  previewHeight_ = createIntegerEdit(height, this);
+  resMode_ = createRadioChoice(setting(kPreviewSizeSection, "ResMode"), this);
   ok_ = new QPushButton(QStringLiteral("OK"), this);
   ok_->setDefault(true);
   cancel_ = new QPushButton(QStringLiteral("キャンセル"), this);
 
   auto* sizes = new QGridLayout;
-  sizes->addWidget(new QLabel(QStringLiteral("横幅"), this), 0, 0);
+  sizes->addWidget(new QLabel(settingText(width.caption), this), 0, 0);
   sizes->addWidget(previewWidth_, 0, 1);
-  sizes->addWidget(new QLabel(QStringLiteral("縦幅"), this), 1, 0);
+  sizes->addWidget(new QLabel(settingText(height.caption), this), 1, 0);
   sizes->addWidget(previewHeight_, 1, 1);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -59,6 +53,7 @@ PMWindowSize::PMWindowSize(Apply apply, PlatformServices& services, QString sett
   layout->addWidget(resMode_);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  reserveTitleWidth(*this, *layout);
 
   connect(resMode_, &RadioGroup::indexChanged, this, &PMWindowSize::resModeClick);
   connect(ok_, &QPushButton::clicked, this, &PMWindowSize::okClick);
@@ -67,13 +62,25 @@ PMWindowSize::PMWindowSize(Apply apply, PlatformServices& services, QString sett
   previewHeight_->installEventFilter(this);
 
   loadWindowSettings(this, settingsPath_, kSettings, services_);
-  resMode_->setItemIndex(-1);
+  showCommonSize();
+}
+
+void PMWindowSize::showCommonSize() {
+  // Only shown: a pick's own effects (the question for the odd shape) belong
+  // to the user's pick.
+  const QSignalBlocker blocker(resMode_);
+  resMode_->setItemIndex(commonSizeIndex(previewWidth_->value(), previewHeight_->value()));
 }
 
 bool PMWindowSize::eventFilter(QObject* watched, QEvent* event) {
-  // Entering a size by hand leaves no common size chosen.
+  // Entering a size by hand leaves no common size chosen. The focus that the
+  // window gives an edit on opening or on coming back to the front is no
+  // entering: it would hide the common size the dialog opens with.
   if ((watched == previewWidth_ || watched == previewHeight_) && event->type() == QEvent::FocusIn) {
-    resMode_->setItemIndex(-1);
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::OtherFocusReason) {
+      resMode_->setItemIndex(-1);
+    }
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -90,13 +97,17 @@ void PMWindowSize::mouseReleaseEvent(QMouseEvent* event) {
 
 void PMWindowSize::resModeClick(int index) {
   if (index < 0 || index >= kCommonSizeCount) return;
-  if (index == kOddShapedSize &&
+  const CommonSize& size = kCommonSizes[index];
+  // The size the edits hold already needs no consent (so a stored pick of
+  // the odd shape does not ask again at every opening).
+  const bool same = previewWidth_->value() == size.width && previewHeight_->value() == size.height;
+  if (index == kOddShapedSize && !same &&
       !services_.questionBox(this, QString::fromUtf8(kWindowSizeShapeQuestion))) {
     resMode_->setItemIndex(-1);
     return;
   }
-  previewWidth_->setValue(kCommonSizes[index].width);
-  previewHeight_->setValue(kCommonSizes[index].height);
+  previewWidth_->setValue(size.width);
+  previewHeight_->setValue(size.height);
 }
 
 void PMWindowSize::okClick() {

@@ -14,7 +14,8 @@ class RadioGroup;
 
 // "プレビューエリアのサイズ": asks for the size of the preview area. OK hands
 // the size to `apply` and saves the dialog's settings; every other way out
-// changes nothing.
+// changes nothing. It opens with the common size checked that the size is,
+// if any.
 class PMWindowSize : public QDialog {
   Q_OBJECT
 
@@ -35,6 +36,7 @@ class PMWindowSize : public QDialog {
   void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
+  void showCommonSize();
   void resModeClick(int index);
   void okClick();
 

@@ -1,116 +1,48 @@
 #include "ui/settings_controls.h"
 
-#include <QAbstractSpinBox>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QRadioButton>
 #include <QSpinBox>
 #include <QWidget>
+#include <functional>
+#include <utility>
 
 #include "ui/radio_group.h"
 
 namespace pixmend {
 namespace {
 
-std::vector<QWidget*> childWidgets(const QWidget* parent) {
-  std::vector<QWidget*> widgets;
-  for (QObject* child : parent->children()) {
-    if (auto* widget = qobject_cast<QWidget*>(child); widget != nullptr && !widget->isWindow()) {
-      widgets.push_back(widget);
-    }
-  }
-  return widgets;
-}
-
+// A stored widget, its value read and set through the widget's own accessors.
 class WidgetControl : public SettingsControl {
  public:
-  WidgetControl(QWidget* widget, std::vector<std::unique_ptr<SettingsControl>>& pool)
-      : widget_(widget), pool_(pool) {}
-
-  std::string name() const override {
-    const QString name = widget_->objectName();
-    // Qt names its inner widgets "qt_..."; they are no settings.
-    if (name.startsWith(QStringLiteral("qt_"))) return {};
-    return name.toStdString();
-  }
-
+  WidgetControl(QWidget* widget, std::function<int()> get, std::function<void(int)> set)
+      : widget_(widget), get_(std::move(get)), set_(std::move(set)) {}
   int tag() const override { return widget_->property("tag").toInt(); }
-
-  ControlKind kind() const override {
-    if (qobject_cast<QAbstractSpinBox*>(widget_) != nullptr ||
-        qobject_cast<QLineEdit*>(widget_) != nullptr) {
-      return ControlKind::ccEdit;
-    }
-    if (qobject_cast<QCheckBox*>(widget_) != nullptr) return ControlKind::ccCheckBox;
-    if (qobject_cast<QRadioButton*>(widget_) != nullptr) return ControlKind::ccRadioButton;
-    if (qobject_cast<RadioGroup*>(widget_) != nullptr) return ControlKind::ccRadioGroup;
-    if (qobject_cast<QListWidget*>(widget_) != nullptr) return ControlKind::ccListBox;
-    if (qobject_cast<QComboBox*>(widget_) != nullptr) return ControlKind::ccComboBox;
-    return ControlKind::Other;
-  }
-
-  std::string text() const override {
-    if (auto* spin = qobject_cast<QSpinBox*>(widget_)) return std::to_string(spin->value());
-    if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget_)) return spin->text().toStdString();
-    if (auto* edit = qobject_cast<QLineEdit*>(widget_)) return edit->text().toStdString();
-    return {};
-  }
-
-  void setText(const std::string& text) override {
-    if (auto* spin = qobject_cast<QSpinBox*>(widget_)) {
-      // A text that is no number leaves the value; the box keeps its limits.
-      if (const std::optional<int> value = parseIniInteger(text)) spin->setValue(*value);
-    } else if (auto* edit = qobject_cast<QLineEdit*>(widget_)) {
-      edit->setText(QString::fromStdString(text));
-    }
-  }
-
-  bool checked() const override {
-    if (auto* box = qobject_cast<QCheckBox*>(widget_)) return box->isChecked();
-    if (auto* radio = qobject_cast<QRadioButton*>(widget_)) return radio->isChecked();
-    return false;
-  }
-
-  void setChecked(bool checked) override {
-    if (auto* box = qobject_cast<QCheckBox*>(widget_)) box->setChecked(checked);
-    if (auto* radio = qobject_cast<QRadioButton*>(widget_)) radio->setChecked(checked);
-  }
-
-  int itemIndex() const override {
-    if (auto* group = qobject_cast<RadioGroup*>(widget_)) return group->itemIndex();
-    if (auto* list = qobject_cast<QListWidget*>(widget_)) return list->currentRow();
-    if (auto* combo = qobject_cast<QComboBox*>(widget_)) return combo->currentIndex();
-    return -1;
-  }
-
-  int itemCount() const override {
-    if (auto* group = qobject_cast<RadioGroup*>(widget_)) return group->itemCount();
-    if (auto* list = qobject_cast<QListWidget*>(widget_)) return list->count();
-    if (auto* combo = qobject_cast<QComboBox*>(widget_)) return combo->count();
-    return 0;
-  }
-
-  void setItemIndex(int index) override {
-    if (auto* group = qobject_cast<RadioGroup*>(widget_)) group->setItemIndex(index);
-    if (auto* list = qobject_cast<QListWidget*>(widget_)) list->setCurrentRow(index);
-    if (auto* combo = qobject_cast<QComboBox*>(widget_)) combo->setCurrentIndex(index);
-  }
-
-  std::vector<SettingsControl*> children() const override {
-    std::vector<SettingsControl*> result;
-    for (QWidget* child : childWidgets(widget_)) {
-      pool_.push_back(std::make_unique<WidgetControl>(child, pool_));
-      result.push_back(pool_.back().get());
-    }
-    return result;
-  }
+  int value() const override { return get_(); }
+  void setValue(int value) override { set_(value); }
 
  private:
   QWidget* widget_;
-  std::vector<std::unique_ptr<SettingsControl>>& pool_;
+  std::function<int()> get_;
+  std::function<void(int)> set_;
 };
+
+std::unique_ptr<SettingsControl> adapterFor(QWidget* widget) {
+  if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+    return std::make_unique<WidgetControl>(
+        box, [box] { return box->isChecked() ? 1 : 0; },
+        [box](int value) { box->setChecked(value != 0); });
+  }
+  if (auto* edit = qobject_cast<QSpinBox*>(widget)) {
+    return std::make_unique<WidgetControl>(
+        edit, [edit] { return edit->value(); }, [edit](int value) { edit->setValue(value); });
+  }
+  if (auto* group = qobject_cast<RadioGroup*>(widget)) {
+    return std::make_unique<WidgetControl>(
+        group, [group] { return group->itemIndex(); },
+        [group](int value) { group->setItemIndex(value); });
+  }
+  return nullptr;
+}
 
 }  // namespace
 
@@ -128,13 +60,17 @@ void QtSettingsWindow::setPlacement(int top, int left, int height, int width) {
   window_->resize(width, height);
 }
 
-std::vector<SettingsControl*> QtSettingsWindow::controls() const {
-  std::vector<SettingsControl*> result;
-  for (QWidget* child : childWidgets(window_)) {
-    adapters_.push_back(std::make_unique<WidgetControl>(child, adapters_));
-    result.push_back(adapters_.back().get());
+SettingsControl* QtSettingsWindow::control(std::string_view key) const {
+  const QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
+  for (QWidget* widget : window_->findChildren<QWidget*>(name)) {
+    // A dialog open over the window keeps its own settings.
+    if (widget->window() != window_) continue;
+    if (std::unique_ptr<SettingsControl> adapter = adapterFor(widget)) {
+      adapters_.push_back(std::move(adapter));
+      return adapters_.back().get();
+    }
   }
-  return result;
+  return nullptr;
 }
 
 }  // namespace pixmend

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "settings/auto_ini.h"
@@ -9,11 +10,10 @@ class QWidget;
 
 namespace pixmend {
 
-// The settings walk over a Qt window: every child widget in creation order,
-// by its object name. Spin boxes and line edits are edits, check boxes and
-// radio groups keep their kinds; Qt's own inner widgets are never stored.
-// Values are set through the widgets' setters, so their signals run the
-// same handlers as a user's change.
+// A Qt window as the settings file sees it: its stored controls are the
+// check boxes, spin boxes and radio groups of the window (not of the windows
+// it owns) named after their keys. Values are set through the widgets'
+// setters, so their signals run the same handlers as a user's change.
 class QtSettingsWindow : public SettingsWindow {
  public:
   explicit QtSettingsWindow(QWidget* window);
@@ -25,7 +25,7 @@ class QtSettingsWindow : public SettingsWindow {
   int height() const override;
   int width() const override;
   void setPlacement(int top, int left, int height, int width) override;
-  std::vector<SettingsControl*> controls() const override;
+  SettingsControl* control(std::string_view key) const override;
 
  private:
   QWidget* window_;

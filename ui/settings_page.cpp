@@ -6,121 +6,137 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <type_traits>
+#include <variant>
 
 #include "ui/radio_group.h"
+#include "ui/setting_widgets.h"
 
 namespace pixmend {
 namespace {
 
-constexpr int kQualityDefault = 75;
-
-QStringList reduceColorItems() {
-  return {QStringLiteral("標準減色"), QStringLiteral("固定パレット減色 (携帯向け)"),
-          QStringLiteral("誤差拡散減色")};
+consteval std::string_view mainFormKey(std::string_view key) {
+  return setting(kMainFormSection, key).key;
 }
 
-QSpinBox* spinEdit(const char* name, int minimum, int maximum, int value, int maxLength,
-                   QWidget* parent) {
-  auto* edit = new QSpinBox(parent);
-  edit->setObjectName(QString::fromUtf8(name));
-  edit->setRange(minimum, maximum);
-  edit->setSingleStep(5);
-  edit->setValue(value);
-  edit->findChild<QLineEdit*>()->setMaxLength(maxLength);
-  return edit;
+// The option each control of the page sets. UseZoomMode sets none: it runs
+// the zoom command, which changes the option.
+using OptionField = std::variant<int WorkspaceOptions::*, bool WorkspaceOptions::*>;
+const std::pair<std::string_view, OptionField> kOptionFields[] = {
+    {mainFormKey("UseProgressiveEncoding"), &WorkspaceOptions::progressiveEncoding},
+    {mainFormKey("CompressionQualityValue"), &WorkspaceOptions::jpegQuality},
+    {mainFormKey("ResampleMode"), &WorkspaceOptions::resampleMode},
+    {mainFormKey("ReduceColorMode"), &WorkspaceOptions::reduceColorMode},
+    {mainFormKey("ResampleReductionOnly"), &WorkspaceOptions::reduceOriginal},
+    {mainFormKey("HistoryMax"), &WorkspaceOptions::historyMax},
+    {mainFormKey("UseExifOrientation"), &WorkspaceOptions::autoOrient},
+};
+
+// Adds a row at the foot of layout: an edit behind its caption, any other
+// control alone.
+void appendRow(QGridLayout* layout, const Setting& setting, QWidget* control) {
+  const int row = layout->rowCount();
+  if (setting.kind != ControlKind::ccEdit) {
+    layout->addWidget(control, row, 0, 1, -1);
+    return;
+  }
+  auto* line = new QHBoxLayout;
+  line->addWidget(new QLabel(settingText(setting.caption), control->parentWidget()));
+  line->addWidget(control);
+  line->addStretch(1);
+  layout->addLayout(line, row, 0, 1, -1);
 }
 
 }  // namespace
-
-QStringList resampleModeItems() {
-  return {QStringLiteral("推奨設定 (Bi-Linear)"), QStringLiteral("KVRA TypeA (Mitchell)"),
-          QStringLiteral("KVRA TypeB (Lanczos3)"), QStringLiteral("KVRA TypeC (B-Spline)"),
-          QStringLiteral("KVRA TypeD (Bell)")};
-}
 
 SettingsPage::SettingsPage(WorkspaceOptions& options, QAction& zoom, QWidget* parent)
     : QWidget(parent), options_(options), zoom_(zoom) {
   setObjectName(QStringLiteral("SettingsSheet"));
   createControls();
+  arrangeControls();
   connectControls();
 }
 
 void SettingsPage::showOptions() { resampleMode_->setItemIndex(options_.resampleMode); }
 
+QGroupBox* SettingsPage::groupBox(std::string_view title) {
+  QGroupBox*& box = groups_[title];
+  if (box == nullptr) {
+    box = new QGroupBox(settingText(title), this);
+    new QGridLayout(box);
+  }
+  return box;
+}
+
+QWidget* SettingsPage::place(std::string_view key) {
+  QWidget* control = unplaced_.at(key);
+  unplaced_.erase(key);
+  return control;
+}
+
 void SettingsPage::createControls() {
-  // The creation order is the key order of the settings file: the JPEG
-  // group's two controls, then the page's own from ResampleMode to HistoryMax,
-  // then UseExifOrientation, which came later and goes last.
-  auto* grid = new QGridLayout(this);
-
-  auto* jpeg = new QGroupBox(QStringLiteral("JPEG 保存設定(&J)"), this);
-  jpeg->setObjectName(QStringLiteral("JpegGroup"));
-  useProgressiveEncoding_ = new QCheckBox(QStringLiteral("Progressive Encoding"), jpeg);
-  useProgressiveEncoding_->setObjectName(QStringLiteral("UseProgressiveEncoding"));
-  auto* low = new QLabel(QStringLiteral("低品位"), jpeg);
-  compressionQualityBar_ = new QSlider(Qt::Horizontal, jpeg);
-  compressionQualityBar_->setObjectName(QStringLiteral("CompressionQualityBar"));
-  compressionQualityBar_->setRange(1, 100);
-  compressionQualityBar_->setValue(kQualityDefault);
-  compressionQualityBar_->setTickInterval(10);
-  compressionQualityBar_->setTickPosition(QSlider::TicksBelow);
-  auto* high = new QLabel(QStringLiteral("高品位"), jpeg);
-  compressionQualityValue_ = spinEdit("CompressionQualityValue", 1, 100, kQualityDefault, 3, jpeg);
-  auto* jpegLayout = new QGridLayout(jpeg);
-  jpegLayout->addWidget(useProgressiveEncoding_, 0, 0, 1, 4);
-  jpegLayout->addWidget(low, 1, 0);
-  jpegLayout->addWidget(compressionQualityBar_, 1, 1);
-  jpegLayout->addWidget(high, 1, 2);
-  jpegLayout->addWidget(compressionQualityValue_, 1, 3);
-
-  resampleMode_ = new RadioGroup(QStringLiteral("拡大縮小設定(&P)"), resampleModeItems(), this);
-  resampleMode_->setObjectName(QStringLiteral("ResampleMode"));
-  resampleMode_->setItemIndex(0);
-
-  useZoomMode_ = new QCheckBox(zoom_.text(), this);
-  useZoomMode_->setObjectName(QStringLiteral("UseZoomMode"));
+  // One control for each setting of the main window, in the box of its
+  // group when it has one.
+  for (const Setting& setting : settingsOf(kMainFormSection)) {
+    QWidget* parent = this;
+    if (!setting.group.empty()) parent = groupBox(setting.group);
+    QWidget* control = createSettingControl(setting, parent);
+    controls_[setting.key] = control;
+    unplaced_[setting.key] = control;
+  }
+  resampleMode_ = qobject_cast<RadioGroup*>(controls_.at("ResampleMode"));
+  compressionQualityValue_ = qobject_cast<QSpinBox*>(controls_.at("CompressionQualityValue"));
+  useZoomMode_ = qobject_cast<QCheckBox*>(controls_.at("UseZoomMode"));
+  useZoomMode_->setText(zoom_.text());
   useZoomMode_->setToolTip(zoom_.toolTip());
   useZoomMode_->setStatusTip(zoom_.statusTip());
 
-  reduceColorMode_ = new RadioGroup(QStringLiteral("減色処理設定(&D)"), reduceColorItems(), this);
-  reduceColorMode_->setObjectName(QStringLiteral("ReduceColorMode"));
-  reduceColorMode_->setItemIndex(0);
+  // The track bar shows the quality over the same range, beside its value.
+  const Setting& quality = setting(kMainFormSection, "CompressionQualityValue");
+  compressionQualityBar_ = new QSlider(Qt::Horizontal, groupBox(quality.group));
+  compressionQualityBar_->setObjectName(QStringLiteral("CompressionQualityBar"));
+  compressionQualityBar_->setRange(quality.minimum, quality.maximum);
+  compressionQualityBar_->setValue(quality.defaultValue);
+  compressionQualityBar_->setTickInterval(10);
+  compressionQualityBar_->setTickPosition(QSlider::TicksBelow);
+  setTabOrder(controls_.at("UseProgressiveEncoding"), compressionQualityBar_);
+  setTabOrder(compressionQualityBar_, compressionQualityValue_);
+}
 
-  resampleReductionOnly_ = new QCheckBox(QStringLiteral("縮小時に元画像情報を更新する(&O)"), this);
-  resampleReductionOnly_->setObjectName(QStringLiteral("ResampleReductionOnly"));
-  const QString reductionHint = QStringLiteral(
-      "縮小した画像データでメモリ上にある元画像のデータを上書きし、"
-      "連続観賞を素早く行えるようにします");
-  resampleReductionOnly_->setToolTip(reductionHint);
-  resampleReductionOnly_->setStatusTip(reductionHint);
+void SettingsPage::arrangeControls() {
+  QGroupBox* jpeg = groupBox(kJpegGroup);
+  auto* jpegLayout = static_cast<QGridLayout*>(jpeg->layout());
+  jpegLayout->addWidget(place("UseProgressiveEncoding"), 0, 0, 1, 4);
+  jpegLayout->addWidget(new QLabel(QStringLiteral("低品位"), jpeg), 1, 0);
+  jpegLayout->addWidget(compressionQualityBar_, 1, 1);
+  jpegLayout->addWidget(new QLabel(QStringLiteral("高品位"), jpeg), 1, 2);
+  jpegLayout->addWidget(place("CompressionQualityValue"), 1, 3);
 
-  auto* historyLabel = new QLabel(QStringLiteral("保存する履歴の数"), this);
-  historyMax_ = spinEdit("HistoryMax", 1, 1000, kHistoryMaxDefault, 4, this);
-
-  useExifOrientation_ = new QCheckBox(QStringLiteral("EXIF の回転情報に従う"), this);
-  useExifOrientation_->setObjectName(QStringLiteral("UseExifOrientation"));
-  useExifOrientation_->setChecked(options_.autoOrient);
-  const QString orientationHint =
-      QStringLiteral("JPEG ファイルを開くとき、カメラが記録した向きに画像を回転します");
-  useExifOrientation_->setToolTip(orientationHint);
-  useExifOrientation_->setStatusTip(orientationHint);
-
-  auto* historyRow = new QHBoxLayout;
-  historyRow->addWidget(historyLabel);
-  historyRow->addWidget(historyMax_);
-  historyRow->addStretch(1);
-  grid->addWidget(resampleMode_, 0, 0, 2, 1);
-  grid->addWidget(reduceColorMode_, 0, 1);
+  auto* grid = new QGridLayout(this);
+  grid->addWidget(place("ResampleMode"), 0, 0, 2, 1);
+  grid->addWidget(place("ReduceColorMode"), 0, 1);
   grid->addWidget(jpeg, 1, 1);
-  grid->addWidget(useZoomMode_, 2, 0, 1, 2);
-  grid->addWidget(resampleReductionOnly_, 3, 0, 1, 2);
-  grid->addLayout(historyRow, 4, 0, 1, 2);
-  grid->addWidget(useExifOrientation_, 5, 0, 1, 2);
-  grid->setRowStretch(6, 1);
+  grid->addWidget(place("UseZoomMode"), 2, 0, 1, 2);
+  grid->addWidget(place("ResampleReductionOnly"), 3, 0, 1, 2);
+  appendRow(grid, setting(kMainFormSection, "HistoryMax"), place("HistoryMax"));
+  grid->addWidget(place("UseExifOrientation"), 5, 0, 1, 2);
+
+  // A setting that the arrangement above leaves out goes below the others,
+  // at the foot of its group's box when it has one.
+  for (const Setting& setting : settingsOf(kMainFormSection)) {
+    if (!unplaced_.contains(setting.key)) continue;
+    QGridLayout* layout = grid;
+    if (!setting.group.empty()) {
+      QGroupBox* box = groupBox(setting.group);
+      if (grid->indexOf(box) < 0) grid->addWidget(box, grid->rowCount(), 0, 1, 2);
+      layout = static_cast<QGridLayout*>(box->layout());
+    }
+    appendRow(layout, setting, place(setting.key));
+  }
+  grid->setRowStretch(grid->rowCount(), 1);
 }
 
 void SettingsPage::connectControls() {
@@ -130,20 +146,16 @@ void SettingsPage::connectControls() {
   connect(compressionQualityValue_, &QSpinBox::valueChanged, compressionQualityBar_,
           &QSlider::setValue);
 
-  connect(resampleMode_, &RadioGroup::indexChanged, this,
-          [this](int index) { options_.resampleMode = index; });
-  connect(reduceColorMode_, &RadioGroup::indexChanged, this,
-          [this](int index) { options_.reduceColorMode = index; });
-  connect(resampleReductionOnly_, &QCheckBox::toggled, this,
-          [this](bool checked) { options_.reduceOriginal = checked; });
-  connect(historyMax_, &QSpinBox::valueChanged, this,
-          [this](int value) { options_.historyMax = value; });
-  connect(compressionQualityValue_, &QSpinBox::valueChanged, this,
-          [this](int value) { options_.jpegQuality = value; });
-  connect(useProgressiveEncoding_, &QCheckBox::toggled, this,
-          [this](bool checked) { options_.progressiveEncoding = checked; });
-  connect(useExifOrientation_, &QCheckBox::toggled, this,
-          [this](bool checked) { options_.autoOrient = checked; });
+  for (const auto& [key, field] : kOptionFields) {
+    onSettingChanged(controls_.at(key), this, [this, field = field](int value) {
+      std::visit(
+          [&](auto member) {
+            using Value = std::remove_reference_t<decltype(options_.*member)>;
+            options_.*member = static_cast<Value>(value);
+          },
+          field);
+    });
+  }
 
   // A change of the box, by the user or by the settings file, runs the
   // command, which toggles the zoom setting; a run of the command from

@@ -1,12 +1,14 @@
 #pragma once
 
-#include <QStringList>
 #include <QWidget>
+#include <map>
+#include <string_view>
 
 #include "workspace/workspace.h"
 
 class QAction;
 class QCheckBox;
+class QGroupBox;
 class QSlider;
 class QSpinBox;
 
@@ -14,14 +16,10 @@ namespace pixmend {
 
 class RadioGroup;
 
-// The resample modes, as the groups ResampleMode and UserResample list them.
-QStringList resampleModeItems();
-
 // The main window's settings page: the options that the commands consult.
-// Each control is named after its key in the settings file, and the controls
-// are created in the order in which a fresh file lists those keys (the
-// settings walk stores them in creation order). A change of a control, by
-// the user or by the settings file, goes straight into the options.
+// Each setting of the main window's section in the settings table has its
+// control here, named after its key, and a change of a control, by the user
+// or by the settings file, goes straight into the options.
 //
 // UseZoomMode is bound to the command acZoomAccept: it takes the command's
 // caption and hint, runs the command when its state differs from the
@@ -40,19 +38,21 @@ class SettingsPage : public QWidget {
 
  private:
   void createControls();
+  void arrangeControls();
   void connectControls();
+  QGroupBox* groupBox(std::string_view title);
+  // The control of key, taken out of those still to be placed.
+  QWidget* place(std::string_view key);
 
   WorkspaceOptions& options_;
   QAction& zoom_;
-  QCheckBox* useProgressiveEncoding_ = nullptr;
+  std::map<std::string_view, QWidget*> controls_;
+  std::map<std::string_view, QGroupBox*> groups_;
+  std::map<std::string_view, QWidget*> unplaced_;
   QSlider* compressionQualityBar_ = nullptr;
   QSpinBox* compressionQualityValue_ = nullptr;
   RadioGroup* resampleMode_ = nullptr;
   QCheckBox* useZoomMode_ = nullptr;
-  RadioGroup* reduceColorMode_ = nullptr;
-  QCheckBox* resampleReductionOnly_ = nullptr;
-  QSpinBox* historyMax_ = nullptr;
-  QCheckBox* useExifOrientation_ = nullptr;
 };
 
 }  // namespace pixmend

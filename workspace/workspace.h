@@ -7,6 +7,7 @@
 #include "core/colour.h"
 #include "formats/image_formats.h"
 #include "resample/view_fitting.h"
+#include "settings/settings_table.h"
 #include "workspace/command.h"
 #include "workspace/history.h"
 #include "workspace/workspace_host.h"
@@ -24,19 +25,22 @@ struct Document {
   std::string path;
 };
 
-// The options of the settings page that the commands consult.
-struct WorkspaceOptions {
-  int resampleMode = 0;              // ResampleMode: -1 (none chosen) to 4
-  bool zoom = false;                 // acZoomAccept: fitting may enlarge
-  bool reduceOriginal = false;       // ResampleReductionOnly
-  int reduceColorMode = 0;           // ReduceColorMode: -1 to 2
-  int historyMax = 100;              // HistoryMax: 1 to 1000
-  int jpegQuality = 75;              // CompressionQualityValue: 1 to 100
-  bool progressiveEncoding = false;  // UseProgressiveEncoding
-  bool autoOrient = true;            // UseExifOrientation: JPEG opens upright
-};
+inline constexpr int kHistoryMaxDefault = settingDefault(kMainFormSection, "HistoryMax");
 
-inline constexpr int kHistoryMaxDefault = 100;
+// The options of the settings page that the commands consult, each starting
+// at its setting's default.
+struct WorkspaceOptions {
+  int resampleMode = settingDefault(kMainFormSection, "ResampleMode");  // -1: none chosen
+  // acZoomAccept (UseZoomMode): fitting may enlarge.
+  bool zoom = settingDefault(kMainFormSection, "UseZoomMode") != 0;
+  bool reduceOriginal = settingDefault(kMainFormSection, "ResampleReductionOnly") != 0;
+  int reduceColorMode = settingDefault(kMainFormSection, "ReduceColorMode");  // -1: none chosen
+  int historyMax = kHistoryMaxDefault;
+  int jpegQuality = settingDefault(kMainFormSection, "CompressionQualityValue");
+  bool progressiveEncoding = settingDefault(kMainFormSection, "UseProgressiveEncoding") != 0;
+  // UseExifOrientation: JPEG files open upright.
+  bool autoOrient = settingDefault(kMainFormSection, "UseExifOrientation") != 0;
+};
 
 // The format a save with filter index (1-based, saveFormatAt) writes: the
 // one whose extension the name typed carries ("x.jpg" is JPEG whatever the

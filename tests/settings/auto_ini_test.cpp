@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "settings/settings_location.h"
 #include "support/test_support.h"
@@ -14,77 +19,39 @@
 namespace pixmend {
 namespace {
 
-// A control of any kind with its state in plain fields; every change is logged
-// so the tests see that loading goes through the setters.
+// A stored control with its value in a plain field; every change is logged
+// so the tests see that loading goes through the setter.
 class FakeControl : public SettingsControl {
  public:
-  FakeControl(std::string name, ControlKind kind, std::vector<std::string>* log)
-      : name_(std::move(name)), kind_(kind), log_(log) {}
+  FakeControl(std::string name, int value, std::vector<std::string>* log)
+      : name_(std::move(name)), value_(value), log_(log) {}
 
-  std::string name() const override { return name_; }
   int tag() const override { return tag_; }
-  ControlKind kind() const override { return kind_; }
-  std::string text() const override { return text_; }
-  void setText(const std::string& text) override {
-    text_ = text;
-    log_->push_back(name_ + " text " + text);
-  }
-  bool checked() const override { return checked_; }
-  void setChecked(bool checked) override {
-    checked_ = checked;
-    log_->push_back(name_ + (checked ? " on" : " off"));
-  }
-  int itemIndex() const override { return index_; }
-  int itemCount() const override { return count_; }
-  void setItemIndex(int index) override {
-    index_ = index;
-    log_->push_back(name_ + " index " + std::to_string(index));
-  }
-  int integer() const override { return integer_; }
-  void setInteger(int value) override { integer_ = value; }
-  std::vector<SettingsControl*> children() const override {
-    std::vector<SettingsControl*> result;
-    for (const auto& child : children_) result.push_back(child.get());
-    return result;
-  }
-
-  FakeControl& add(std::string name, ControlKind kind) {
-    children_.push_back(std::make_unique<FakeControl>(std::move(name), kind, log_));
-    return *children_.back();
+  int value() const override { return value_; }
+  void setValue(int value) override {
+    value_ = value;
+    log_->push_back(name_ + " " + std::to_string(value));
   }
 
   std::string name_;
-  ControlKind kind_;
+  int value_;
   std::vector<std::string>* log_;
   int tag_ = 0;
-  std::string text_;
-  bool checked_ = false;
-  int index_ = 0;
-  int count_ = 0;
-  int integer_ = 0;
-  std::vector<std::unique_ptr<FakeControl>> children_;
 };
 
-// The main window's settings controls, in the order the window creates them.
+// A window with a control for each setting of its section at the default,
+// made in the reverse of the table's order (so any order seen comes from the
+// table), and one control that is no setting.
 class FakeWindow : public SettingsWindow {
  public:
-  FakeWindow() : root_("", ControlKind::Other, &log) {
-    FakeControl& page = root_.add("SettingsSheet", ControlKind::Other);
-    FakeControl& jpeg = page.add("JpegGroup", ControlKind::Other);
-    jpeg.add("UseProgressiveEncoding", ControlKind::ccCheckBox);
-    jpeg.add("CompressionQualityBar", ControlKind::Other);
-    jpeg.add("CompressionQualityValue", ControlKind::ccEdit).text_ = "75";
-    FakeControl& mode = page.add("ResampleMode", ControlKind::ccRadioGroup);
-    mode.count_ = 5;
-    mode.add("Inner", ControlKind::ccRadioButton);  // a group's buttons belong to it
-    page.add("UseZoomMode", ControlKind::ccCheckBox);
-    page.add("ReduceColorMode", ControlKind::ccRadioGroup).count_ = 3;
-    page.add("ResampleReductionOnly", ControlKind::ccCheckBox);
-    page.add("", ControlKind::ccEdit);  // unnamed: never stored
-    page.add("HistoryMax", ControlKind::ccEdit).text_ = "100";
+  explicit FakeWindow(std::string_view section = kMainFormSection, std::string name = "MainForm")
+      : name_(std::move(name)) {
+    const std::span<const Setting> settings = settingsOf(section);
+    for (auto it = settings.rbegin(); it != settings.rend(); ++it) add(it->key, it->defaultValue);
+    add("CompressionQualityBar", 75);
   }
 
-  std::string name() const override { return "MainForm"; }
+  std::string name() const override { return name_; }
   int top() const override { return top_; }
   int left() const override { return left_; }
   int height() const override { return height_; }
@@ -95,35 +62,43 @@ class FakeWindow : public SettingsWindow {
     height_ = height;
     width_ = width;
   }
-  std::vector<SettingsControl*> controls() const override { return root_.children(); }
-
-  FakeControl& control(const std::string& path) {
-    std::function<FakeControl*(FakeControl&)> find = [&](FakeControl& c) -> FakeControl* {
-      if (c.name_ == path) return &c;
-      for (auto& child : c.children_) {
-        if (FakeControl* found = find(*child)) return found;
-      }
-      return nullptr;
-    };
-    return *find(root_);
+  SettingsControl* control(std::string_view key) const override {
+    const auto found = controls_.find(key);
+    return found != controls_.end() ? found->second.get() : nullptr;
   }
+
+  FakeControl& fake(std::string_view key) { return *controls_.find(key)->second; }
 
   std::vector<std::string> log;
   int top_ = 0, left_ = 0, height_ = 440, width_ = 560;
 
  private:
-  FakeControl root_;
+  void add(std::string_view key, int value) {
+    controls_.emplace(std::string(key),
+                      std::make_unique<FakeControl>(std::string(key), value, &log));
+  }
+
+  std::string name_;
+  std::map<std::string, std::unique_ptr<FakeControl>, std::less<>> controls_;
 };
 
 TEST(TAutoIni, WritesTheWindowKeysThenTheControlsInWalkingOrder) {
   FakeWindow window;
   window.setPlacement(5, 6, 440, 560);
   IniFile file;
-  TAutoIni(std::string(), AutoIniOptions{"MainForm"}).write(file, window);
+  TAutoIni(std::string(), sectionOptions(kMainFormSection)).write(file, window);
   EXPECT_EQ(file.text(),
             "[MainForm]\nMainFormTop=5\nMainFormLeft=6\nMainFormheight=440\nMainFormwidth=560\n"
             "UseProgressiveEncoding=0\nCompressionQualityValue=75\nResampleMode=0\n"
-            "UseZoomMode=0\nReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n");
+            "UseZoomMode=0\nReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
+            "UseExifOrientation=1\n");
+  // The dialogs store no placement.
+  FakeWindow dialog(kUserSizeSection, "PMUserSize");
+  IniFile dialogFile;
+  TAutoIni(std::string(), sectionOptions(kUserSizeSection)).write(dialogFile, dialog);
+  EXPECT_EQ(dialogFile.text(),
+            "[UserSize]\nPreviewWidth=640\nPreviewHeight=480\nUserResizeAspect=1\nResMode=-1\n"
+            "UserNewTab=1\nUserResample=0\n");
 }
 
 TEST(TAutoIni, ReadsThroughTheSettersAndRadioIndicesOutsideTheItemsAsTheFirst) {
@@ -131,24 +106,24 @@ TEST(TAutoIni, ReadsThroughTheSettersAndRadioIndicesOutsideTheItemsAsTheFirst) {
   const IniFile file = IniFile::parse(
       "[MainForm]\nMainFormTop=0x10\nMainFormLeft=bad\nMainFormheight=300\n"
       "ResampleMode=7\nReduceColorMode=-5\nUseZoomMode=1\nHistoryMax=12\n"
-      "UseProgressiveEncoding=junk\n");
-  TAutoIni(std::string(), AutoIniOptions{"MainForm"}).read(file, window);
+      "UseProgressiveEncoding=junk\nCompressionQualityBar=3\n");
+  TAutoIni(std::string(), sectionOptions(kMainFormSection)).read(file, window);
   EXPECT_EQ(window.top_, 16);
   EXPECT_EQ(window.left_, 0);  // does not parse: the default 0
   EXPECT_EQ(window.height_, 300);
   EXPECT_EQ(window.width_, 560);  // missing: the current width
-  EXPECT_EQ(window.control("ResampleMode").index_, 0);
-  EXPECT_EQ(window.control("ReduceColorMode").index_, 0);
-  EXPECT_TRUE(window.control("UseZoomMode").checked_);
-  EXPECT_FALSE(window.control("UseProgressiveEncoding").checked_);
-  EXPECT_EQ(window.control("HistoryMax").text_, "12");
-  EXPECT_EQ(window.control("CompressionQualityValue").text_, "75");
-  const std::vector<std::string> expected{
-      "UseProgressiveEncoding off", "CompressionQualityValue text 75",
-      "ResampleMode index 0",       "UseZoomMode on",
-      "ReduceColorMode index 0",    "ResampleReductionOnly off",
-      "HistoryMax text 12"};
+  // In the table's order, each through its setter; a missing key or a value
+  // that does not parse sets the current value again.
+  const std::vector<std::string> expected{"UseProgressiveEncoding 0",
+                                          "CompressionQualityValue 75",
+                                          "ResampleMode 0",
+                                          "UseZoomMode 1",
+                                          "ReduceColorMode 0",
+                                          "ResampleReductionOnly 0",
+                                          "HistoryMax 12",
+                                          "UseExifOrientation 1"};
   EXPECT_EQ(window.log, expected);
+  EXPECT_EQ(window.fake("CompressionQualityBar").value_, 75);  // no setting: never read
 }
 
 // Stored index and the item read, the group's choice before reading being 2;
@@ -159,29 +134,125 @@ TEST(TAutoIni, RadioIndicesAreKeptOnlyWhenTheyNameAnItem) {
   };
   for (const auto& [stored, read] : cases) {
     FakeWindow window;
-    window.control("ResampleMode").index_ = 2;
+    window.fake("ResampleMode").value_ = 2;
     const IniFile file = IniFile::parse(std::string("[MainForm]\nResampleMode=") + stored + "\n");
-    TAutoIni(std::string(), AutoIniOptions{"MainForm"}).read(file, window);
-    EXPECT_EQ(window.control("ResampleMode").index_, read) << stored;
+    TAutoIni(std::string(), sectionOptions(kMainFormSection)).read(file, window);
+    EXPECT_EQ(window.fake("ResampleMode").value_, read) << stored;
   }
   // A group that starts without a choice keeps none for an index outside it.
-  for (const auto& [stored, read] : {std::pair{"-1", -1}, {"7", -1}, {"1", 1}}) {
-    FakeWindow window;
-    window.control("ResampleMode").index_ = -1;
-    const IniFile file = IniFile::parse(std::string("[MainForm]\nResampleMode=") + stored + "\n");
-    TAutoIni(std::string(), AutoIniOptions{"MainForm"}).read(file, window);
-    EXPECT_EQ(window.control("ResampleMode").index_, read) << stored;
+  for (const auto& [stored, read] : {std::pair{"-1", -1}, {"7", -1}, {"6", -1}, {"1", 1}}) {
+    FakeWindow window(kPreviewSizeSection, "PMWindowSize");
+    const IniFile file = IniFile::parse(std::string("[PMPreviewSize]\nResMode=") + stored + "\n");
+    TAutoIni(std::string(), sectionOptions(kPreviewSizeSection)).read(file, window);
+    EXPECT_EQ(window.fake("ResMode").value_, read) << stored;
+  }
+}
+
+// Section, key, stored text, value read. Every control starts at its
+// default, and a control that holds another value (a radio group's 2) says
+// so; edits are kept within their ranges, radio indices that name no item
+// read as the default, text that does not parse keeps the control's value.
+TEST(TAutoIni, TheTableDrivesReadingOfOutOfRangeAndMalformedValues) {
+  struct Case {
+    std::string_view section;
+    const char* key;
+    const char* stored;  // nullptr: the key is missing
+    int read;
+    int before = INT_MIN;  // the control's value before reading, when not the default
+  };
+  const Case cases[] = {
+      {kMainFormSection, "CompressionQualityValue", "150", 100},
+      {kMainFormSection, "CompressionQualityValue", "0", 1},
+      {kMainFormSection, "CompressionQualityValue", "0x20", 32},
+      {kMainFormSection, "CompressionQualityValue", "abc", 75},
+      {kMainFormSection, "CompressionQualityValue", nullptr, 75},
+      {kMainFormSection, "CompressionQualityValue", "12a", 60, 60},
+      {kMainFormSection, "HistoryMax", "5000", 1000},
+      {kMainFormSection, "HistoryMax", "-3", 1},
+      {kMainFormSection, "HistoryMax", "", 100},
+      {kMainFormSection, "ResampleMode", "5", 0, 2},
+      {kMainFormSection, "ReduceColorMode", "3", 0, 2},
+      {kMainFormSection, "ReduceColorMode", "2", 2},
+      {kMainFormSection, "UseExifOrientation", "0", 0},
+      {kMainFormSection, "UseExifOrientation", "-7", 1, 0},
+      {kMainFormSection, "UseExifOrientation", "yes", 1},
+      {kMainFormSection, "UseZoomMode", "$0", 0, 1},
+      {kPreviewSizeSection, "PreviewWidth", "0", 1},
+      {kPreviewSizeSection, "PreviewWidth", "123456", 99999},
+      {kPreviewSizeSection, "PreviewHeight", "1.5", 480},
+      {kPreviewSizeSection, "ResMode", "6", -1, 2},
+      {kUserSizeSection, "PreviewWidth", "0", 0},
+      {kUserSizeSection, "PreviewHeight", "-4", 0},
+      {kUserSizeSection, "UserResample", "5", 0, 3},
+      {kUserSizeSection, "UserResample", "4", 4},
+      {kUserSizeSection, "UserNewTab", "0", 0},
+  };
+  for (const Case& c : cases) {
+    FakeWindow window(c.section, "Window");
+    if (c.before != INT_MIN) window.fake(c.key).value_ = c.before;
+    std::string text = "[" + std::string(c.section) + "]\n";
+    if (c.stored != nullptr) text += std::string(c.key) + "=" + c.stored + "\n";
+    TAutoIni(std::string(), sectionOptions(c.section)).read(IniFile::parse(text), window);
+    EXPECT_EQ(window.fake(c.key).value_, c.read)
+        << c.section << " " << c.key << "=" << (c.stored != nullptr ? c.stored : "(missing)");
+  }
+}
+
+// Files that the program wrote before its settings became a table, and the
+// sections each holds in its order.
+struct WrittenFile {
+  const char* name;
+  std::vector<std::string_view> sections;
+};
+
+const WrittenFile kWrittenFiles[] = {
+    {"main-form-fresh.ini", {kMainFormSection}},
+    {"preview-size-fresh.ini", {kPreviewSizeSection}},
+    {"user-size-fresh.ini", {kUserSizeSection}},
+    {"changed.ini", {kPreviewSizeSection, kUserSizeSection, kMainFormSection}},
+};
+
+std::string readSettingsFile(const char* name) {
+  std::ifstream in(test::testDataPath(std::string("settings/") + name), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(TAutoIni, FilesWrittenBeforeReadBackToTheSameBytes) {
+  for (const WrittenFile& written : kWrittenFiles) {
+    const std::string text = readSettingsFile(written.name);
+    ASSERT_FALSE(text.empty()) << written.name;
+    const IniFile file = IniFile::parse(text);
+    IniFile again;
+    for (const std::string_view section : written.sections) {
+      FakeWindow window(section, section == kMainFormSection ? "MainForm" : "Dialog");
+      const TAutoIni ini(std::string(), sectionOptions(section));
+      ini.read(file, window);
+      ini.write(again, window);
+    }
+    EXPECT_EQ(again.text(), text) << written.name;
+  }
+}
+
+TEST(TAutoIni, TheDefaultsOfTheTableAreThoseOfAFreshFile) {
+  for (const WrittenFile& written : kWrittenFiles) {
+    if (std::string_view(written.name).find("fresh") == std::string_view::npos) continue;
+    const std::string_view section = written.sections.front();
+    // The main window's first start: at the top-left corner, 560 x 440.
+    FakeWindow window(section, "MainForm");
+    IniFile file;
+    TAutoIni(std::string(), sectionOptions(section)).write(file, window);
+    EXPECT_EQ(file.text(), readSettingsFile(written.name)) << written.name;
   }
 }
 
 TEST(TAutoIni, HonoursItsSwitches) {
   FakeWindow window;
-  window.control("SettingsSheet").tag_ = 1;
-  window.control("UseZoomMode").tag_ = 1;
-  AutoIniOptions options{"UserSize", false, false, kindBit(ControlKind::ccCheckBox), true, 1};
+  window.fake("UseZoomMode").tag_ = 1;
+  window.fake("HistoryMax").tag_ = 1;
+  AutoIniOptions options{"MainForm", false, false, kindBit(ControlKind::ccCheckBox), true, 1};
   IniFile file;
   TAutoIni(std::string(), options).write(file, window);
-  EXPECT_EQ(file.text(), "[UserSize]\nUseZoomMode=0\n");
+  EXPECT_EQ(file.text(), "[MainForm]\nUseZoomMode=0\n");
 
   options.checkTag = false;
   options.checkWinState = true;
@@ -189,8 +260,16 @@ TEST(TAutoIni, HonoursItsSwitches) {
   TAutoIni(std::string(), options).write(second, window);
   // Without the size switch only the position is stored.
   EXPECT_EQ(second.text(),
-            "[UserSize]\nMainFormTop=0\nMainFormLeft=0\nUseProgressiveEncoding=0\nUseZoomMode=0\n"
-            "ResampleReductionOnly=0\n");
+            "[MainForm]\nMainFormTop=0\nMainFormLeft=0\nUseProgressiveEncoding=0\nUseZoomMode=0\n"
+            "ResampleReductionOnly=0\nUseExifOrientation=1\n");
+
+  // Reading skips the same controls.
+  const IniFile stored = IniFile::parse("[MainForm]\nUseZoomMode=1\nHistoryMax=5\n");
+  options.checkTag = true;
+  TAutoIni(std::string(), options).read(stored, window);
+  EXPECT_EQ(window.fake("UseZoomMode").value_, 1);
+  EXPECT_EQ(window.fake("HistoryMax").value_, 100);  // an edit, not stored here
+  EXPECT_EQ(window.log, std::vector<std::string>{"UseZoomMode 1"});
 }
 
 TEST(TAutoIni, SavesIntoTheFileKeepingOtherSections) {
@@ -202,18 +281,16 @@ TEST(TAutoIni, SavesIntoTheFileKeepingOtherSections) {
     other.save(path);
   }
   FakeWindow window;
-  const TAutoIni ini(path, AutoIniOptions{"MainForm"});
+  const TAutoIni ini(path, sectionOptions(kMainFormSection));
   ini.save(window);
   const IniFile saved = IniFile::load(path);
   EXPECT_EQ(saved.readString("PMPreviewSize", "PreviewWidth", ""), "320");
   EXPECT_EQ(saved.readInteger("MainForm", "HistoryMax", 0), 100);
 
   FakeWindow restored;
-  // Moved in from a string: g++ 12 at -O3 warns falsely (-Wrestrict) about
-  // assigning the literal itself here.
-  restored.control("HistoryMax").text_ = std::string("5");
+  restored.fake("HistoryMax").value_ = 5;
   ini.load(restored);
-  EXPECT_EQ(restored.control("HistoryMax").text_, "100");
+  EXPECT_EQ(restored.fake("HistoryMax").value_, 100);
 }
 
 TEST(SettingsLocation, BesideAWritableExecutableElseTheConfigFolder) {

@@ -1,13 +1,20 @@
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "core/bitmap.h"
 #include "core/canvas.h"
@@ -86,7 +93,7 @@ class SizeDialogsTest : public QObject {
     QCOMPARE(dialog->previewHeight()->value(), 480);
     QCOMPARE(dialog->previewWidth()->minimum(), 1);
     QCOMPARE(dialog->previewWidth()->maximum(), 99999);
-    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+    QCOMPARE(dialog->resMode()->itemIndex(), 0);  // 640x480 is the first common size
     QCOMPARE(dialog->resMode()->itemCount(), 6);
     QCOMPARE(dialog->resMode()->title(), QStringLiteral("よく使う大きさで指定"));
     QVERIFY(dialog->okButton()->isDefault());
@@ -105,10 +112,17 @@ class SizeDialogsTest : public QObject {
     services_.answerOk = true;
     dialog->resMode()->setItemIndex(4);
     QCOMPARE(dialog->previewHeight()->value(), 1024);
-    // Entering a spin edit clears the pick.
-    QFocusEvent focus(QEvent::FocusIn);
-    QApplication::sendEvent(dialog->previewHeight(), &focus);
-    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+    // Entering a spin edit clears the pick; the focus the window gives an
+    // edit as it opens or comes to the front does not.
+    QFocusEvent opening(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(dialog->previewWidth(), &opening);
+    QCOMPARE(dialog->resMode()->itemIndex(), 4);
+    for (const Qt::FocusReason reason : {Qt::TabFocusReason, Qt::MouseFocusReason}) {
+      dialog->resMode()->setItemIndex(5);
+      QFocusEvent focus(QEvent::FocusIn, reason);
+      QApplication::sendEvent(dialog->previewHeight(), &focus);
+      QCOMPARE(dialog->resMode()->itemIndex(), -1);
+    }
   }
 
   void windowSizeOkAppliesAndSavesOnlyOnOk() {
@@ -131,10 +145,78 @@ class SizeDialogsTest : public QObject {
     QCOMPARE(applied_.height, 600);
     QCOMPARE(QString::fromStdString(readText(ini().toStdString())),
              QStringLiteral("[PMPreviewSize]\nPreviewWidth=800\nPreviewHeight=600\nResMode=1\n"));
-    // The next dialog restores the sizes, with no size picked.
+    // The next dialog restores the sizes, with the common size they are
+    // checked.
     auto dialog = windowSize(ini());
     QCOMPARE(dialog->previewWidth()->value(), 800);
-    QCOMPARE(dialog->resMode()->itemIndex(), -1);
+    QCOMPARE(dialog->resMode()->itemIndex(), 1);
+  }
+
+  // The stored section, the size the dialog opens with and the common size
+  // it shows checked. Restoring a stored pick acts as a click on it; what is
+  // shown afterwards is only shown: no question, nothing applied.
+  void theWindowSizeDialogShowsTheCommonSizeItHolds_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("checked");
+    QTest::newRow("none stored") << QString() << QSize(640, 480) << 0;
+    QTest::newRow("1600x1200") << "PreviewWidth=1600\nPreviewHeight=1200\nResMode=-1\n"
+                               << QSize(1600, 1200) << 5;
+    QTest::newRow("the odd shape asks nothing")
+        << "PreviewWidth=1280\nPreviewHeight=1024\nResMode=-1\n"
+        << QSize(1280, 1024) << 4;
+    QTest::newRow("nor does its stored pick")
+        << "PreviewWidth=1280\nPreviewHeight=1024\nResMode=4\n"
+        << QSize(1280, 1024) << 4;
+    QTest::newRow("a stored pick sets its size")
+        << "PreviewWidth=1024\nPreviewHeight=999\nResMode=1\n"
+        << QSize(800, 600) << 1;
+    QTest::newRow("no common size") << "PreviewWidth=500\nPreviewHeight=300\nResMode=-1\n"
+                                    << QSize(500, 300) << -1;
+    QTest::newRow("turned") << "PreviewWidth=480\nPreviewHeight=640\n" << QSize(480, 640) << -1;
+  }
+
+  void theWindowSizeDialogShowsTheCommonSizeItHolds() {
+    QFETCH(QString, stored);
+    QFETCH(QSize, size);
+    QFETCH(int, checked);
+    if (!stored.isEmpty()) {
+      std::ofstream(ini().toStdString()) << "[PMPreviewSize]\n" << stored.toStdString();
+    }
+    auto dialog = windowSize(ini());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(QSize(dialog->previewWidth()->value(), dialog->previewHeight()->value()), size);
+    QCOMPARE(dialog->resMode()->itemIndex(), checked);
+    QVERIFY(services_.questions.isEmpty());
+    QCOMPARE(applied_.calls, 0);
+    // OK keeps the pick that was shown.
+    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QVERIFY(readText(ini().toStdString()).find("ResMode=" + std::to_string(checked) + "\n") !=
+            std::string::npos);
+  }
+
+  // A window manager cuts a title that is wider than its window's title bar:
+  // each dialog is as wide as its title's text and room for the bar's icon
+  // and close button, at the least, and stays fixed in size.
+  void theDialogsAreAsWideAsTheirTitlesNeed() {
+    auto preview = windowSize();
+    auto user = userSize(30, 20);
+    for (QDialog* dialog : std::initializer_list<QDialog*>{preview.get(), user.get()}) {
+      dialog->show();
+      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      const QString title = dialog->windowTitle();
+      for (const QFont& font :
+           {QFontDatabase::systemFont(QFontDatabase::TitleFont), QApplication::font()}) {
+        const QFontMetrics metrics(font);
+        const int needed = metrics.horizontalAdvance(title) + 2 * metrics.height();
+        QVERIFY2(
+            dialog->width() >= needed,
+            qPrintable(QStringLiteral("%1: %2 < %3").arg(title).arg(dialog->width()).arg(needed)));
+      }
+      QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    }
   }
 
   void aBackgroundClickCancels() {
@@ -278,6 +360,56 @@ class SizeDialogsTest : public QObject {
     }
     auto unlocked = userSize(30, 20, ini());
     QCOMPARE(sizeOf(*unlocked), QSize(800, 600));
+  }
+
+  // Files the program wrote before its settings became a table, read by the
+  // windows as they are created and written again: the same bytes. The file
+  // is removed in between, so the saves (each dialog's OK, the main window's
+  // close, in the order in which they first wrote the file) write every key
+  // anew. The preview-size dialog's first OK is not among them: that dialog
+  // now opens with the common size 640x480 checked, and OK stores the pick.
+  void settingsWrittenBeforeReadBackToTheSameBytes_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("main window, first start") << "main-form-fresh.ini";
+    QTest::newRow("exact size, first OK") << "user-size-fresh.ini";
+    QTest::newRow("every section changed") << "changed.ini";
+  }
+
+  void settingsWrittenBeforeReadBackToTheSameBytes() {
+    QFETCH(QString, name);
+    const std::string written = readText(testDataPath("settings/" + name.toStdString()));
+    QVERIFY(!written.empty());
+    std::ofstream(ini().toStdString(), std::ios::binary) << written;
+    const auto at = [&](const char* section) {
+      return written.find(std::string("[") + section + "]");
+    };
+    std::vector<std::pair<std::size_t, std::function<void()>>> saves;
+    std::unique_ptr<PMWindowSize> preview;
+    std::unique_ptr<PMUserSize> user;
+    std::unique_ptr<MainForm> window;
+    if (at("PMPreviewSize") != std::string::npos) {
+      preview = windowSize(ini());
+      saves.emplace_back(at("PMPreviewSize"), [&] { preview->okButton()->click(); });
+    }
+    if (at("UserSize") != std::string::npos) {
+      user = userSize(640, 480, ini());
+      saves.emplace_back(at("UserSize"), [&] { user->okButton()->click(); });
+    }
+    if (at("MainForm") != std::string::npos) {
+      MainFormOptions options;
+      options.settingsPath = ini();
+      options.services = &services_;
+      window = std::make_unique<MainForm>(options);
+      saves.emplace_back(at("MainForm"), [&] { window->close(); });
+    }
+    QVERIFY(std::filesystem::remove(ini().toStdString()));
+    std::sort(saves.begin(), saves.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [position, save] : saves) save();
+    QCOMPARE(QString::fromStdString(readText(ini().toStdString())),
+             QString::fromStdString(written));
+    QVERIFY(services_.questions.isEmpty());
+    QVERIFY(services_.errors.isEmpty());
   }
 
   void theWindowRunsBothDialogs() {

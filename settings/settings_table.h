@@ -1,0 +1,232 @@
+#pragma once
+
+#include <algorithm>
+#include <span>
+#include <string_view>
+
+#include "settings/common_sizes.h"
+#include "settings/control_kind.h"
+
+namespace pixmend {
+
+// The sections of the settings file, one a window.
+inline constexpr std::string_view kMainFormSection = "MainForm";
+inline constexpr std::string_view kPreviewSizeSection = "PMPreviewSize";
+inline constexpr std::string_view kUserSizeSection = "UserSize";
+
+// A window's section and whether it also stores the window's position
+// (checkWinState) and, with it, its size (checkWinSize).
+struct SettingSection {
+  std::string_view name;
+  bool checkWinState;
+  bool checkWinSize;
+};
+
+inline constexpr SettingSection kSettingSections[] = {
+    {kMainFormSection, true, true},
+    {kPreviewSizeSection, false, false},
+    {kUserSizeSection, false, false},
+};
+
+// The boxes that hold some of the settings on their pages.
+inline constexpr std::string_view kJpegGroup = "JPEG 保存設定(&J)";
+inline constexpr std::string_view kImageSizeGroup = "画像サイズ";
+
+inline constexpr std::string_view kResampleModeItems[] = {
+    "推奨設定 (Bi-Linear)",  "KVRA TypeA (Mitchell)", "KVRA TypeB (Lanczos3)",
+    "KVRA TypeC (B-Spline)", "KVRA TypeD (Bell)",
+};
+inline constexpr std::string_view kReduceColorItems[] = {
+    "標準減色",
+    "固定パレット減色 (携帯向け)",
+    "誤差拡散減色",
+};
+
+// One stored option: its key in its window's section, which is also the name
+// of its control, and what the control needs. The value of every kind is an
+// integer: a check box 1 or 0, an edit its number, a radio group its item
+// index (-1 when none is chosen).
+struct Setting {
+  std::string_view section;
+  std::string_view key;
+  ControlKind kind;  // ccCheckBox, ccEdit (an integer edit) or ccRadioGroup
+  int defaultValue;
+  // ccEdit: the range, the step of its arrows and the most characters typed.
+  int minimum = 0;
+  int maximum = 0;
+  int step = 1;
+  int maxLength = 0;
+  std::string_view group = {};    // the box it sits in, if any
+  std::string_view caption = {};  // a check box's text, a group's title, an edit's label
+  std::string_view hint = {};
+  std::span<const std::string_view> items = {};  // ccRadioGroup
+};
+
+// Every setting, each window's in the order in which its section lists them.
+inline constexpr Setting kSettingsTable[] = {
+    // The main window's settings page: the JPEG group's two controls, then
+    // the page's own, then UseExifOrientation, which came later and goes last.
+    {.section = kMainFormSection,
+     .key = "UseProgressiveEncoding",
+     .kind = ControlKind::ccCheckBox,
+     .defaultValue = 0,
+     .group = kJpegGroup,
+     .caption = "Progressive Encoding"},
+    {.section = kMainFormSection,
+     .key = "CompressionQualityValue",
+     .kind = ControlKind::ccEdit,
+     .defaultValue = 75,
+     .minimum = 1,
+     .maximum = 100,
+     .step = 5,
+     .maxLength = 3,
+     .group = kJpegGroup},
+    {.section = kMainFormSection,
+     .key = "ResampleMode",
+     .kind = ControlKind::ccRadioGroup,
+     .defaultValue = 0,
+     .caption = "拡大縮小設定(&P)",
+     .items = kResampleModeItems},
+    // Bound to acZoomAccept, whose caption and hint it shows.
+    {.section = kMainFormSection,
+     .key = "UseZoomMode",
+     .kind = ControlKind::ccCheckBox,
+     .defaultValue = 0},
+    {.section = kMainFormSection,
+     .key = "ReduceColorMode",
+     .kind = ControlKind::ccRadioGroup,
+     .defaultValue = 0,
+     .caption = "減色処理設定(&D)",
+     .items = kReduceColorItems},
+    {.section = kMainFormSection,
+     .key = "ResampleReductionOnly",
+     .kind = ControlKind::ccCheckBox,
+     .defaultValue = 0,
+     .caption = "縮小時に元画像情報を更新する(&O)",
+     .hint = "縮小した画像データでメモリ上にある元画像のデータを上書きし、"
+             "連続観賞を素早く行えるようにします"},
+    {.section = kMainFormSection,
+     .key = "HistoryMax",
+     .kind = ControlKind::ccEdit,
+     .defaultValue = 100,
+     .minimum = 1,
+     .maximum = 1000,
+     .step = 5,
+     .maxLength = 4,
+     .caption = "保存する履歴の数"},
+    {.section = kMainFormSection,
+     .key = "UseExifOrientation",
+     .kind = ControlKind::ccCheckBox,
+     .defaultValue = 1,
+     .caption = "EXIF の回転情報に従う",
+     .hint = "JPEG ファイルを開くとき、カメラが記録した向きに画像を回転します"},
+
+    // The preview-size dialog.
+    {.section = kPreviewSizeSection,
+     .key = "PreviewWidth",
+     .kind = ControlKind::ccEdit,
+     .defaultValue = 640,
+     .minimum = 1,
+     .maximum = 99999,
+     .maxLength = 5,
+     .caption = "横幅"},
+    {.section = kPreviewSizeSection,
+     .key = "PreviewHeight",
+     .kind = ControlKind::ccEdit,
+     .defaultValue = 480,
+     .minimum = 1,
+     .maximum = 99999,
+     .maxLength = 5,
+     .caption = "縦幅"},
+    {.section = kPreviewSizeSection,
+     .key = "ResMode",
+     .kind = ControlKind::ccRadioGroup,
+     .defaultValue = -1,
+     .caption = "よく使う大きさで指定",
+     .items = kCommonSizeItems},
+
+    // The exact-size dialog.
+    {.section = kUserSizeSection,
+     .key = "PreviewWidth",
+     .kind = ControlKind::ccEdit,
+     .defaultValue = 640,
+     .minimum = 0,
+     .maximum = 99999,
+     .maxLength = 5,
+     .group = kImageSizeGroup,
+     .caption = "横幅"},
+    {.section = kUserSizeSection,
+     .key = "PreviewHeight",
+     .kind = ControlKind::ccEdit,
+     .defaultValue = 480,
+     .minimum = 0,
+     .maximum = 99999,
+     .maxLength = 5,
+     .group = kImageSizeGroup,
+     .caption = "縦幅"},
+    {.section = kUserSizeSection,
+     .key = "UserResizeAspect",
+     .kind = ControlKind::ccCheckBox,
+     .defaultValue = 1,
+     .group = kImageSizeGroup,
+     .caption = "縦横比を固定する",
+     .hint = "チェックを付けると画像の縦横比を維持します"},
+    {.section = kUserSizeSection,
+     .key = "ResMode",
+     .kind = ControlKind::ccRadioGroup,
+     .defaultValue = -1,
+     .group = kImageSizeGroup,
+     .caption = "よく使う大きさで指定",
+     .items = kCommonSizeItems},
+    {.section = kUserSizeSection,
+     .key = "UserNewTab",
+     .kind = ControlKind::ccCheckBox,
+     .defaultValue = 1,
+     .caption = "新しいタブに作成する",
+     .hint = "処理済みの画像を新しいタブに表示します"},
+    {.section = kUserSizeSection,
+     .key = "UserResample",
+     .kind = ControlKind::ccRadioGroup,
+     .defaultValue = 0,
+     .caption = "リサンプル処理設定",
+     .items = kResampleModeItems},
+};
+
+// The settings of one section, in the order of the file; empty for a section
+// that has none.
+constexpr std::span<const Setting> settingsOf(std::string_view section) {
+  const Setting* first = std::find_if(std::begin(kSettingsTable), std::end(kSettingsTable),
+                                      [&](const Setting& s) { return s.section == section; });
+  const Setting* last = std::find_if(first, std::end(kSettingsTable),
+                                     [&](const Setting& s) { return s.section != section; });
+  return {first, last};
+}
+
+// The row of key in section; naming one that does not exist fails to compile.
+consteval const Setting& setting(std::string_view section, std::string_view key) {
+  for (const Setting& s : settingsOf(section)) {
+    if (s.key == key) return s;
+  }
+  throw "no such setting";
+}
+
+consteval int settingDefault(std::string_view section, std::string_view key) {
+  return setting(section, key).defaultValue;
+}
+
+// Whether value is one the setting can hold: a check box's 0 or 1, an
+// edit's number within its range, a radio group's item or -1.
+constexpr bool holds(const Setting& setting, int value) {
+  switch (setting.kind) {
+    case ControlKind::ccCheckBox:
+      return value == 0 || value == 1;
+    case ControlKind::ccEdit:
+      return value >= setting.minimum && value <= setting.maximum;
+    case ControlKind::ccRadioGroup:
+      return value >= -1 && value < static_cast<int>(setting.items.size());
+    default:
+      return false;
+  }
+}
+
+}  // namespace pixmend

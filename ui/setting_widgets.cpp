@@ -1,0 +1,75 @@
+#include "ui/setting_widgets.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStringList>
+#include <utility>
+
+#include "ui/radio_group.h"
+
+namespace pixmend {
+namespace {
+
+void nameAndHint(QWidget* control, const Setting& setting) {
+  control->setObjectName(settingText(setting.key));
+  if (setting.hint.empty()) return;
+  control->setToolTip(settingText(setting.hint));
+  control->setStatusTip(settingText(setting.hint));
+}
+
+}  // namespace
+
+QString settingText(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QCheckBox* createCheckBox(const Setting& setting, QWidget* parent) {
+  auto* box = new QCheckBox(settingText(setting.caption), parent);
+  nameAndHint(box, setting);
+  box->setChecked(setting.defaultValue != 0);
+  return box;
+}
+
+QSpinBox* createIntegerEdit(const Setting& setting, QWidget* parent) {
+  auto* edit = new QSpinBox(parent);
+  nameAndHint(edit, setting);
+  edit->setRange(setting.minimum, setting.maximum);
+  edit->setSingleStep(setting.step);
+  edit->setValue(setting.defaultValue);
+  edit->findChild<QLineEdit*>()->setMaxLength(setting.maxLength);
+  return edit;
+}
+
+RadioGroup* createRadioChoice(const Setting& setting, QWidget* parent) {
+  QStringList items;
+  for (const std::string_view item : setting.items) items << settingText(item);
+  auto* group = new RadioGroup(settingText(setting.caption), items, parent);
+  nameAndHint(group, setting);
+  group->setItemIndex(setting.defaultValue);
+  return group;
+}
+
+QWidget* createSettingControl(const Setting& setting, QWidget* parent) {
+  switch (setting.kind) {
+    case ControlKind::ccCheckBox:
+      return createCheckBox(setting, parent);
+    case ControlKind::ccEdit:
+      return createIntegerEdit(setting, parent);
+    default:
+      return createRadioChoice(setting, parent);
+  }
+}
+
+void onSettingChanged(QWidget* control, QObject* context, std::function<void(int)> changed) {
+  if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    QObject::connect(box, &QCheckBox::toggled, context,
+                     [changed = std::move(changed)](bool checked) { changed(checked ? 1 : 0); });
+  } else if (auto* edit = qobject_cast<QSpinBox*>(control)) {
+    QObject::connect(edit, &QSpinBox::valueChanged, context, std::move(changed));
+  } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
+    QObject::connect(group, &RadioGroup::indexChanged, context, std::move(changed));
+  }
+}
+
+}  // namespace pixmend
