@@ -198,18 +198,20 @@ TEST(TAutoIni, TheTableDrivesReadingOfOutOfRangeAndMalformedValues) {
   }
 }
 
-// Files that the program wrote before its settings became a table, and the
-// sections each holds in its order.
+// Files that the program wrote before its settings became a table, the
+// sections each holds in its order, and whether they hold the defaults (a
+// first start closed at once, a dialog's first OK).
 struct WrittenFile {
   const char* name;
   std::vector<std::string_view> sections;
+  bool defaults;
 };
 
 const WrittenFile kWrittenFiles[] = {
-    {"main-form-fresh.ini", {kMainFormSection}},
-    {"preview-size-fresh.ini", {kPreviewSizeSection}},
-    {"user-size-fresh.ini", {kUserSizeSection}},
-    {"changed.ini", {kPreviewSizeSection, kUserSizeSection, kMainFormSection}},
+    {"main-form-fresh.ini", {kMainFormSection}, true},
+    {"preview-size-fresh.ini", {kPreviewSizeSection}, true},
+    {"user-size-fresh.ini", {kUserSizeSection}, true},
+    {"changed.ini", {kPreviewSizeSection, kUserSizeSection, kMainFormSection}, false},
 };
 
 std::string readSettingsFile(const char* name) {
@@ -235,7 +237,7 @@ TEST(TAutoIni, FilesWrittenBeforeReadBackToTheSameBytes) {
 
 TEST(TAutoIni, TheDefaultsOfTheTableAreThoseOfAFreshFile) {
   for (const WrittenFile& written : kWrittenFiles) {
-    if (std::string_view(written.name).find("fresh") == std::string_view::npos) continue;
+    if (!written.defaults) continue;
     const std::string_view section = written.sections.front();
     // The main window's first start: at the top-left corner, 560 x 440.
     FakeWindow window(section, "MainForm");
