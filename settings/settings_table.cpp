@@ -3,6 +3,21 @@
 namespace pixmend {
 namespace {
 
+// Whether value is one the setting can hold: a check box's 0 or 1, an
+// edit's number within its range, a radio group's item or -1.
+constexpr bool holds(const Setting& setting, int value) {
+  switch (setting.kind) {
+    case ControlKind::ccCheckBox:
+      return value == 0 || value == 1;
+    case ControlKind::ccEdit:
+      return value >= setting.minimum && value <= setting.maximum;
+    case ControlKind::ccRadioGroup:
+      return value >= -1 && value < static_cast<int>(setting.items.size());
+    default:
+      return false;
+  }
+}
+
 // The table's own rules, checked when it is compiled: each section's rows lie
 // together and belong to a window, a key appears once in its section, each
 // row is of a kind a window builds, and every default is a value its control

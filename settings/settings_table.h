@@ -214,19 +214,4 @@ consteval int settingDefault(std::string_view section, std::string_view key) {
   return setting(section, key).defaultValue;
 }
 
-// Whether value is one the setting can hold: a check box's 0 or 1, an
-// edit's number within its range, a radio group's item or -1.
-constexpr bool holds(const Setting& setting, int value) {
-  switch (setting.kind) {
-    case ControlKind::ccCheckBox:
-      return value == 0 || value == 1;
-    case ControlKind::ccEdit:
-      return value >= setting.minimum && value <= setting.maximum;
-    case ControlKind::ccRadioGroup:
-      return value >= -1 && value < static_cast<int>(setting.items.size());
-    default:
-      return false;
-  }
-}
-
 }  // namespace pixmend
