@@ -39,14 +39,15 @@ Bitmap readInput(const std::string& path, const Options& options) {
 }
 
 // The extension a file of the type is written with, without its dot.
-std::string extensionOf(ImageType type) {
+std::string writtenNameOf(ImageType type) {
   const ImageFormat* format = imageFormatOf(type);
   return format == nullptr ? std::string() : std::string(format->name());
 }
 
 std::string outputPathFor(const Options& options, const std::string& input) {
   if (options.output) return *options.output;
-  const std::string extension = options.format ? *options.format : extensionOf(imageTypeOf(input));
+  const std::string extension =
+      options.format ? *options.format : writtenNameOf(imageTypeOf(input));
   std::string directory = *options.directory;
   if (!directory.empty() && directory.back() != '/') directory.push_back('/');
   return directory + baseNameOf(input) + "." + extension;
@@ -78,13 +79,15 @@ void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap) {
 }
 
 void writeOutput(const Options& options, const Bitmap& bitmap, const std::string& path) {
-  const ImageType type = imageTypeOf(path);
-  if (!canWriteImageType(type)) throw Error("no writer for the file type of " + path);
+  // An -o name was checked with the command line; here -d names the output
+  // after an input of a type that is only read.
+  const ImageFormat* format = writeFormatOf(path);
+  if (format == nullptr) throw Error("no writer for the file type of " + path);
   WriteOptions writeOptions;
   writeOptions.jpegQuality = options.quality;
   writeOptions.progressiveEncoding = options.progressive;
   writeOptions.lossless = options.lossless;
-  writeImageFile(bitmap, path, type, writeOptions);
+  writeImageFile(bitmap, path, format->type, writeOptions);
 }
 
 // The progress line and the messages of a batch, from any number of
@@ -154,6 +157,15 @@ int runInfo(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int runConvert(const Options& options, std::ostream& err, bool showProgress) {
+  if (options.directory && !options.directory->empty()) {
+    try {
+      createFolders(*options.directory);
+    } catch (const Error& e) {
+      // Every file would fail on the same folder: one line says it.
+      err << "pixmend-cli: " << e.what() << '\n';
+      return 1;
+    }
+  }
   const std::vector<std::vector<std::size_t>> groups = groupsByOutput(options);
   Progress progress(err, showProgress, options.inputs.size());
   std::atomic<std::size_t> nextGroup = 0;

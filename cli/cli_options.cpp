@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/image_formats.h"
+#include "formats/image_writer.h"
 
 namespace pixmend::cli {
 
@@ -21,13 +22,15 @@ info      Prints one line per file, separated by tabs: the path, WIDTHxHEIGHT,
           of palette entries.
 
 convert   Reads each INPUT (chosen by its extension: .bmp, .png,
-          .jpg/.jpe/.jpeg, .gif, .mag, .webp, .tif/.tiff, .heic/.heif,
+          .jpg/.jpe/.jpeg, .gif, .mag, .webp, .tif/.tiff, .heic/.heif/.hif,
           .avif), applies the operations in the order given and writes the
           result.
-  -o OUTPUT   the file to write, for a single INPUT; its extension chooses
-              the writer
+  -o OUTPUT   the file to write, for a single INPUT; its extension, in any
+              case, chooses the writer (.png, .jpg/.jpe/.jpeg, .bmp, .gif,
+              .webp)
   -d DIR      writes DIR/<name>.<ext> for each INPUT, where <name> is the
-              input's file name without its extension
+              input's file name without its extension; DIR is made, with
+              the folders above it, when it does not exist
   -f FORMAT   with -d: the format to write (png, jpg, bmp, gif, webp); by
               default the input's own
   --quality N quality 1-100 for JPEG and lossy WebP output (default 75)
@@ -36,8 +39,8 @@ convert   Reads each INPUT (chosen by its extension: .bmp, .png,
               the output files and the exit status are those of -j 1
   --lossless  writes lossless WebP files (every pixel kept; no --quality)
 
-JPEG files open upright as their EXIF orientation says (for info too);
---no-auto-orient reads them as stored.
+JPEG and TIFF files open upright as their orientation tag says (for info
+too); --no-auto-orient reads them as stored.
 
 Operations, applied in the order given:
   --resize WxH  resamples to exactly W x H pixels
@@ -88,6 +91,14 @@ std::string choicesOf(const std::vector<std::string_view>& names) {
     choices += names[i];
   }
   return choices;
+}
+
+// An -o name must choose a writer by the exact rule; reading's looser one
+// would write a BMP called "out.b".
+void checkOutputName(const std::string& path) {
+  if (writeFormatOf(path) != nullptr) return;
+  throw UsageError{"no writer for the file type of " + path + ": name it " +
+                   choicesOf(writableExtensions())};
 }
 
 // "WxH", each a whole number from 1 to 65535.
@@ -225,6 +236,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       throw UsageError{"give either -o OUTPUT or -d DIR"};
     if (options.output && options.inputs.size() != 1)
       throw UsageError{"-o takes a single input; use -d for several"};
+    if (options.output) checkOutputName(*options.output);
     if (options.format && !options.directory) throw UsageError{"-f goes with -d"};
   }
   return options;

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "core/error.h"
 #include "core/file_utilities.h"
@@ -112,6 +114,15 @@ void writeFileAtomically(const std::string& target,
 bool fileExists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void createFolders(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::create_directories(path, ignored);
+  // Whatever the call said, the folder must now be there: a file of that
+  // name, or one in place of a folder above it, is no folder.
+  if (!std::filesystem::is_directory(path, ignored))
+    throw Error("フォルダ " + path + " を作成できません");
 }
 
 }  // namespace pixmend

@@ -30,4 +30,9 @@ void writeFileAtomically(const std::string& target,
 
 bool fileExists(const std::string& path);
 
+// Makes the folder at path with every missing folder above it, as
+// "mkdir -p" does; nothing when it is there already. An Error naming the
+// folder when it cannot be made (a file in the way, no permission).
+void createFolders(const std::string& path);
+
 }  // namespace pixmend

@@ -97,11 +97,15 @@ std::string joinPath(const std::string& folder, const std::string& name) {
   return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+std::string extensionOf(const std::string& path) {
+  const std::string name = fileNameOf(path);
+  const std::size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
 std::string baseNameOf(const std::string& path) {
-  std::string name = fileNameOf(path);
-  const auto dot = name.find_last_of('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
+  const std::string name = fileNameOf(path);
+  return name.substr(0, name.size() - extensionOf(name).size());
 }
 
 std::string executablePath() {

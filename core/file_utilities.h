@@ -37,8 +37,17 @@ std::string folderOf(const std::string& path);
 // name in folder; name alone when folder is empty.
 std::string joinPath(const std::string& folder, const std::string& name);
 
+// The extension of the file name in path: from the name's last "." to its
+// end, the dot included and the case as written; empty when the name has no
+// dot. The name is what follows the last "/", so a dot in a folder never
+// counts ("/d.x/a" has none), a name that is only an extension is all
+// extension (".png" is ".png"), and a trailing dot is an extension of its
+// own ("a." is "."). Reading, saving, the captions and the command-line tool
+// all take a name's extension from here.
+std::string extensionOf(const std::string& path);
+
 // The caption of a document opened from path: the file name without its
-// folder and its last extension ("photo.2.jpeg" gives "photo.2").
+// folder and its extension ("photo.2.jpeg" gives "photo.2", ".png" gives "").
 std::string baseNameOf(const std::string& path);
 
 // The path of the running executable.

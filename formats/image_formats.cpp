@@ -45,7 +45,9 @@ Bitmap readGif(const std::string& path, const ReadOptions&) {
 
 Bitmap readWebp(const std::string& path, const ReadOptions&) { return readWebpFile(path); }
 
-Bitmap readTiff(const std::string& path, const ReadOptions&) { return readTiffFile(path); }
+Bitmap readTiff(const std::string& path, const ReadOptions& options) {
+  return readTiffFile(path, options.autoOrient);
+}
 
 // HEIF and AVIF pictures carry their turns in the container, not in EXIF;
 // they are always applied.
@@ -74,19 +76,19 @@ void writeWebp(const Bitmap& bitmap, const std::string& path, const WriteOptions
 }
 
 const std::vector<ImageFormat>& formatTable() {
-  // Type, extensions, caption, matches prefixes, reader, writer; one row a
-  // line.
+  // Type, label, extensions, MIME types, caption, matches prefixes, reader,
+  // writer; one row a line.
   // clang-format off
   static const std::vector<ImageFormat> kFormats = {
-      {kImagePng, {".png"}, "Portable Network Graphics", true, readPng, writePng},
-      {kImageJpeg, {".jpg", ".jpe", ".jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg},
-      {kImageBmp, {".bmp"}, "ビットマップ", true, readBmp, writeBmp},
-      {kImageMag, {".mag"}, "MAG", true, readMag, nullptr},
-      {kImageGif, {".gif"}, "GIF compatible RLE compression", true, readGif, writeGif},
-      {kImageWebp, {".webp"}, "WebP イメージファイル", false, readWebp, writeWebp},
-      {kImageTiff, {".tif", ".tiff"}, "TIFF イメージファイル", false, readTiff, nullptr},
-      {kImageHeif, {".heic", ".heif"}, "HEIF イメージファイル", false, readHeif, nullptr},
-      {kImageAvif, {".avif"}, "AVIF イメージファイル", false, readHeif, nullptr},
+      {kImagePng, "PNG", {".png"}, {"image/png"}, "Portable Network Graphics", true, readPng, writePng},
+      {kImageJpeg, "JPEG", {".jpg", ".jpe", ".jpeg"}, {"image/jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg},
+      {kImageBmp, "BMP", {".bmp"}, {"image/bmp"}, "ビットマップ", true, readBmp, writeBmp},
+      {kImageMag, "MAG", {".mag"}, {"image/x-mag"}, "MAG", true, readMag, nullptr},
+      {kImageGif, "GIF", {".gif"}, {"image/gif"}, "GIF compatible RLE compression", true, readGif, writeGif},
+      {kImageWebp, "WebP", {".webp"}, {"image/webp"}, "WebP イメージファイル", false, readWebp, writeWebp},
+      {kImageTiff, "TIFF", {".tif", ".tiff"}, {"image/tiff"}, "TIFF イメージファイル", false, readTiff, nullptr},
+      {kImageHeif, "HEIC/HEIF", {".heic", ".heif", ".hif"}, {"image/heic", "image/heif"}, "HEIF イメージファイル", false, readHeif, nullptr},
+      {kImageAvif, "AVIF", {".avif"}, {"image/avif"}, "AVIF イメージファイル", false, readHeif, nullptr},
   };
   // clang-format on
   return kFormats;
@@ -205,6 +207,22 @@ const ImageFormat* saveFormatOfExtension(std::string_view extension) {
     if (std::ranges::any_of(format->extensions, same)) return format;
   }
   return nullptr;
+}
+
+std::vector<std::string_view> writableExtensions() {
+  std::vector<std::string_view> extensions;
+  for (const ImageFormat* format : writableFormats())
+    extensions.insert(extensions.end(), format->extensions.begin(), format->extensions.end());
+  return extensions;
+}
+
+std::vector<std::string_view> readableMediaTypes() {
+  std::vector<std::string_view> types;
+  for (const ImageFormat& format : formatTable()) {
+    for (std::string_view type : format.mediaTypes)
+      if (std::ranges::find(types, type) == types.end()) types.push_back(type);
+  }
+  return types;
 }
 
 }  // namespace pixmend

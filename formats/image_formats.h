@@ -25,7 +25,8 @@ enum ImageType : int {
 
 // The settings a reader takes besides the file.
 struct ReadOptions {
-  // JPEG: turn the picture upright as its EXIF orientation tag says.
+  // JPEG and TIFF: turn the picture upright as its orientation tag says
+  // (JPEG's EXIF one, TIFF's own); off, the rows are taken as stored.
   bool autoOrient = true;
 };
 
@@ -48,10 +49,16 @@ using ImageWriter = void (*)(const Bitmap& bitmap, const std::string& path,
 // changed here and nowhere else.
 struct ImageFormat {
   ImageType type;
+  // How texts name the type: "JPEG", "HEIC/HEIF". The README, the manual,
+  // the metainfo and the package description list the types by it.
+  std::string_view label;
   // With their dots, in the order the dialogs show their patterns. The first
   // is the one a file of this type is written with: the save command forces
   // it on the name and the command-line tool knows the type by it.
   std::vector<std::string_view> extensions;
+  // The MIME types files of this type go by; the desktop entry and the
+  // metainfo say the program opens them.
+  std::vector<std::string_view> mediaTypes;
   // The text of the type's dialog filters, before the patterns.
   std::string_view caption;
   // The extensions are found anywhere in extensionLookupText(), so a prefix
@@ -100,7 +107,15 @@ std::vector<std::string> saveDialogFilters();
 const ImageFormat* saveFormatAt(int filterIndex);
 
 // The type with a writer that has extension (with its dot, in any case)
-// among its extensions; nullptr when none has.
+// among its extensions; nullptr when none has. This exact match is the one
+// rule by which a name chooses its writer: ".b" and ".jp" choose none.
 const ImageFormat* saveFormatOfExtension(std::string_view extension);
+
+// Every extension that chooses a writer, with its dot, the types in table
+// order: ".png", ".jpg", ".jpe", ".jpeg", ...
+std::vector<std::string_view> writableExtensions();
+
+// Every MIME type of the types read, in table order, each once.
+std::vector<std::string_view> readableMediaTypes();
 
 }  // namespace pixmend

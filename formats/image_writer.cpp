@@ -2,12 +2,17 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/file_utilities.h"
 
 namespace pixmend {
 
 bool canWriteImageType(ImageType type) {
   const ImageFormat* format = imageFormatOf(type);
   return format != nullptr && format->write != nullptr;
+}
+
+const ImageFormat* writeFormatOf(const std::string& path) {
+  return saveFormatOfExtension(extensionOf(path));
 }
 
 void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,

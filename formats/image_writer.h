@@ -10,6 +10,13 @@ namespace pixmend {
 // True when the type has a writer.
 bool canWriteImageType(ImageType type);
 
+// The type a file of this name is written as: the one with a writer whose
+// extensions hold the name's extensionOf exactly, in any case ("x.JPG" is
+// JPEG). nullptr when none does: reading's prefix matches (".b", ".jp"), a
+// type that is only read (".mag") and a name without an extension choose no
+// writer. The save command and the command-line tool both go by it.
+const ImageFormat* writeFormatOf(const std::string& path);
+
 // Writes bitmap to path in the given type. Types without a writer fail with
 // an Error. The file is written directly.
 void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,

@@ -7,10 +7,11 @@
 
 namespace pixmend {
 
-// The type of a file by its extension: the extension (from the last "." of
-// the file name, lower-cased) is looked up as a substring of the table's
-// extensionLookupText() by imageTypeOfExtension, so ".JP" or ".b" match as
-// well. A name without a dot is of no type.
+// The type a file is read as: its extensionOf (lower-cased) is looked up as
+// a substring of the table's extensionLookupText() by imageTypeOfExtension,
+// so ".JP" or ".b" match as well; names stored over the years rely on that.
+// A name without a dot is of no type. Writing has an exact rule of its own
+// (writeFormatOf).
 ImageType imageTypeOf(const std::string& path);
 
 // Reads the file into the empty `result` with the reader of its type. An

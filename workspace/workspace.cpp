@@ -279,35 +279,24 @@ bool Workspace::openNeighbour(int step) {
 // ---------------------------------------------------------------------------
 // Saving
 
-namespace {
-
-// The last extension of the name in path, with its dot; empty when the name
-// has none. A dot that starts the name (".hidden") or lies in a folder is no
-// extension.
-std::string_view extensionOf(std::string_view path) {
-  const std::size_t slash = path.find_last_of('/');
-  const std::size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-  const std::size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos || dot <= nameStart) return {};
-  return path.substr(dot);
-}
-
-}  // namespace
-
 const ImageFormat* saveFormatFor(const std::string& path, int filterIndex) {
   const ImageFormat* chosen = saveFormatAt(filterIndex);
   if (chosen == nullptr) return nullptr;
-  const ImageFormat* typed = saveFormatOfExtension(extensionOf(path));
+  const ImageFormat* typed = writeFormatOf(path);
   return typed != nullptr ? typed : chosen;
 }
 
 std::string savePathFor(const std::string& path, int filterIndex) {
   const ImageFormat* format = saveFormatFor(path, filterIndex);
   if (format == nullptr) return {};
-  const std::string_view extension = extensionOf(path);
   // The name already carries an extension of the format it is written in.
-  if (saveFormatOfExtension(extension) == format) return path;
-  return path.substr(0, path.size() - extension.size()) + std::string(format->writtenExtension());
+  if (writeFormatOf(path) == format) return path;
+  // Otherwise the filter's extension replaces the name's, but never the
+  // whole name: ".hidden" becomes ".hidden.png", not ".png".
+  const std::size_t extension = extensionOf(path).size();
+  const bool allExtension = extension == fileNameOf(path).size();
+  return path.substr(0, path.size() - (allExtension ? 0 : extension)) +
+         std::string(format->writtenExtension());
 }
 
 void Workspace::save(const std::string& path, int filterIndex) {

@@ -43,13 +43,13 @@ struct WorkspaceOptions {
 };
 
 // The format a save with filter index (1-based, saveFormatAt) writes: the
-// one whose extension the name typed carries ("x.jpg" is JPEG whatever the
-// filter), else the filter's. nullptr for an index outside the list.
+// writeFormatOf the name typed ("x.jpg" is JPEG whatever the filter), else
+// the filter's. nullptr for an index outside the list.
 const ImageFormat* saveFormatFor(const std::string& path, int filterIndex);
 // The name that save writes: path as typed when its extension is one of
-// saveFormatFor's (in any case); otherwise path with its last extension
-// replaced by (or, without one, followed by) the filter's. Empty for an
-// index outside the list.
+// saveFormatFor's (in any case); otherwise path with its extensionOf
+// replaced by (or, without one or when the name is nothing else, followed
+// by) the filter's. Empty for an index outside the list.
 std::string savePathFor(const std::string& path, int filterIndex);
 
 // Everything the main window shows and the commands change, without the

@@ -12,6 +12,7 @@
 
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/orientation.h"
 #include "core/pixel_limit.h"
 
 namespace pixmend {
@@ -315,10 +316,15 @@ void decodeBands(const TiffFile& file, const Layout& layout, Bitmap& bitmap) {
   }
 }
 
-// Everything else libtiff can show: its RGBA interface, top row first.
+// Everything else libtiff can show: its RGBA interface, top row first, the
+// rows as stored.
 Bitmap decodeThroughRgba(const TiffFile& file, int width, int height) {
   char reason[1024] = "";
   if (!TIFFRGBAImageOK(file.get(), reason)) throw Error(kUnsupportedTiffMessage);
+  // The interface would mirror by the Orientation tag but cannot turn, so
+  // it is told the rows are upright: the orientation is applied once, for
+  // every way of decoding, by readTiffData.
+  TIFFSetField(file.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
   std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
   if (!TIFFReadRGBAImageOriented(file.get(), static_cast<std::uint32_t>(width),
                                  static_cast<std::uint32_t>(height), raster.data(),
@@ -341,9 +347,12 @@ Bitmap decodeThroughRgba(const TiffFile& file, int width, int height) {
 
 }  // namespace
 
-Bitmap readTiffData(std::span<const std::uint8_t> data) {
+Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient) {
   const TiffFile file(data);
   TIFF* tiff = file.get();
+  const Orientation orientation =
+      autoOrient ? orientationOf(file.field<std::uint16_t>(TIFFTAG_ORIENTATION))
+                 : Orientation::Upright;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
@@ -390,15 +399,20 @@ Bitmap readTiffData(std::span<const std::uint8_t> data) {
     default:
       direct = false;
   }
-  if (!direct) return decodeThroughRgba(file, layout.width, layout.height);
-  Bitmap bitmap = makeBitmap(file, layout);
-  decodeBands(file, layout, bitmap);
+  Bitmap bitmap;
+  if (direct) {
+    bitmap = makeBitmap(file, layout);
+    decodeBands(file, layout, bitmap);
+  } else {
+    bitmap = decodeThroughRgba(file, layout.width, layout.height);
+  }
+  applyOrientation(bitmap, orientation);
   return bitmap;
 }
 
-Bitmap readTiffFile(const std::string& path) {
+Bitmap readTiffFile(const std::string& path, bool autoOrient) {
   const std::vector<std::uint8_t> data = readFileBytes(path);
-  return readTiffData(data);
+  return readTiffData(data, autoOrient);
 }
 
 }  // namespace pixmend

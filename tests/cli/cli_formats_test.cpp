@@ -31,6 +31,10 @@ TEST(CliFormats, InfoReadsTheNewTypesAndOrientsJpegUnlessTold) {
                                 jpeg + "\t16x24\t(24bit)\t0\n");
   const auto stored = cli("info --no-auto-orient " + shellQuote(jpeg));
   EXPECT_EQ(stored.output, jpeg + "\t24x16\t(24bit)\t0\n");
+  // A TIFF's own Orientation tag goes by the same switch.
+  const std::string fax = folder.file("fax_orientation6.tif");
+  EXPECT_EQ(cli("info " + shellQuote(fax)).output, fax + "\t21x33\t(1bit)\t2\n");
+  EXPECT_EQ(cli("info --no-auto-orient " + shellQuote(fax)).output, fax + "\t33x21\t(1bit)\t2\n");
 }
 
 // What the tool writes as WebP, Pillow reads: losslessly with the same

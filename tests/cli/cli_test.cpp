@@ -216,6 +216,17 @@ std::vector<std::string> listAfter(const std::string& text, const std::string& f
   return words;
 }
 
+// Every extension that chooses a writer, sorted.
+std::vector<std::string> writtenExtensions() {
+  std::vector<std::string> extensions;
+  for (const ImageFormat& format : imageFormats()) {
+    if (format.write == nullptr) continue;
+    for (std::string_view extension : format.extensions) extensions.emplace_back(extension);
+  }
+  std::ranges::sort(extensions);
+  return extensions;
+}
+
 TEST(CliUsage, HelpListsEveryTypeTheToolReadsAndWrites) {
   std::vector<std::string> extensions, names;
   for (const ImageFormat& format : imageFormats()) {
@@ -226,6 +237,96 @@ TEST(CliUsage, HelpListsEveryTypeTheToolReadsAndWrites) {
   std::ranges::sort(names);
   EXPECT_EQ(listAfter(cli::kHelpText, "(chosen by its extension:"), extensions);
   EXPECT_EQ(listAfter(cli::kHelpText, "the format to write ("), names);
+  EXPECT_EQ(listAfter(cli::kHelpText, "chooses the writer ("), writtenExtensions());
+}
+
+// Reading matches an extension by its prefix, writing only whole: "out.b"
+// would read as a BMP, but no BMP is written under that name.
+TEST(CliConvert, OutputNamesThatChooseNoWriterAreRefusedAndWriteNothing) {
+  test::TemporaryFolder folder;
+  std::filesystem::create_directory(folder.file("out"));
+  const std::string input = test::testDataPath("bmp/bmpsuite/g/pal8.bmp");
+  for (const char* name : {"out.b", "out.jp", "out.JP", "out.", "out.mag", "out.tif", "out"}) {
+    const std::string output = folder.file(std::string("out/") + name);
+    const CliRun r = run("convert " + shellQuote(input) + " -o " + shellQuote(output), folder);
+    EXPECT_EQ(r.status, 2) << name;
+    const std::string refusal = "no writer for the file type of " + output + ": name it ";
+    ASSERT_NE(r.err.find(refusal), std::string::npos) << r.err;
+    // The extensions that do write, as the table has them.
+    const std::string list = r.err.substr(r.err.find(refusal) + refusal.size());
+    std::vector<std::string> words = listAfter(list.substr(0, list.find('\n')) + ")", "");
+    std::erase(words, "or");
+    EXPECT_EQ(words, writtenExtensions()) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(folder.file("out"))) << name;
+  }
+}
+
+TEST(CliConvert, AWritersExtensionChoosesItInAnyCase) {
+  test::TemporaryFolder folder;
+  const std::string input = test::testDataPath("bmp/bmpsuite/g/pal8.bmp");
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> start;  // the written type's signature
+  } cases[] = {
+      {"out.JPG", {0xFF, 0xD8, 0xFF}},
+      {"out.Jpeg", {0xFF, 0xD8, 0xFF}},
+      {"out.jpe", {0xFF, 0xD8, 0xFF}},
+      {"out.PNG", {0x89, 'P', 'N', 'G'}},
+      {"out.Bmp", {'B', 'M'}},
+      {"out.gif", {'G', 'I', 'F', '8'}},
+      {"out.WebP", {'R', 'I', 'F', 'F'}},
+  };
+  for (const auto& c : cases) {
+    const std::string output = folder.file(c.name);
+    const CliRun r = run("convert " + shellQuote(input) + " -o " + shellQuote(output), folder);
+    ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+    const std::vector<std::uint8_t> bytes = readFileBytes(output);
+    ASSERT_GE(bytes.size(), c.start.size()) << c.name;
+    EXPECT_TRUE(std::equal(c.start.begin(), c.start.end(), bytes.begin())) << c.name;
+    Bitmap back;
+    readImage(output, back);
+    EXPECT_EQ(back.width(), 127) << c.name;
+  }
+}
+
+TEST(CliConvert, DirectoryIsMadeWithTheFoldersAboveIt) {
+  test::TemporaryFolder folder;
+  const std::string input = test::testDataPath("png/pngsuite/basn2c08.png");
+  const std::string directory = folder.file("out/a/b");
+  const CliRun r =
+      run("convert " + shellQuote(input) + " -d " + shellQuote(directory) + " -f webp", folder);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Bitmap written;
+  readImage(directory + "/basn2c08.webp", written);
+  EXPECT_EQ(written.width(), 32);
+  // A folder that is there already is simply used.
+  const CliRun again =
+      run("convert " + shellQuote(input) + " -d " + shellQuote(directory) + " -f png", folder);
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_TRUE(std::filesystem::is_regular_file(directory + "/basn2c08.png"));
+}
+
+TEST(CliConvert, AFolderThatCannotBeMadeIsNamed) {
+  test::TemporaryFolder folder;
+  std::ofstream(folder.file("file")) << "in the way";
+  const std::string input = test::testDataPath("png/pngsuite/basn2c08.png");
+  const struct {
+    const char* label;
+    std::string directory;
+  } cases[] = {
+      {"a file in its place", folder.file("file")},
+      {"a file in place of a folder above it", folder.file("file/sub")},
+      // Root may write anywhere but here, so this stands for a folder
+      // without permission.
+      {"a folder no one may add to", "/sys/pixmend-out"},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = run("convert " + shellQuote(input) + " -d " + shellQuote(c.directory), folder);
+    EXPECT_EQ(r.status, 1) << c.label;
+    EXPECT_NE(r.err.find("フォルダ " + c.directory + " を作成できません"), std::string::npos)
+        << c.label << ": " << r.err;
+  }
+  EXPECT_EQ(readFileBytes(folder.file("file")).size(), 10u);
 }
 
 TEST(CliConvert, SeveralJobsWriteWhatOneJobWrites) {

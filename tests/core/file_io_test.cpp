@@ -46,6 +46,28 @@ TEST(WriteFileAtomically, MissingFolderIsAnError) {
   EXPECT_THROW(writeFileAtomically(folder.file("none/out.bmp"), [](const std::string&) {}), Error);
 }
 
+TEST(CreateFolders, MakesEveryMissingFolderAndNamesOneItCannotMake) {
+  test::TemporaryFolder folder;
+  const std::string deep = folder.file("a/b/c");
+  createFolders(deep);
+  EXPECT_TRUE(std::filesystem::is_directory(deep));
+  createFolders(deep);  // there already: nothing to do
+  createFolders(folder.file("a/b/c/"));
+  EXPECT_EQ(entriesIn(folder.file("a/b")), 1u);
+
+  writeFileBytes(folder.file("file"), std::vector<std::uint8_t>{1});
+  for (const std::string& path :
+       {folder.file("file"), folder.file("file/sub"), std::string("/sys/pixmend-out")}) {
+    try {
+      createFolders(path);
+      ADD_FAILURE() << "made " << path;
+    } catch (const Error& error) {
+      EXPECT_EQ(std::string(error.what()), "フォルダ " + path + " を作成できません");
+    }
+  }
+  EXPECT_EQ(readFileBytes(folder.file("file")), std::vector<std::uint8_t>{1});
+}
+
 TEST(ReadFileBytes, FoldersAndMissingFilesAreErrors) {
   test::TemporaryFolder folder;
   EXPECT_THROW(readFileBytes(folder.path().string()), Error);

@@ -38,7 +38,7 @@ TEST(ImageFormats, DerivedTextsAreTheDispatchTextAndTheDialogFilters) {
   EXPECT_EQ(extensionLookupText(), ".bmp.jpg.jpe.jpeg.png.mag.gif");
   EXPECT_EQ(openDialogFilters(), (std::vector<std::string>{
                                      "読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag "
-                                     "*.gif *.webp *.tif *.tiff *.heic *.heif *.avif)",
+                                     "*.gif *.webp *.tif *.tiff *.heic *.heif *.hif *.avif)",
                                      "Portable Network Graphics (*.png)",
                                      "JPEG イメージファイル (*.jpg *.jpe *.jpeg)",
                                      "ビットマップ (*.bmp)",
@@ -46,7 +46,7 @@ TEST(ImageFormats, DerivedTextsAreTheDispatchTextAndTheDialogFilters) {
                                      "GIF compatible RLE compression (*.gif)",
                                      "WebP イメージファイル (*.webp)",
                                      "TIFF イメージファイル (*.tif *.tiff)",
-                                     "HEIF イメージファイル (*.heic *.heif)",
+                                     "HEIF イメージファイル (*.heic *.heif *.hif)",
                                      "AVIF イメージファイル (*.avif)",
                                      "すべてのファイル (*)",
                                  }));

@@ -72,6 +72,8 @@ colour_picture(32, 24).save(path("rgb_jpeg.tif"), compression="jpeg", quality=95
 noisy.convert("CMYK").save(path("cmyk.tif"))
 noisy.convert("RGBA").save(path("rgba.tif"))
 noisy.save(path("two_pages.tif"), save_all=True, append_images=[noisy_picture(33, 21, 6)])
+# A fax page stored on its side, which its Orientation tag turns upright.
+noisy.convert("1").save(path("fax_orientation6.tif"), compression="group4", tiffinfo={274: 6})
 
 # JPEG with each EXIF orientation, and the source they were made from.
 oriented = colour_picture(24, 16, 9)

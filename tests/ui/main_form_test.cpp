@@ -424,7 +424,7 @@ class MainFormTest : public QObject {
     QCOMPARE(services_.lastFilters.size(), 11);
     QCOMPARE(services_.lastFilters.front(),
              QStringLiteral("読み込み可能な画像 (*.png *.jpg *.jpe *.jpeg *.bmp *.mag *.gif *.webp "
-                            "*.tif *.tiff *.heic *.heif *.avif)"));
+                            "*.tif *.tiff *.heic *.heif *.hif *.avif)"));
     QCOMPARE(window->grpTab()->count(), 1);
     QVERIFY(!window->action(Command::acUndo)->isEnabled());
 

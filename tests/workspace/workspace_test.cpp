@@ -649,6 +649,12 @@ TEST(SavePathTest, ATypedExtensionOfASaveFormatWinsOverTheFilter) {
       {"/d/scan.mag", 1, "/d/scan.png", kImagePng},
       {"/d/notes.txt", 3, "/d/notes.bmp", kImageBmp},
       {"/d/x.jp", 1, "/d/x.png", kImagePng},
+      {"/d/out.b", 3, "/d/out.bmp", kImageBmp},
+      {"/d/x.JPE", 1, "/d/x.JPE", kImageJpeg},
+      {"/d/x.hif", 1, "/d/x.png", kImagePng},
+      // A name that is only an extension keeps it, or is it.
+      {"/d/.png", 2, "/d/.png", kImagePng},
+      {"/d/.b", 3, "/d/.b.bmp", kImageBmp},
       {"/d/a", 5, "/d/a.webp", kImageWebp},
       {"/d/x.webp", 1, "/d/x.webp", kImageWebp},
   };
@@ -714,16 +720,28 @@ TEST_F(WorkspaceTest, ATypedJpegNameWithThePngFilterWritesAJpeg) {
 
 TEST_F(WorkspaceTest, JpegOpensUprightUnlessTheOptionIsOff) {
   ASSERT_TRUE(test::writeFormatSamples(folder.path()));
-  const std::string turned = folder.file("orientation6.jpg");
-  ASSERT_TRUE(workspace.options().autoOrient);
-  ASSERT_TRUE(workspace.openImageFile(turned, true));
-  workspace.options().autoOrient = false;
-  ASSERT_TRUE(workspace.openImageFile(turned, true));
-  ASSERT_EQ(workspace.documentCount(), 2);
-  EXPECT_EQ(workspace.documents()[0].original.width(), 16);
-  EXPECT_EQ(workspace.documents()[0].original.height(), 24);
-  EXPECT_EQ(workspace.documents()[1].original.width(), 24);
-  EXPECT_EQ(workspace.documents()[1].original.height(), 16);
+  // A JPEG with its EXIF orientation and a TIFF with its own, both 6; the
+  // stored sizes.
+  const struct {
+    const char* name;
+    int width;
+    int height;
+  } files[] = {{"orientation6.jpg", 24, 16}, {"fax_orientation6.tif", 33, 21}};
+  for (const auto& file : files) {
+    const std::string turned = folder.file(file.name);
+    workspace.options().autoOrient = true;
+    ASSERT_TRUE(workspace.openImageFile(turned, true));
+    workspace.options().autoOrient = false;
+    ASSERT_TRUE(workspace.openImageFile(turned, true));
+    const std::vector<Document>& opened = workspace.documents();
+    ASSERT_GE(opened.size(), 2u);
+    const Bitmap& upright = opened[opened.size() - 2].original;
+    const Bitmap& stored = opened.back().original;
+    EXPECT_EQ(upright.width(), file.height) << file.name;
+    EXPECT_EQ(upright.height(), file.width) << file.name;
+    EXPECT_EQ(stored.width(), file.width) << file.name;
+    EXPECT_EQ(stored.height(), file.height) << file.name;
+  }
 }
 
 TEST_F(WorkspaceTest, SavingJpegUsesTheQualityOption) {

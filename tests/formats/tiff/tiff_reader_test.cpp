@@ -31,6 +31,7 @@ struct TiffLayout {
   int tile = 0;  // tile width and length; 0 for strips of three rows
   std::uint16_t compression = COMPRESSION_NONE;
   std::uint16_t extraSample = 0;  // EXTRASAMPLE_* when one sample is extra
+  std::uint16_t orientation = ORIENTATION_TOPLEFT;
 };
 
 // Sample s of pixel (x, y), every one different enough to show a mix-up.
@@ -51,6 +52,7 @@ void writeTiff(const std::string& path, const TiffLayout& layout) {
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, layout.planar);
   TIFFSetField(t, TIFFTAG_COMPRESSION, layout.compression);
   if (layout.extraSample != 0) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &layout.extraSample);
+  TIFFSetField(t, TIFFTAG_ORIENTATION, layout.orientation);
   std::vector<std::uint16_t> map[3];
   if (layout.photometric == PHOTOMETRIC_PALETTE) {
     for (unsigned i = 0; i < (1u << layout.bits); ++i) {
@@ -194,6 +196,52 @@ TEST_F(TiffReaderTest, LibtiffFilesDecodeAsPillowDecodesThem) {
     LayoutCase expected = c.expected;
     expected.name = c.layout.name;
     expectAsPillowReads(path, expected);
+  }
+}
+
+// The Orientation tag turns the picture upright however it is decoded:
+// from strips, from tiles, and through libtiff's RGBA interface (separate
+// planes), a fax picture among them. Upright is what Pillow shows (its TIFF
+// reader applies the tag itself); without the switch the rows are as
+// stored, the same as a file without the tag.
+TEST_F(TiffReaderTest, EveryOrientationStandsUprightOnEveryDecodingPath) {
+  const TiffLayout paths[] = {
+      {"rgb8_strips", 7, 5, 8, 3, PHOTOMETRIC_RGB},
+      {"palette4_tiles", 19, 13, 4, 1, PHOTOMETRIC_PALETTE, PLANARCONFIG_CONTIG, 16},
+      {"rgb8_planes_through_rgba", 9, 6, 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE},
+      {"fax_g4", 21, 6, 1, 1, PHOTOMETRIC_MINISWHITE, PLANARCONFIG_CONTIG, 0,
+       COMPRESSION_CCITTFAX4},
+  };
+  test::TemporaryFolder folder;
+  for (TiffLayout layout : paths) {
+    const std::string plainPath = folder.file(std::string(layout.name) + ".tif");
+    writeTiff(plainPath, layout);
+    Bitmap plain;
+    readImage(plainPath, plain);
+    ASSERT_EQ(plain.width(), layout.width) << layout.name;
+    for (std::uint16_t value = 1; value <= 8; ++value) {
+      SCOPED_TRACE(std::string(layout.name) + ", orientation " + std::to_string(value));
+      layout.orientation = value;
+      const std::string path =
+          folder.file(std::string(layout.name) + std::to_string(value) + ".tif");
+      writeTiff(path, layout);
+      Bitmap stored, upright;
+      readImage(path, stored, {.autoOrient = false});
+      readImage(path, upright, {.autoOrient = true});
+      EXPECT_EQ(stored.width(), plain.width());
+      EXPECT_EQ(stored.height(), plain.height());
+      EXPECT_EQ(test::rgbPixels(stored), test::rgbPixels(plain));
+
+      const test::PillowPicture pillow = test::decodeWithPillow(path);
+      ASSERT_TRUE(pillow.read);
+      const bool sideways = value >= 5;
+      EXPECT_EQ(upright.width(), sideways ? layout.height : layout.width);
+      ASSERT_EQ(upright.width(), pillow.width);
+      ASSERT_EQ(upright.height(), pillow.height);
+      EXPECT_EQ(test::rgbPixels(upright), pillow.rgb);
+      EXPECT_EQ(upright.pixelFormat(), plain.pixelFormat());
+      EXPECT_EQ(upright.palette(), plain.palette());
+    }
   }
 }
 
