@@ -318,7 +318,7 @@ void decodeBands(const TiffFile& file, const Layout& layout, Bitmap& bitmap) {
 // Everything else libtiff can show: its RGBA interface, top row first.
 Bitmap decodeThroughRgba(const TiffFile& file, int width, int height) {
   char reason[1024] = "";
-  if (!TIFFRGBAImageOK(file.get(), reason)) throw Error(kUnsupportedTiffMessage);
+  if (!TIFFRGBAImageOK(file.get(), reason)) throw UnsupportedImageError(kUnsupportedTiffMessage);
   std::vector<std::uint32_t> raster(static_cast<std::size_t>(width) * height);
   if (!TIFFReadRGBAImageOriented(file.get(), static_cast<std::uint32_t>(width),
                                  static_cast<std::uint32_t>(height), raster.data(),
@@ -355,7 +355,8 @@ Bitmap readTiffData(std::span<const std::uint8_t> data) {
     throw OutOfMemoryError();
 
   std::uint16_t photometric = 0;
-  if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) throw Error(kUnsupportedTiffMessage);
+  if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+    throw UnsupportedImageError(kUnsupportedTiffMessage);
   Layout layout;
   layout.width = static_cast<int>(width);
   layout.height = static_cast<int>(height);

@@ -24,7 +24,8 @@ inline constexpr const char* kUnsupportedTiffMessage = "この TIFF イメージ
 // RGBA interface as Format24Bit. A size above the pixel limit fails with
 // OutOfMemoryError before anything is decoded; a damaged file with Error
 // (kInvalidTiffMessage and libtiff's first complaint); a kind libtiff cannot
-// read with Error (kUnsupportedTiffMessage). libtiff prints nothing.
+// read with UnsupportedImageError (kUnsupportedTiffMessage). libtiff prints
+// nothing.
 Bitmap readTiffData(std::span<const std::uint8_t> data);
 
 // Reads a TIFF file as readTiffData.
