@@ -32,8 +32,8 @@ std::string summaryOf(const std::vector<const Failure*>& files) {
   std::string summary = std::to_string(files.size()) + " 個のファイルを" +
                         (saving ? "保存できませんでした" : "開けませんでした");
   const FileFailureKind kind = files.front()->kind;
-  const bool oneCause = std::all_of(files.begin(), files.end(),
-                                    [kind](const Failure* failure) { return failure->kind == kind; });
+  const bool oneCause = std::all_of(
+      files.begin(), files.end(), [kind](const Failure* failure) { return failure->kind == kind; });
   if (oneCause) summary += "（" + std::string(fileFailureReason(kind)) + "）";
   return summary;
 }
@@ -58,8 +58,8 @@ FailureReport reportOf(const std::vector<Failure>& failures) {
   FailureReport report;
   if (files.size() == 1) {
     const Failure& only = *files.front();
-    report.text = fileFailureLine(only.kind, only.action, fileNameOf(only.path)) + '\n' +
-                  only.message;
+    report.text =
+        fileFailureLine(only.kind, only.action, fileNameOf(only.path)) + '\n' + only.message;
   } else if (files.size() > 1) {
     report.text = summaryOf(files);
   }

@@ -46,28 +46,29 @@ void Workspace::setPreviewSize(int width, int height) {
 
 template <typename Work>
 auto Workspace::command(Work&& work) -> decltype(work()) {
-  if (commandDepth_ > 0) return work();
+  if (commandRunning_) return work();
   if constexpr (std::is_void_v<decltype(work())>) {
+    // Run as a command with a result, dropped.
     command([&] {
       work();
       return true;
     });
   } else {
-    commandDepth_ = 1;
+    commandRunning_ = true;
     decltype(work()) result{};
     try {
       result = work();
     } catch (...) {
       failCommand();
     }
-    commandDepth_ = 0;
+    commandRunning_ = false;
     if (!failures_.empty()) throw CommandFailure(std::exchange(failures_, {}));
     return result;
   }
 }
 
 void Workspace::failCommand() {
-  commandDepth_ = 0;
+  commandRunning_ = false;
   std::vector<Failure> failures = std::exchange(failures_, {});
   try {
     throw;
@@ -80,8 +81,7 @@ void Workspace::failCommand() {
 }
 
 void Workspace::noteFailure(Failure failure) {
-  // Outside a command nothing would ever raise it.
-  if (commandDepth_ == 0) throw std::logic_error("a failure noted outside a workspace command");
+  if (!commandRunning_) throw std::logic_error("a failure noted outside a workspace command");
   failures_.push_back(std::move(failure));
 }
 

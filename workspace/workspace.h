@@ -243,13 +243,15 @@ class Workspace {
   auto command(Work&& work) -> decltype(work());
   // Ends the outermost command with the error being handled.
   [[noreturn]] void failCommand();
-  // Notes a failure that the running command goes on after.
+  // Notes a failure that the running command goes on after; only inside a
+  // command (outside one nothing would raise it: a std::logic_error).
   void noteFailure(Failure failure);
+
   void afterClose(int removed, bool wasCurrent, int formerCurrent);
 
   WorkspaceHost& host_;
-  // How deep commands are nested (0: none running), and what failed in them.
-  int commandDepth_ = 0;
+  // Whether a command is running, and what has failed in it so far.
+  bool commandRunning_ = false;
   std::vector<Failure> failures_;
   std::vector<Document> documents_;
   int current_ = -1;

@@ -64,8 +64,10 @@ TEST(FileFailureKind, EachHasItsLineAndReason) {
     const char* line;
     const char* reason;
   } cases[] = {
-      {Damaged, read, "「a.png」は壊れているか、途中で切れています。", "壊れているか途中で切れています"},
-      {Unsupported, read, "「a.png」は対応していない種類の画像です。", "対応していない種類の画像です"},
+      {Damaged, read, "「a.png」は壊れているか、途中で切れています。",
+       "壊れているか途中で切れています"},
+      {Unsupported, read, "「a.png」は対応していない種類の画像です。",
+       "対応していない種類の画像です"},
       {OutOfMemory, read, "メモリが不足しているため「a.png」を開けませんでした。",
        "メモリが不足しています"},
       {OutOfMemory, write, "メモリが不足しているため「a.png」を保存できませんでした。",
@@ -97,8 +99,7 @@ TEST(FileFailureKind, OfTheFileFunctionsErrors) {
     int errorNumber;
     FileFailureKind kind;
   } cases[] = {
-      {"a full disk",
-       [] { writeFileBytes("/dev/full", std::vector<std::uint8_t>(10, 7)); },
+      {"a full disk", [] { writeFileBytes("/dev/full", std::vector<std::uint8_t>(10, 7)); },
        FileAction::Writing, "ファイル /dev/full に書き込めません", ENOSPC,
        FileFailureKind::DiskFull},
       {"a full disk, a large write",
@@ -110,8 +111,7 @@ TEST(FileFailureKind, OfTheFileFunctionsErrors) {
       {"a missing file as a block", [&] { readFileBlock(missing); }, FileAction::Reading,
        "ファイル " + missing + " を開けません", ENOENT, FileFailureKind::CannotOpen},
       {"a folder", [&] { readFileBytes(folder.path().string()); }, FileAction::Reading,
-       "ファイル " + folder.path().string() + " を開けません", EISDIR,
-       FileFailureKind::CannotOpen},
+       "ファイル " + folder.path().string() + " を開けません", EISDIR, FileFailureKind::CannotOpen},
       {"a missing folder to write in", [&] { writeFileBytes(folder.file("no/a.png"), {}); },
        FileAction::Writing, "ファイル " + folder.file("no/a.png") + " を開けません", ENOENT,
        FileFailureKind::CannotSave},

@@ -25,7 +25,8 @@ TEST(FailureReport, OneFileIsExplainedManyAreSummedUp) {
   const Failure larger = onFile("/p/larger.jpg", read, OutOfMemory, "メモリが不足しています");
   const Failure full = onFile("/q/a.png", write, DiskFull, "ファイル /q/a.png に書き込めません");
   const Failure fuller = onFile("/q/b.png", write, DiskFull, "ファイル /q/b.png に書き込めません");
-  const Failure engine = plainFailure("対象の画像サイズが大きすぎます。\r\n申し訳ありませんが縮小できません。");
+  const Failure engine =
+      plainFailure("対象の画像サイズが大きすぎます。\r\n申し訳ありませんが縮小できません。");
   const struct {
     const char* name;
     std::vector<Failure> failures;
