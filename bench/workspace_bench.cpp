@@ -49,9 +49,6 @@ class NoHost : public pixmend::WorkspaceHost {
  public:
   void beginBusy() override {}
   void endBusy() override {}
-  void showError(const std::string& message) override {
-    std::fprintf(stderr, "error: %s\n", message.c_str());
-  }
 };
 
 // A photo-like picture: smooth gradients with texture, not flat colour.

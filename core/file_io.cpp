@@ -20,11 +20,6 @@ namespace pixmend {
 
 namespace {
 
-std::string cannotOpen(const std::string& path) { return "ファイル " + path + " を開けません"; }
-std::string cannotWrite(const std::string& path) {
-  return "ファイル " + path + " に書き込めません";
-}
-
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -35,8 +30,11 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 File openForReading(const std::string& path, std::size_t& size) {
   File file(std::fopen(path.c_str(), "rb"));
   struct stat info {};
-  if (!file || fstat(fileno(file.get()), &info) != 0 || !S_ISREG(info.st_mode))
-    throw Error(cannotOpen(path));
+  if (!file || fstat(fileno(file.get()), &info) != 0) throwCannotOpen(path);
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    throwCannotOpen(path);
+  }
   size = static_cast<std::size_t>(info.st_size);
   return file;
 }
@@ -52,7 +50,7 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
   std::size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
     bytes.insert(bytes.end(), buffer, buffer + got);
-  if (std::ferror(file.get())) throw Error(cannotOpen(path));
+  if (std::ferror(file.get())) throwCannotOpen(path);
   return bytes;
 }
 
@@ -62,7 +60,7 @@ PixelMemory readFileBlock(const std::string& path) {
   PixelMemory block(size);
   const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
   // A file that changed size while being read is read again the plain way.
-  if (std::ferror(file.get())) throw Error(cannotOpen(path));
+  if (std::ferror(file.get())) throwCannotOpen(path);
   if (got != block.size() || std::fgetc(file.get()) != EOF) {
     const std::vector<std::uint8_t> bytes = readFileBytes(path);
     PixelMemory copy(bytes.size());
@@ -74,12 +72,12 @@ PixelMemory readFileBlock(const std::string& path) {
 
 void writeFileBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
   File file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw Error(cannotOpen(path));
+  if (!file) throwCannotOpen(path);
   if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
-    throw Error(cannotWrite(path));
-  if (std::fflush(file.get()) != 0) throw Error(cannotWrite(path));
+    throwCannotWrite(path);
+  if (std::fflush(file.get()) != 0) throwCannotWrite(path);
   std::FILE* raw = file.release();
-  if (std::fclose(raw) != 0) throw Error(cannotWrite(path));
+  if (std::fclose(raw) != 0) throwCannotWrite(path);
 }
 
 void writeFileAtomically(const std::string& target,
@@ -87,7 +85,7 @@ void writeFileAtomically(const std::string& target,
   const std::string folder = folderOf(target);
   std::string pattern = joinPath(folder.empty() ? "." : folder, ".pixmend-XXXXXX");
   const int fd = mkstemp(pattern.data());
-  if (fd < 0) throw Error(cannotOpen(target));
+  if (fd < 0) throwCannotOpen(target);
   close(fd);
   const std::string temporary = pattern;
   try {
@@ -104,11 +102,21 @@ void writeFileAtomically(const std::string& target,
     const mode_t mode =
         stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : (0666 & ~mask);
     chmod(temporary.c_str(), mode);
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) throw Error(cannotWrite(target));
+    if (std::rename(temporary.c_str(), target.c_str()) != 0) throwCannotWrite(target);
   } catch (...) {
     std::remove(temporary.c_str());
     throw;
   }
+}
+
+void throwCannotOpen(const std::string& path) {
+  const int reason = errno;  // before building the text can change it
+  throw FileError("ファイル " + path + " を開けません", reason);
+}
+
+void throwCannotWrite(const std::string& path) {
+  const int reason = errno;
+  throw FileError("ファイル " + path + " に書き込めません", reason);
 }
 
 bool fileExists(const std::string& path) {

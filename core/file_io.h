@@ -35,4 +35,10 @@ bool fileExists(const std::string& path);
 // folder when it cannot be made (a file in the way, no permission).
 void createFolders(const std::string& path);
 
+// The FileError of a file that cannot be opened or read ("ファイル <path>
+// を開けません") or written ("ファイル <path> に書き込めません"), carrying
+// errno as it stands: call right after the system call that failed.
+[[noreturn]] void throwCannotOpen(const std::string& path);
+[[noreturn]] void throwCannotWrite(const std::string& path);
+
 }  // namespace pixmend

@@ -424,8 +424,10 @@ void MainForm::run(const std::function<void()>& command) {
   const auto reportingErrors = [this](const std::function<void()>& work) {
     try {
       work();
+    } catch (const CommandFailure& failure) {
+      services_->errorBox(this, QString::fromUtf8(failure.what()), qs(failure.details()));
     } catch (const std::exception& error) {
-      services_->errorBox(this, QString::fromUtf8(error.what()));
+      services_->errorBox(this, QString::fromUtf8(error.what()), QString());
     }
   };
   reportingErrors(command);
@@ -663,6 +665,5 @@ void MainForm::updateActions() {
 
 void MainForm::beginBusy() { services_->beginBusy(); }
 void MainForm::endBusy() { services_->endBusy(); }
-void MainForm::showError(const std::string& message) { services_->errorBox(this, qs(message)); }
 
 }  // namespace pixmend

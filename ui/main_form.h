@@ -88,7 +88,6 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   // WorkspaceHost
   void beginBusy() override;
   void endBusy() override;
-  void showError(const std::string& message) override;
 
   void createActions();
   void createMenus();
@@ -100,7 +99,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void saveSettings();
 
   // The command boundary: runs one command, shows an error that escapes it
-  // in the error box, then shows the workspace's state.
+  // in the error box (a workspace command's failures in one box, with their
+  // details), then shows the workspace's state.
   void run(const std::function<void()>& command);
   // Puts the workspace's state into the widgets.
   void showState();

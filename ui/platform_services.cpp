@@ -29,8 +29,11 @@ void QtPlatformServices::beginBusy() { QGuiApplication::setOverrideCursor(Qt::Wa
 
 void QtPlatformServices::endBusy() { QGuiApplication::restoreOverrideCursor(); }
 
-void QtPlatformServices::errorBox(QWidget* parent, const QString& text) {
-  QMessageBox::critical(parent, QGuiApplication::applicationName(), text);
+void QtPlatformServices::errorBox(QWidget* parent, const QString& text, const QString& details) {
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationName(), text, QMessageBox::Ok,
+                  parent);
+  box.setDetailedText(details);
+  box.exec();
 }
 
 void QtPlatformServices::informationBox(QWidget* parent, const QString& text) {

@@ -22,8 +22,9 @@ class PlatformServices {
   virtual ~PlatformServices() = default;
   virtual void beginBusy() = 0;
   virtual void endBusy() = 0;
-  // A message box with the error icon and OK.
-  virtual void errorBox(QWidget* parent, const QString& text) = 0;
+  // A message box with the error icon and OK, and `details` (when not
+  // empty) behind the box's button for more.
+  virtual void errorBox(QWidget* parent, const QString& text, const QString& details) = 0;
   // A message box with the information icon and OK.
   virtual void informationBox(QWidget* parent, const QString& text) = 0;
   // A message box with no icon and OK.
@@ -70,7 +71,7 @@ class QtPlatformServices : public PlatformServices {
   QtPlatformServices();
   void beginBusy() override;
   void endBusy() override;
-  void errorBox(QWidget* parent, const QString& text) override;
+  void errorBox(QWidget* parent, const QString& text, const QString& details) override;
   void informationBox(QWidget* parent, const QString& text) override;
   void plainBox(QWidget* parent, const QString& text) override;
   void aboutBox(QWidget* parent, const QString& text, const QString& details) override;

@@ -16,7 +16,7 @@ void loadWindowSettings(QWidget* window, const QString& path, const AutoIniOptio
     ini.load(settings);
   } catch (const std::exception& error) {
     services.plainBox(window, QString::fromUtf8(kCannotLoadIniMessage));
-    services.errorBox(window, QString::fromUtf8(error.what()));
+    services.errorBox(window, QString::fromUtf8(error.what()), QString());
   }
 }
 
@@ -31,7 +31,7 @@ bool saveWindowSettings(QWidget* window, const QString& path, const AutoIniOptio
     return true;
   } catch (const std::exception& error) {
     services.plainBox(window, QString::fromUtf8(kCannotSaveIniMessage));
-    services.errorBox(window, QString::fromUtf8(error.what()));
+    services.errorBox(window, QString::fromUtf8(error.what()), QString());
     return false;
   }
 }

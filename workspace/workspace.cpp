@@ -4,9 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 #include "core/error.h"
+#include "core/file_failure.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
 #include "core/natural_order.h"
@@ -38,6 +41,50 @@ void Workspace::setPreviewSize(int width, int height) {
   previewHeight_ = std::max(height, 0);
 }
 
+// ---------------------------------------------------------------------------
+// The one way a command finishes or fails
+
+template <typename Work>
+auto Workspace::command(Work&& work) -> decltype(work()) {
+  if (commandRunning_) return work();
+  if constexpr (std::is_void_v<decltype(work())>) {
+    // Run as a command with a result, dropped.
+    command([&] {
+      work();
+      return true;
+    });
+  } else {
+    commandRunning_ = true;
+    decltype(work()) result{};
+    try {
+      result = work();
+    } catch (...) {
+      failCommand();
+    }
+    commandRunning_ = false;
+    if (!failures_.empty()) throw CommandFailure(std::exchange(failures_, {}));
+    return result;
+  }
+}
+
+void Workspace::failCommand() {
+  commandRunning_ = false;
+  std::vector<Failure> failures = std::exchange(failures_, {});
+  try {
+    throw;
+  } catch (const CommandFailure& failure) {
+    failures.insert(failures.end(), failure.failures().begin(), failure.failures().end());
+  } catch (const std::exception& error) {
+    failures.push_back(plainFailure(error.what()));
+  }
+  throw CommandFailure(std::move(failures));
+}
+
+void Workspace::noteFailure(Failure failure) {
+  if (!commandRunning_) throw std::logic_error("a failure noted outside a workspace command");
+  failures_.push_back(std::move(failure));
+}
+
 template <typename Work>
 bool Workspace::guardedResample(Work&& work) {
   BusyScope busy(host_);
@@ -45,7 +92,7 @@ bool Workspace::guardedResample(Work&& work) {
     std::forward<Work>(work)();
     return true;
   } catch (const ResampleError& error) {
-    host_.showError(error.what());
+    noteFailure(plainFailure(error.what()));
     return false;
   }
 }
@@ -53,25 +100,12 @@ bool Workspace::guardedResample(Work&& work) {
 // ---------------------------------------------------------------------------
 // Documents
 
-namespace {
-
-// A failure about a file names the file, so that a box listing several
-// failures (or one of many files) says which file each message is about.
-// A message that names the file already is left as it is.
-[[noreturn]] void rethrowNaming(const std::string& path, const Error& error) {
-  const std::string message = error.what();
-  if (message.find(path) != std::string::npos) throw Error(message);
-  throw Error(path + ": " + message);
-}
-
-}  // namespace
-
 Bitmap Workspace::readDocumentImage(const std::string& path) const {
   Bitmap image;
   try {
     readImage(path, image, {.autoOrient = options_.autoOrient});
-  } catch (const Error& error) {
-    rethrowNaming(path, error);
+  } catch (const std::exception& error) {
+    throw CommandFailure({fileFailure(path, FileAction::Reading, error)});
   }
   return image;
 }
@@ -81,97 +115,112 @@ FitSettings Workspace::fitSettings(bool zoom) const {
 }
 
 bool Workspace::openImageFile(const std::string& path, bool select) {
-  if (!fileExists(path)) return false;
-  BusyScope busy(host_);
-  Bitmap image = readDocumentImage(path);
-  if (image.isEmpty()) return false;
-  documents_.push_back(Document{baseNameOf(path), std::move(image), path});
-  if (select || documentCount() == 1) {
-    current_ = documentCount() - 1;
-    showDocument(current_, options_.resampleMode);
-  }
-  return true;
+  return command([&] {
+    if (!fileExists(path)) return false;
+    BusyScope busy(host_);
+    Bitmap image = readDocumentImage(path);
+    if (image.isEmpty()) return false;
+    documents_.push_back(Document{baseNameOf(path), std::move(image), path});
+    if (select || documentCount() == 1) {
+      current_ = documentCount() - 1;
+      showDocument(current_, options_.resampleMode);
+    }
+    return true;
+  });
 }
 
 void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach,
                           bool selectFirst) {
-  std::string failures;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     try {
       openImageFile(paths[i], selectEach || (selectFirst && i == 0));
+    } catch (const CommandFailure& failure) {
+      for (const Failure& each : failure.failures()) noteFailure(each);
     } catch (const Error& error) {
-      if (!failures.empty()) failures += '\n';
-      failures += error.what();
+      // Showing the file failed after it was read (memory ran out).
+      noteFailure(fileFailure(paths[i], FileAction::Reading, error));
     }
   }
   recordHistory();
-  // One report for the whole batch, after every readable file has opened.
-  if (!failures.empty()) throw Error(failures);
 }
 
 void Workspace::openFiles(const std::vector<std::string>& paths, bool select) {
-  openBatch(paths, select, false);
+  command([&] { openBatch(paths, select, false); });
 }
 
 void Workspace::openFromDialog(const std::vector<std::string>& paths) {
-  openBatch(paths, false, true);
+  command([&] { openBatch(paths, false, true); });
 }
 
 void Workspace::addDocument(std::string caption, const Bitmap& image) {
-  if (image.isEmpty()) return;
-  Document document{std::move(caption), Bitmap(), std::string()};
-  document.original.copyFrom(image);
-  documents_.push_back(std::move(document));
-  current_ = documentCount() - 1;
-  showDocument(current_, options_.resampleMode);
+  command([&] {
+    if (image.isEmpty()) return;
+    Document document{std::move(caption), Bitmap(), std::string()};
+    document.original.copyFrom(image);
+    documents_.push_back(std::move(document));
+    current_ = documentCount() - 1;
+    showDocument(current_, options_.resampleMode);
+  });
 }
 
 void Workspace::paste(const Bitmap& image) {
-  if (!image.isEmpty()) addDocument("Clip", image);
-  recordHistory();
+  command([&] {
+    if (!image.isEmpty()) addDocument("Clip", image);
+    recordHistory();
+  });
 }
 
 void Workspace::openDropped(const std::vector<std::string>& paths) {
-  openBatch(paths, false, true);
+  command([&] { openBatch(paths, false, true); });
 }
 
 void Workspace::openFolder(const std::string& folder) {
-  if (folder.empty()) return;
-  std::string mask = folder;
-  if (mask.back() != '/') mask += '/';
-  mask += "*.*";
-  std::vector<std::string> files;
-  findFiles(mask, kAnyFileAttributes, files);
-  sortByNaturalName(files);  // the directory gives hash order on most file systems
-  openDropped(files);
+  command([&] {
+    if (folder.empty()) return;
+    std::string mask = folder;
+    if (mask.back() != '/') mask += '/';
+    mask += "*.*";
+    std::vector<std::string> files;
+    findFiles(mask, kAnyFileAttributes, files);
+    sortByNaturalName(files);  // the directory gives hash order on most file systems
+    openDropped(files);
+  });
 }
 
 void Workspace::showDocument(int index, int mode) {
-  if (index < 0 || index >= documentCount()) return;
-  Bitmap& original = documents_[static_cast<std::size_t>(index)].original;
-  Bitmap copy = original;
-  guardedResample([&] { fitToView(copy, mode, fitSettings(options_.zoom), &original); });
-  display_ = std::move(copy);
+  command([&] {
+    if (index < 0 || index >= documentCount()) return;
+    Bitmap& original = documents_[static_cast<std::size_t>(index)].original;
+    Bitmap copy = original;
+    guardedResample([&] { fitToView(copy, mode, fitSettings(options_.zoom), &original); });
+    display_ = std::move(copy);
+  });
 }
 
 void Workspace::selectDocument(int index) {
-  if (index < 0 || index >= documentCount()) return;
-  current_ = index;
-  showDocument(current_, options_.resampleMode);
-  recordHistory();
+  command([&] {
+    if (index < 0 || index >= documentCount()) return;
+    current_ = index;
+    showDocument(current_, options_.resampleMode);
+    recordHistory();
+  });
 }
 
 void Workspace::closeCurrentDocument() {
-  if (current_ < 0) return;
-  closeDocument(current_);
+  command([&] {
+    if (current_ < 0) return;
+    closeDocument(current_);
+  });
 }
 
 void Workspace::closeDocument(int index) {
-  if (index < 0 || index >= documentCount()) return;
-  const int formerCurrent = current_;
-  const bool wasCurrent = index == current_;
-  documents_.erase(documents_.begin() + index);
-  afterClose(index, wasCurrent, formerCurrent);
+  command([&] {
+    if (index < 0 || index >= documentCount()) return;
+    const int formerCurrent = current_;
+    const bool wasCurrent = index == current_;
+    documents_.erase(documents_.begin() + index);
+    afterClose(index, wasCurrent, formerCurrent);
+  });
 }
 
 void Workspace::afterClose(int removed, bool wasCurrent, int formerCurrent) {
@@ -189,36 +238,40 @@ void Workspace::afterClose(int removed, bool wasCurrent, int formerCurrent) {
 }
 
 void Workspace::replaceOriginal(const Bitmap& image) {
-  Bitmap* original = currentOriginal();
-  if (original == nullptr || image.isEmpty()) return;
-  original->copyFrom(image);
+  command([&] {
+    Bitmap* original = currentOriginal();
+    if (original == nullptr || image.isEmpty()) return;
+    original->copyFrom(image);
+  });
 }
 
 void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
-  Bitmap* original = currentOriginal();
-  if (original == nullptr) return;
-  Bitmap copy = *original;
-  if (width <= 0 || height <= 0) {
-    host_.showError(ResampleError().what());
-    return;
-  }
-  if (!guardedResample([&] { resampleBitmap(copy, mode, width, height); })) return;
-  if (newTab) {
-    // The copy shows the same file, resized: it keeps its caption and its
-    // place in the folder.
-    const Document& source = documents_[static_cast<std::size_t>(current_)];
-    Document document{source.caption, Bitmap(), source.path};
-    document.original.copyFrom(copy);
-    documents_.push_back(std::move(document));
-    current_ = documentCount() - 1;
-  } else {
-    original->copyFrom(copy);
-  }
-  const bool zoom = options_.zoom;
-  options_.zoom = true;
-  showDocument(current_, 0);
-  options_.zoom = zoom;
-  recordHistory();
+  command([&] {
+    Bitmap* original = currentOriginal();
+    if (original == nullptr) return;
+    Bitmap copy = *original;
+    if (width <= 0 || height <= 0) {
+      noteFailure(plainFailure(ResampleError().what()));
+      return;
+    }
+    if (!guardedResample([&] { resampleBitmap(copy, mode, width, height); })) return;
+    if (newTab) {
+      // The copy shows the same file, resized: it keeps its caption and its
+      // place in the folder.
+      const Document& source = documents_[static_cast<std::size_t>(current_)];
+      Document document{source.caption, Bitmap(), source.path};
+      document.original.copyFrom(copy);
+      documents_.push_back(std::move(document));
+      current_ = documentCount() - 1;
+    } else {
+      original->copyFrom(copy);
+    }
+    const bool zoom = options_.zoom;
+    options_.zoom = true;
+    showDocument(current_, 0);
+    options_.zoom = zoom;
+    recordHistory();
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -254,26 +307,28 @@ std::string Workspace::neighbourImage(int step) const {
 }
 
 bool Workspace::openNeighbour(int step) {
-  const std::string path = neighbourImage(step);
-  if (path.empty()) return false;
-  const std::string from = documents_[static_cast<std::size_t>(current_)].path;
-  Bitmap image;
-  {
-    BusyScope busy(host_);
-    try {
-      image = readDocumentImage(path);
-    } catch (...) {
-      failedStep_ = {from, path};
-      throw;
+  return command([&] {
+    const std::string path = neighbourImage(step);
+    if (path.empty()) return false;
+    const std::string from = documents_[static_cast<std::size_t>(current_)].path;
+    Bitmap image;
+    {
+      BusyScope busy(host_);
+      try {
+        image = readDocumentImage(path);
+      } catch (...) {
+        failedStep_ = {from, path};
+        throw;
+      }
     }
-  }
-  failedStep_ = {};
-  if (image.isEmpty()) return false;
-  documents_[static_cast<std::size_t>(current_)] =
-      Document{baseNameOf(path), std::move(image), path};
-  showDocument(current_, options_.resampleMode);
-  recordHistory();
-  return true;
+    failedStep_ = {};
+    if (image.isEmpty()) return false;
+    documents_[static_cast<std::size_t>(current_)] =
+        Document{baseNameOf(path), std::move(image), path};
+    showDocument(current_, options_.resampleMode);
+    recordHistory();
+    return true;
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -300,27 +355,29 @@ std::string savePathFor(const std::string& path, int filterIndex) {
 }
 
 void Workspace::save(const std::string& path, int filterIndex) {
-  if (currentOriginal() == nullptr) return;
-  const std::string target = savePathFor(path, filterIndex);
-  if (target.empty()) return;
-  BusyScope busy(host_);
-  Bitmap copy;
-  copy.copyFrom(page_ == Page::History ? history_.image() : display_);
-  if (copy.isEmpty()) return;
-  const ImageType type = saveFormatFor(path, filterIndex)->type;
-  if (type == kImageGif && !isIndexed(display_.pixelFormat())) {
-    reduceDisplayColours();
-    // The file holds what the screen now shows, palette and all; the writer
-    // would otherwise make a coarser reduction of its own.
-    if (page_ == Page::Image) copy.copyFrom(display_);
-  }
-  const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
-  try {
-    writeImageFile(copy, target, type, options);
-  } catch (const Error& error) {
-    rethrowNaming(target, error);
-  }
-  lastSaveFolder_ = folderOf(target);
+  command([&] {
+    if (currentOriginal() == nullptr) return;
+    const std::string target = savePathFor(path, filterIndex);
+    if (target.empty()) return;
+    BusyScope busy(host_);
+    Bitmap copy;
+    copy.copyFrom(page_ == Page::History ? history_.image() : display_);
+    if (copy.isEmpty()) return;
+    const ImageType type = saveFormatFor(path, filterIndex)->type;
+    if (type == kImageGif && !isIndexed(display_.pixelFormat())) {
+      reduceDisplayColours();
+      // The file holds what the screen now shows, palette and all; the writer
+      // would otherwise make a coarser reduction of its own.
+      if (page_ == Page::Image) copy.copyFrom(display_);
+    }
+    const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
+    try {
+      writeImageFile(copy, target, type, options);
+    } catch (const std::exception& error) {
+      throw CommandFailure({fileFailure(target, FileAction::Writing, error)});
+    }
+    lastSaveFolder_ = folderOf(target);
+  });
 }
 
 std::string Workspace::suggestedSavePath(int filterIndex) const {
@@ -337,139 +394,168 @@ std::string Workspace::suggestedSavePath(int filterIndex) const {
 // Fitting
 
 void Workspace::fitPreview() {
-  Bitmap* original = currentOriginal();
-  if (original == nullptr) return;
-  Bitmap copy = *original;
-  // This command always fills the area, enlarging a small image whatever the
-  // zoom setting says.
-  if (guardedResample(
-          [&] { fitToView(copy, options_.resampleMode, fitSettings(true), original); })) {
-    display_ = std::move(copy);
-  }
-  recordHistory();
+  command([&] {
+    Bitmap* original = currentOriginal();
+    if (original == nullptr) return;
+    Bitmap copy = *original;
+    // This command always fills the area, enlarging a small image whatever the
+    // zoom setting says.
+    if (guardedResample(
+            [&] { fitToView(copy, options_.resampleMode, fitSettings(true), original); })) {
+      display_ = std::move(copy);
+    }
+    recordHistory();
+  });
 }
 
 void Workspace::fitWidth() {
-  Bitmap* original = currentOriginal();
-  if (original == nullptr) return;
-  const double ratio = static_cast<double>(original->height()) / original->width();
-  // An extent of 0 would empty the display; keep at least one pixel.
-  const int width = std::max(previewWidth_, 1);
-  const int height = std::max(static_cast<int>(width * ratio), 1);
-  Bitmap copy = *original;
-  if (guardedResample([&] { resampleBitmap(copy, options_.resampleMode, width, height); })) {
-    if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
-    display_ = std::move(copy);
-  }
-  recordHistory();
+  command([&] {
+    Bitmap* original = currentOriginal();
+    if (original == nullptr) return;
+    const double ratio = static_cast<double>(original->height()) / original->width();
+    // An extent of 0 would empty the display; keep at least one pixel.
+    const int width = std::max(previewWidth_, 1);
+    const int height = std::max(static_cast<int>(width * ratio), 1);
+    Bitmap copy = *original;
+    if (guardedResample([&] { resampleBitmap(copy, options_.resampleMode, width, height); })) {
+      if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
+      display_ = std::move(copy);
+    }
+    recordHistory();
+  });
 }
 
 void Workspace::fitHeight() {
-  Bitmap* original = currentOriginal();
-  if (original == nullptr) return;
-  const double ratio = static_cast<double>(original->width()) / original->height();
-  const int height = std::max(previewHeight_, 1);
-  const int width = std::max(static_cast<int>(height * ratio), 1);
-  Bitmap copy = *original;
-  if (guardedResample([&] { resampleBitmap(copy, options_.resampleMode, width, height); })) {
-    if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
-    display_ = std::move(copy);
-  }
-  recordHistory();
+  command([&] {
+    Bitmap* original = currentOriginal();
+    if (original == nullptr) return;
+    const double ratio = static_cast<double>(original->width()) / original->height();
+    const int height = std::max(previewHeight_, 1);
+    const int width = std::max(static_cast<int>(height * ratio), 1);
+    Bitmap copy = *original;
+    if (guardedResample([&] { resampleBitmap(copy, options_.resampleMode, width, height); })) {
+      if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
+      display_ = std::move(copy);
+    }
+    recordHistory();
+  });
 }
 
 void Workspace::toggleZoom() {
-  options_.zoom = !options_.zoom;
-  showDocument(current_, options_.resampleMode);
-  recordHistory();
+  command([&] {
+    options_.zoom = !options_.zoom;
+    showDocument(current_, options_.resampleMode);
+    recordHistory();
+  });
 }
 
 void Workspace::applyResampleMode(int tag) {
-  int mode = tag;
-  if (tag >= 0 && tag < kResampleModeCount) {
-    options_.resampleMode = tag;
-  } else {
-    mode = tag - kResampleModeCount;
-  }
-  Bitmap* original = currentOriginal();
-  if (original == nullptr || display_.isEmpty()) return;
-  Bitmap copy = *original;
-  const int width = display_.width();
-  const int height = display_.height();
-  if (guardedResample([&] { resampleBitmap(copy, mode, width, height); })) {
-    display_ = std::move(copy);
-  }
-  recordHistory();
+  command([&] {
+    int mode = tag;
+    if (tag >= 0 && tag < kResampleModeCount) {
+      options_.resampleMode = tag;
+    } else {
+      mode = tag - kResampleModeCount;
+    }
+    Bitmap* original = currentOriginal();
+    if (original == nullptr || display_.isEmpty()) return;
+    Bitmap copy = *original;
+    const int width = display_.width();
+    const int height = display_.height();
+    if (guardedResample([&] { resampleBitmap(copy, mode, width, height); })) {
+      display_ = std::move(copy);
+    }
+    recordHistory();
+  });
 }
 
-void Workspace::refitAfterWindowChange() { showDocument(current_, options_.resampleMode); }
+void Workspace::refitAfterWindowChange() {
+  command([&] { showDocument(current_, options_.resampleMode); });
+}
 
 // ---------------------------------------------------------------------------
 // Editing
 
 void Workspace::turn(int angle, ColourValue fill) {
-  Bitmap* original = currentOriginal();
-  if (original == nullptr || display_.isEmpty()) return;
-  BusyScope busy(host_);
-  // The original turns whole, so later fits still start from every pixel of
-  // it; the display turns as it stands, edits included, and is fitted again.
-  Bitmap turnedView = turnImage(display_, angle, fill);
-  *original = turnImage(*original, angle, fill);
-  guardedResample(
-      [&] { fitToView(turnedView, options_.resampleMode, fitSettings(options_.zoom), original); });
-  display_ = std::move(turnedView);
-  recordHistory();
+  command([&] {
+    Bitmap* original = currentOriginal();
+    if (original == nullptr || display_.isEmpty()) return;
+    BusyScope busy(host_);
+    // The original turns whole, so later fits still start from every pixel of
+    // it; the display turns as it stands, edits included, and is fitted again.
+    Bitmap turnedView = turnImage(display_, angle, fill);
+    *original = turnImage(*original, angle, fill);
+    guardedResample([&] {
+      fitToView(turnedView, options_.resampleMode, fitSettings(options_.zoom), original);
+    });
+    display_ = std::move(turnedView);
+    recordHistory();
+  });
 }
 
 void Workspace::reduceDisplayColours() {
-  if (currentOriginal() == nullptr || display_.isEmpty()) return;
-  {
-    BusyScope busy(host_);
-    try {
-      reduceColours(display_, options_.reduceColorMode);
-    } catch (const ColourReductionError& error) {
-      host_.showError(error.what());
+  command([&] {
+    if (currentOriginal() == nullptr || display_.isEmpty()) return;
+    {
+      BusyScope busy(host_);
+      try {
+        reduceColours(display_, options_.reduceColorMode);
+      } catch (const ColourReductionError& error) {
+        noteFailure(plainFailure(error.what()));
+      }
     }
-  }
-  recordHistory();
+    recordHistory();
+  });
 }
 
 void Workspace::convertDisplayToMonochrome() {
-  if (currentOriginal() == nullptr || display_.isEmpty()) return;
-  {
-    BusyScope busy(host_);
-    convertToMonochrome(display_);
-  }
-  recordHistory();
+  command([&] {
+    if (currentOriginal() == nullptr || display_.isEmpty()) return;
+    {
+      BusyScope busy(host_);
+      convertToMonochrome(display_);
+    }
+    recordHistory();
+  });
 }
 
 // ---------------------------------------------------------------------------
 // History
 
 void Workspace::recordHistory() {
-  history_.add(display_, options_.historyMax);
-  undoSteps_ = 0;
+  command([&] {
+    history_.add(display_, options_.historyMax);
+    undoSteps_ = 0;
+  });
 }
 
-void Workspace::selectHistoryEntry(int index) { history_.select(index); }
+void Workspace::selectHistoryEntry(int index) {
+  command([&] { history_.select(index); });
+}
 
-void Workspace::setActivePage(Page page) { page_ = page; }
+void Workspace::setActivePage(Page page) {
+  command([&] { page_ = page; });
+}
 
 void Workspace::restoreSelectedHistoryEntry() {
-  if (page_ != Page::History || documents_.empty()) return;
-  if (history_.selected() < 0) return;
-  display_ = history_.entry(history_.selected()).image;
+  command([&] {
+    if (page_ != Page::History || documents_.empty()) return;
+    if (history_.selected() < 0) return;
+    display_ = history_.entry(history_.selected()).image;
+  });
 }
 
 void Workspace::undo() {
-  if (page_ == Page::History) {
-    restoreSelectedHistoryEntry();
-    return;
-  }
-  // Entry 0 is the display as the last command left it.
-  if (page_ != Page::Image || documents_.empty() || undoSteps_ + 1 >= history_.count()) return;
-  ++undoSteps_;
-  display_ = history_.entry(undoSteps_).image;
+  command([&] {
+    if (page_ == Page::History) {
+      restoreSelectedHistoryEntry();
+      return;
+    }
+    // Entry 0 is the display as the last command left it.
+    if (page_ != Page::Image || documents_.empty() || undoSteps_ + 1 >= history_.count()) return;
+    ++undoSteps_;
+    display_ = history_.entry(undoSteps_).image;
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "resample/view_fitting.h"
 #include "settings/settings_table.h"
 #include "workspace/command.h"
+#include "workspace/command_failure.h"
 #include "workspace/history.h"
 #include "workspace/workspace_host.h"
 
@@ -59,6 +60,13 @@ std::string savePathFor(const std::string& path, int filterIndex);
 //
 // Commands that the window disables (no document, wrong page) do nothing
 // here either, so a stray call cannot corrupt the state.
+//
+// Every command finishes or fails the same way: what fails while it runs
+// (an engine failure, a file of a batch) is noted and the command goes on;
+// once it has ended, everything noted is raised together as one
+// CommandFailure, for the window to show at its command boundary. An error
+// that ends a command early is raised the same way, with what was noted
+// before it.
 class Workspace {
  public:
   explicit Workspace(WorkspaceHost& host);
@@ -81,14 +89,14 @@ class Workspace {
 
   // --- documents -----------------------------------------------------------
   // Opens one file as a new document: a missing file or an unknown or empty
-  // result adds nothing; a reader's error propagates as an Error whose
-  // message is "path: reader's message", with nothing added. The new tab
-  // becomes current when `select` is set or it is the only one. Returns
-  // whether a tab was added. Records no history.
+  // result adds nothing; a reader's error fails the command with that file's
+  // failure, with nothing added. The new tab becomes current when `select`
+  // is set or it is the only one. Returns whether a tab was added. Records
+  // no history.
   bool openImageFile(const std::string& path, bool select);
   // The command line: each name in order, then one history entry. A file
-  // that fails is passed over; after the batch one Error lists every
-  // failure, one "path: message" a line.
+  // that fails is passed over; the batch then fails with every file's
+  // failure.
   void openFiles(const std::vector<std::string>& paths, bool select);
   // The open dialog's files (none when cancelled), the first made current;
   // one history entry either way, and failures reported as for a batch.
@@ -137,7 +145,7 @@ class Workspace {
   // width x height in mode; the result goes to a new tab with the same
   // caption (made current) or replaces the original. The document is then
   // shown bilinearly with enlarging allowed, whatever the zoom setting, which
-  // is kept; one history entry. An engine failure is reported and changes
+  // is kept; one history entry. An engine failure is raised and changes
   // nothing; so does an empty size.
   void resampleToSize(int width, int height, int mode, bool newTab);
 
@@ -148,7 +156,7 @@ class Workspace {
   // target and renamed over it only when complete, so a failed save leaves
   // an existing file as it was. GIF reduces a display image that is not
   // indexed first (acDeColor, one history entry) and writes the reduced
-  // display. A writer's error propagates as "target path: message".
+  // display. A writer's error fails the command with the target's failure.
   void save(const std::string& path, int filterIndex);
   // Where the save dialog starts for filter index: the folder of the last
   // save, or before any save the current document's folder, and the
@@ -222,16 +230,33 @@ class Workspace {
   // The fit of the preview area, with zoom as given.
   FitSettings fitSettings(bool zoom) const;
   // Opens paths in order, each made current (selectEach) or only the first
-  // (selectFirst); then one history entry, then one Error listing the files
-  // that failed.
+  // (selectFirst), noting the files that fail; then one history entry.
   void openBatch(const std::vector<std::string>& paths, bool selectEach, bool selectFirst);
-  // Runs a resample, reporting an engine failure in the error box; the image
-  // is then left as it was. Returns whether it succeeded.
+  // Runs a resample, noting an engine failure for the end of the command;
+  // the image is then left as it was. Returns whether it succeeded. The one
+  // place an engine failure is caught.
   template <typename Work>
   bool guardedResample(Work&& work);
+
+  // The body of every public command runs in here: it returns what work
+  // returns, or raises one CommandFailure with the failures noted while the
+  // command ran and the error that ended it, if one did. A command run by
+  // another command raises nothing of its own: its errors pass to the
+  // outer one, which reports once.
+  template <typename Work>
+  auto command(Work&& work) -> decltype(work());
+  // Ends the outermost command with the error being handled.
+  [[noreturn]] void failCommand();
+  // Notes a failure that the running command goes on after; only inside a
+  // command (outside one nothing would raise it: a std::logic_error).
+  void noteFailure(Failure failure);
+
   void afterClose(int removed, bool wasCurrent, int formerCurrent);
 
   WorkspaceHost& host_;
+  // Whether a command is running, and what has failed in it so far.
+  bool commandRunning_ = false;
+  std::vector<Failure> failures_;
   std::vector<Document> documents_;
   int current_ = -1;
   Bitmap display_;

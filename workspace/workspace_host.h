@@ -1,11 +1,10 @@
 #pragma once
 
-#include <string>
-
 namespace pixmend {
 
-// What the workspace needs from the window around it: the busy pointer and
-// the message box with the error icon. Tests put a recorder in its place.
+// What the workspace needs from the window around it: the busy pointer.
+// Failures are not shown through it: a command raises them once it has
+// ended. Tests put a recorder in its place.
 class WorkspaceHost {
  public:
   virtual ~WorkspaceHost() = default;
@@ -13,8 +12,6 @@ class WorkspaceHost {
   virtual void beginBusy() = 0;
   // Restores the pointer that the matching beginBusy remembered.
   virtual void endBusy() = 0;
-  // A message box with the error icon and the single button OK.
-  virtual void showError(const std::string& message) = 0;
 };
 
 // Shows the busy pointer for the life of the object, on every path.

@@ -43,6 +43,8 @@ void check(const heif_error& error) {
   message += error.message != nullptr ? error.message : "";
   // Some of libheif's descriptions run over several lines; ours is one.
   std::replace(message.begin(), message.end(), '\n', ' ');
+  if (error.code == heif_error_Unsupported_filetype || error.code == heif_error_Unsupported_feature)
+    throw UnsupportedImageError(message);
   throw Error(message);
 }
 

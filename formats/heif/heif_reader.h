@@ -13,7 +13,8 @@ namespace pixmend {
 // result is Format24Bit; alpha is dropped and deeper samples are cut to 8
 // bits. A size above the pixel limit fails with OutOfMemoryError before
 // anything is decoded; every libheif failure with Error "HEIF エラー: " and
-// libheif's description.
+// libheif's description (UnsupportedImageError when libheif calls the file
+// type or a feature unsupported).
 Bitmap readHeifData(std::span<const std::uint8_t> data);
 
 // Reads a HEIF or AVIF file as readHeifData.

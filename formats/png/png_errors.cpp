@@ -20,7 +20,7 @@ EPNGIHDRNotFirst::EPNGIHDRNotFirst()
           "\r\n(IHDR chunk is not the first)") {}
 
 EPNGUnknownCriticalChunk::EPNGUnknownCriticalChunk()
-    : Error(
+    : UnsupportedImageError(
           "This \"Portable Network Graphics\" image contains an unknown critical part which "
           "could not be decoded.") {}
 
@@ -38,17 +38,17 @@ EPngInvalidIHDR::EPngInvalidIHDR()
           "piece of data (ihdr) might be corrupted") {}
 
 EPNGSizeExceeds::EPNGSizeExceeds()
-    : Error(
+    : UnsupportedImageError(
           "This \"Portable Network Graphics\" image is not supported because either it's width "
           "or height exceeds the maximum size, which is 65535 pixels length.") {}
 
 EPNGUnknownCompression::EPNGUnknownCompression()
-    : Error(
+    : UnsupportedImageError(
           "This \"Portable Network Graphics\" image is encoded with an unknown compression "
           "scheme which could not be decoded.") {}
 
 EPNGUnknownInterlace::EPNGUnknownInterlace()
-    : Error(
+    : UnsupportedImageError(
           "This \"Portable Network Graphics\" image uses an unknown interlace scheme which could "
           "not be decoded.") {}
 

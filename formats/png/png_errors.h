@@ -7,25 +7,28 @@
 namespace pixmend {
 
 // One error class per way a PNG stream can fail; each carries its fixed text.
-#define PIXMEND_PNG_ERROR(Name) \
-  class Name : public Error {   \
-   public:                      \
-    Name();                     \
+// Those about a stream the decoder reads but does not take (a size,
+// compression, interlace or critical chunk beyond it) are
+// UnsupportedImageError; the rest are about a damaged stream.
+#define PIXMEND_PNG_ERROR(Name, Base) \
+  class Name : public Base {          \
+   public:                            \
+    Name();                           \
   }
 
-PIXMEND_PNG_ERROR(EPNGInvalidFileHeader);
-PIXMEND_PNG_ERROR(EPngUnexpectedEnd);
-PIXMEND_PNG_ERROR(EPNGIHDRNotFirst);
-PIXMEND_PNG_ERROR(EPNGUnknownCriticalChunk);
-PIXMEND_PNG_ERROR(EPngInvalidCRC);
-PIXMEND_PNG_ERROR(EPNGNoImageData);
-PIXMEND_PNG_ERROR(EPngInvalidIHDR);
-PIXMEND_PNG_ERROR(EPNGSizeExceeds);
-PIXMEND_PNG_ERROR(EPNGUnknownCompression);
-PIXMEND_PNG_ERROR(EPNGUnknownInterlace);
-PIXMEND_PNG_ERROR(EPNGInvalidPalette);
-PIXMEND_PNG_ERROR(EPNGMissingMultipleIDAT);
-PIXMEND_PNG_ERROR(EPngError);
+PIXMEND_PNG_ERROR(EPNGInvalidFileHeader, Error);
+PIXMEND_PNG_ERROR(EPngUnexpectedEnd, Error);
+PIXMEND_PNG_ERROR(EPNGIHDRNotFirst, Error);
+PIXMEND_PNG_ERROR(EPNGUnknownCriticalChunk, UnsupportedImageError);
+PIXMEND_PNG_ERROR(EPngInvalidCRC, Error);
+PIXMEND_PNG_ERROR(EPNGNoImageData, Error);
+PIXMEND_PNG_ERROR(EPngInvalidIHDR, Error);
+PIXMEND_PNG_ERROR(EPNGSizeExceeds, UnsupportedImageError);
+PIXMEND_PNG_ERROR(EPNGUnknownCompression, UnsupportedImageError);
+PIXMEND_PNG_ERROR(EPNGUnknownInterlace, UnsupportedImageError);
+PIXMEND_PNG_ERROR(EPNGInvalidPalette, Error);
+PIXMEND_PNG_ERROR(EPNGMissingMultipleIDAT, Error);
+PIXMEND_PNG_ERROR(EPngError, Error);
 
 #undef PIXMEND_PNG_ERROR
 

@@ -4,10 +4,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
-#include "core/error.h"
+#include "core/file_io.h"
 
 namespace pixmend {
 
@@ -34,27 +35,21 @@ void PngMemoryInputStream::skip(std::uint64_t count) {
   position_ += static_cast<std::size_t>(std::min<std::uint64_t>(count, remaining()));
 }
 
-namespace {
-
-std::string cannotOpen(const std::string& path) { return "ファイル " + path + " を開けません"; }
-std::string cannotWrite(const std::string& path) {
-  return "ファイル " + path + " に書き込めません";
-}
-
-}  // namespace
-
 PngFileInputStream::PngFileInputStream(const std::string& path)
     : file_(std::fopen(path.c_str(), "rb")), path_(path) {
   struct stat info {};
-  if (!file_ || fstat(fileno(file_.get()), &info) != 0 || !S_ISREG(info.st_mode))
-    throw Error(cannotOpen(path));
+  if (!file_ || fstat(fileno(file_.get()), &info) != 0) throwCannotOpen(path);
+  if (!S_ISREG(info.st_mode)) {
+    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    throwCannotOpen(path);
+  }
   size_ = static_cast<std::uint64_t>(info.st_size);
 }
 
 std::size_t PngFileInputStream::read(std::uint8_t* buffer, std::size_t count) {
   const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(count, remaining()));
   const std::size_t got = wanted > 0 ? std::fread(buffer, 1, wanted, file_.get()) : 0;
-  if (got < wanted && std::ferror(file_.get())) throw Error(cannotOpen(path_));
+  if (got < wanted && std::ferror(file_.get())) throwCannotOpen(path_);
   position_ += got;
   // A file that shrank while being read simply ends here.
   if (got < wanted) size_ = position_;
@@ -65,7 +60,7 @@ void PngFileInputStream::skip(std::uint64_t count) {
   const std::uint64_t step = std::min(count, remaining());
   if (step == 0) return;
   if (fseeko(file_.get(), static_cast<off_t>(position_ + step), SEEK_SET) != 0)
-    throw Error(cannotOpen(path_));
+    throwCannotOpen(path_);
   position_ += step;
 }
 
@@ -75,18 +70,21 @@ void PngMemoryOutputStream::write(const std::uint8_t* bytes, std::size_t count) 
 
 PngFileOutputStream::PngFileOutputStream(const std::string& path)
     : file_(std::fopen(path.c_str(), "wb")), path_(path) {
-  if (!file_) throw Error(cannotOpen(path));
+  if (!file_) throwCannotOpen(path);
 }
 
 void PngFileOutputStream::write(const std::uint8_t* bytes, std::size_t count) {
-  if (count > 0 && std::fwrite(bytes, 1, count, file_.get()) != count)
-    throw Error(cannotWrite(path_));
+  if (count > 0 && std::fwrite(bytes, 1, count, file_.get()) != count) throwCannotWrite(path_);
 }
 
 void PngFileOutputStream::close() {
   std::FILE* file = file_.release();
   const bool flushed = std::fflush(file) == 0;
-  if (std::fclose(file) != 0 || !flushed) throw Error(cannotWrite(path_));
+  // The flush's reason (a full disk) is the one to report, not the close's.
+  const int flushError = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!flushed) errno = flushError;
+  if (!flushed || !closed) throwCannotWrite(path_);
 }
 
 }  // namespace pixmend

@@ -320,7 +320,7 @@ void decodeBands(const TiffFile& file, const Layout& layout, Bitmap& bitmap) {
 // rows as stored.
 Bitmap decodeThroughRgba(const TiffFile& file, int width, int height) {
   char reason[1024] = "";
-  if (!TIFFRGBAImageOK(file.get(), reason)) throw Error(kUnsupportedTiffMessage);
+  if (!TIFFRGBAImageOK(file.get(), reason)) throw UnsupportedImageError(kUnsupportedTiffMessage);
   // The interface would mirror by the Orientation tag but cannot turn, so
   // it is told the rows are upright: the orientation is applied once, for
   // every way of decoding, by readTiffData.
@@ -364,7 +364,8 @@ Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient) {
     throw OutOfMemoryError();
 
   std::uint16_t photometric = 0;
-  if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) throw Error(kUnsupportedTiffMessage);
+  if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+    throw UnsupportedImageError(kUnsupportedTiffMessage);
   Layout layout;
   layout.width = static_cast<int>(width);
   layout.height = static_cast<int>(height);

@@ -24,10 +24,10 @@ inline constexpr const char* kUnsupportedTiffMessage = "この TIFF イメージ
 // RGBA interface as Format24Bit. A size above the pixel limit fails with
 // OutOfMemoryError before anything is decoded; a damaged file with Error
 // (kInvalidTiffMessage and libtiff's first complaint); a kind libtiff cannot
-// read with Error (kUnsupportedTiffMessage). libtiff prints nothing.
-// With autoOrient the picture is turned upright as the file's Orientation
-// tag says, the same eight moves as a JPEG's EXIF orientation, whichever
-// way it was decoded; without it the rows stay as stored.
+// read with UnsupportedImageError (kUnsupportedTiffMessage). libtiff prints
+// nothing. With autoOrient the picture is turned upright as the file's
+// Orientation tag says, the same eight moves as a JPEG's EXIF orientation,
+// whichever way it was decoded; without it the rows stay as stored.
 Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient = true);
 
 // Reads a TIFF file as readTiffData.

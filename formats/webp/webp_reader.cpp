@@ -17,7 +17,8 @@ namespace {
 
 [[noreturn]] void fail(VP8StatusCode status) {
   if (status == VP8_STATUS_OUT_OF_MEMORY) throw OutOfMemoryError();
-  if (status == VP8_STATUS_UNSUPPORTED_FEATURE) throw Error(kUnsupportedWebpMessage);
+  if (status == VP8_STATUS_UNSUPPORTED_FEATURE)
+    throw UnsupportedImageError(kUnsupportedWebpMessage);
   throw Error(kInvalidWebpMessage);
 }
 

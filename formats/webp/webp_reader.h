@@ -15,8 +15,8 @@ inline constexpr const char* kUnsupportedWebpMessage = "この WebP イメージ
 // an animation as it shows on the animation's canvas. The result is
 // Format24Bit; alpha is dropped. A size above the pixel limit fails with
 // OutOfMemoryError before anything is decoded; a damaged stream with Error
-// (kInvalidWebpMessage), a feature libwebp cannot decode with Error
-// (kUnsupportedWebpMessage).
+// (kInvalidWebpMessage), a feature libwebp cannot decode with
+// UnsupportedImageError (kUnsupportedWebpMessage).
 Bitmap readWebpData(std::span<const std::uint8_t> data);
 
 // Reads a WebP file as readWebpData.

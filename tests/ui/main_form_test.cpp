@@ -14,6 +14,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPrinter>
@@ -115,6 +116,14 @@ class MainFormTest : public QObject {
   }
 
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
+
+  // The error box of the damaged broken.bmp: the line that says what
+  // happened above the reader's own message.
+  static QString brokenBmpBox() {
+    return QStringLiteral(
+        "「broken.bmp」は壊れているか、途中で切れています。\n"
+        "ビットマップイメージが不正です");
+  }
 
   // Drags with the left button from one point of target to another.
   static void drag(QWidget* target, QPoint from, QPoint to) {
@@ -477,8 +486,10 @@ class MainFormTest : public QObject {
   void aReaderErrorIsShownAndTheProgramGoesOn() {
     auto window = makeWindow({file("a.bmp"), file("broken.bmp"), file("b.bmp")});
     showAndWait(*window);
-    // The broken file is passed over; one box names it after the batch.
-    QCOMPARE(services_.errors,
+    // The broken file is passed over; one box names it after the batch,
+    // saying what happened above the reader's message, the path behind it.
+    QCOMPARE(services_.errors, QStringList{brokenBmpBox()});
+    QCOMPARE(services_.errorDetails,
              QStringList{file("broken.bmp") + QStringLiteral(": ビットマップイメージが不正です")});
     QCOMPARE(window->grpTab()->count(), 2);
     QCOMPARE(window->historyTab()->count(), 1);
@@ -486,6 +497,55 @@ class MainFormTest : public QObject {
     services_.nextOpenFile = file("b.bmp");
     window->action(Command::acOpen)->trigger();
     QCOMPARE(window->grpTab()->count(), 3);
+  }
+
+  void aFailingBatchShowsOneSummaryWithTheListBehindIt() {
+    std::ofstream(folder_->file("cut.bmp")) << "BM";
+    auto window = makeWindow({file("broken.bmp"), file("a.bmp"), file("cut.bmp")});
+    showAndWait(*window);
+    // However many fail, one line says how many and why; the box's details
+    // list each file.
+    QCOMPARE(services_.errors,
+             QStringList{QStringLiteral(
+                 "2 個のファイルを開けませんでした（壊れているか途中で切れています）")});
+    QCOMPARE(services_.errorDetails,
+             QStringList{file("broken.bmp") + QStringLiteral(": ビットマップイメージが不正です\n") +
+                         file("cut.bmp") + QStringLiteral(": ビットマップイメージが不正です")});
+    QCOMPARE(window->grpTab()->count(), 1);
+    QCOMPARE(window->historyTab()->count(), 1);
+    // An engine failure shows its own message, once, with nothing behind it.
+    window->workspace().setPreviewSize(100000, 100000);
+    window->action(Command::acFitPreview)->trigger();
+    QCOMPARE(services_.errors.size(), 2);
+    QCOMPARE(
+        services_.errors.back(),
+        QStringLiteral("対象の画像サイズが大きすぎます。\r\n申し訳ありませんが縮小できません。"));
+    QCOMPARE(services_.errorDetails.back(), QString());
+    QCOMPARE(window->historyTab()->count(), 2);
+  }
+
+  void theErrorBoxKeepsTheDetailsBehindItsButton() {
+    QtPlatformServices desktop;
+    const auto shown = [&](const QString& details) {
+      QString text, detailed;
+      QMessageBox::Icon icon = QMessageBox::NoIcon;
+      QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+          auto* box = qobject_cast<QMessageBox*>(widget);
+          if (box == nullptr || !box->isVisible()) continue;
+          text = box->text();
+          detailed = box->detailedText();
+          icon = box->icon();
+          box->accept();
+        }
+      });
+      desktop.errorBox(nullptr, QStringLiteral("2 個のファイルを開けませんでした"), details);
+      QCOMPARE(text, QStringLiteral("2 個のファイルを開けませんでした"));
+      QCOMPARE(icon, QMessageBox::Critical);
+      QCOMPARE(detailed, details);
+    };
+    shown(QStringLiteral("/a/x.png: one\n/a/y.png: two"));
+    shown(QString());
   }
 
   void tabsFollowTheUsersPicksAndCloseCommands() {
@@ -966,7 +1026,9 @@ class MainFormTest : public QObject {
     std::filesystem::create_directory(folder_->file("taken.png"));
     services_.nextSaveFile = file("taken.png");
     window->action(Command::acSave)->trigger();
-    QCOMPARE(services_.errors.size(), 1);
+    QCOMPARE(services_.errors,
+             QStringList{QStringLiteral("「taken.png」を保存できませんでした。\nファイル ") +
+                         file("taken.png") + QStringLiteral(" に書き込めません")});
     QVERIFY(std::filesystem::is_directory(folder_->file("taken.png")));
     for (const auto& entry : std::filesystem::directory_iterator(folder_->path())) {
       QVERIFY(!entry.path().filename().string().starts_with(".pixmend-"));
@@ -1028,8 +1090,7 @@ class MainFormTest : public QObject {
     // Nor does the error box about a file that fails come up inside the drop.
     QVERIFY(drop({QUrl::fromLocalFile(file("broken.bmp")), QUrl::fromLocalFile(file("a.bmp"))}));
     QVERIFY(services_.errors.isEmpty());
-    QTRY_COMPARE(services_.errors, QStringList{file("broken.bmp") +
-                                               QStringLiteral(": ビットマップイメージが不正です")});
+    QTRY_COMPARE(services_.errors, QStringList{brokenBmpBox()});
     QCOMPARE(window->grpTab()->count(), 4);
   }
 
@@ -1050,8 +1111,7 @@ class MainFormTest : public QObject {
     // entry and one box names the file.
     std::ofstream(folder_->file("broken.bmp")) << "BM not really a bitmap";
     window->action(Command::acFolderOpen)->trigger();
-    QCOMPARE(services_.errors,
-             QStringList{file("broken.bmp") + QStringLiteral(": ビットマップイメージが不正です")});
+    QCOMPARE(services_.errors, QStringList{brokenBmpBox()});
     QCOMPARE(window->grpTab()->count(), 6);
     QCOMPARE(window->historyTab()->count(), 2);
   }

@@ -20,7 +20,10 @@ class RecordingServices : public PlatformServices {
     ++busyCount;
   }
   void endBusy() override { --depth; }
-  void errorBox(QWidget*, const QString& text) override { errors << text; }
+  void errorBox(QWidget*, const QString& text, const QString& details) override {
+    errors << text;
+    errorDetails << details;
+  }
   void informationBox(QWidget*, const QString& text) override { information << text; }
   void plainBox(QWidget*, const QString& text) override { plain << text; }
   void aboutBox(QWidget*, const QString& text, const QString& details) override {
@@ -81,6 +84,8 @@ class RecordingServices : public PlatformServices {
   int depth = 0;
   int busyCount = 0;
   QStringList errors, information, plain, shell, lastFilters, questions, about, aboutDetails;
+  // The details behind each error box's button, in step with errors.
+  QStringList errorDetails;
   QString lastSuffix, nextOpenFile, nextSaveFile, nextFolder, printerFile, saveStart;
   // Several files chosen at once in the open dialog; else nextOpenFile alone.
   QStringList nextOpenFiles;

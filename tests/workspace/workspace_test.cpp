@@ -6,18 +6,23 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
+#include "core/pixel_limit.h"
 #include "formats/bmp/bmp_writer.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "formats/png/png_decoder.h"
+#include "formats/png/png_test_streams.h"
+#include "imageops/colour_reduction.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
 #include "support/test_support.h"
+#include "workspace/command_failure.h"
 
 namespace pixmend {
 namespace {
@@ -29,11 +34,9 @@ class RecordingHost : public WorkspaceHost {
     ++busyCount;
   }
   void endBusy() override { --depth; }
-  void showError(const std::string& message) override { errors.push_back(message); }
 
   int depth = 0;
   int busyCount = 0;
-  std::vector<std::string> errors;
 };
 
 Bitmap solid(int width, int height, ColourValue colour,
@@ -44,6 +47,27 @@ Bitmap solid(int width, int height, ColourValue colour,
   bitmap.canvas().fillRect(Rect{0, 0, width, height}, colour);
   if (format != PixelFormat::Format24Bit) bitmap.setPixelFormat(format);
   return bitmap;
+}
+
+// The message a command fails with; "no error" when it does not.
+std::string failureOf(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const Error& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+// The text and the details of the one box a workspace command's failure
+// shows; {"no error", ""} when it does not fail.
+FailureReport reportFrom(const std::function<void()>& command) {
+  try {
+    command();
+  } catch (const CommandFailure& failure) {
+    return {failure.what(), failure.details()};
+  }
+  return {"no error", ""};
 }
 
 class WorkspaceTest : public ::testing::Test {
@@ -157,9 +181,11 @@ TEST_F(WorkspaceTest, ResampleModeChangesAreTemporaryOrGlobal) {
 TEST_F(WorkspaceTest, AnEngineFailureIsReportedAndTheImageKept) {
   workspace.setPreviewSize(100000, 100);
   workspace.openFiles({image("small.bmp", 100, 50)}, false);
-  workspace.fitWidth();  // 100000 x 50000 pixels: more than a Bitmap takes
-  ASSERT_EQ(host.errors.size(), 1u);
-  EXPECT_EQ(host.errors[0], kResampleFailedMessage);
+  // 100000 x 50000 pixels: more than a Bitmap takes. The command still
+  // records its entry, then fails with the engine's message alone.
+  const FailureReport report = reportFrom([&] { workspace.fitWidth(); });
+  EXPECT_EQ(report.text, kResampleFailedMessage);
+  EXPECT_EQ(report.details, "");
   EXPECT_EQ(workspace.display().width(), 100);
   EXPECT_EQ(workspace.history().count(), 2);
   EXPECT_EQ(host.depth, 0);
@@ -186,16 +212,6 @@ TEST_F(WorkspaceTest, OpensABatchInOrderWithOneHistoryEntry) {
   EXPECT_EQ(workspace.history().count(), 3);
 }
 
-// The message a command fails with; "no error" when it does not.
-std::string failureOf(const std::function<void()>& command) {
-  try {
-    command();
-  } catch (const Error& error) {
-    return error.what();
-  }
-  return "no error";
-}
-
 std::vector<std::string> captionsOf(const Workspace& workspace) {
   std::vector<std::string> result;
   for (const Document& d : workspace.documents()) result.push_back(d.caption);
@@ -208,7 +224,10 @@ TEST_F(WorkspaceTest, FilesThatFailArePassedOverAndReportedTogether) {
   std::ofstream(broken) << "BM broken";
   std::ofstream(cut) << "\x89PNG";
   const std::string cutMessage = failureOf([&] { readPngFile(cut); });
+  // Each file a line of the details; the box says how many, and why.
   const std::string both = broken + ": ビットマップイメージが不正です\n" + cut + ": " + cutMessage;
+  const std::string twoDamaged =
+      "2 個のファイルを開けませんでした（壊れているか途中で切れています）";
   const std::string one = image("one.bmp", 10, 10), two = image("two.bmp", 12, 10);
   test::TemporaryFolder pictures;  // a folder whose first-listed file is damaged
   std::ofstream(pictures.file("a.bmp")) << "BM broken";
@@ -221,37 +240,209 @@ TEST_F(WorkspaceTest, FilesThatFailArePassedOverAndReportedTogether) {
     std::function<void(Workspace&)> open;
     std::vector<std::string> opened;
     std::string message;
+    std::string details;
   } cases[] = {
       {"command line, second and fourth broken",
        [&](Workspace& w) {
          w.openFiles({one, broken, two, cut}, false);
        },
        {"one", "two"},
+       twoDamaged,
        both},
       {"dropped, the first broken",
        [&](Workspace& w) {
          w.openDropped({broken, two, cut, one});
        },
        {"two", "one"},
+       twoDamaged,
        both},
       {"folder, the first file broken",
        [&](Workspace& w) { w.openFolder(pictures.path().string()); },
        {"b", "c"},
+       "「a.bmp」は壊れているか、途中で切れています。\nビットマップイメージが不正です",
        damaged + ": ビットマップイメージが不正です"},
-      {"open dialog", [&](Workspace& w) { w.openFromDialog({cut}); }, {}, cut + ": " + cutMessage},
+      {"open dialog",
+       [&](Workspace& w) { w.openFromDialog({cut}); },
+       {},
+       "「cut.png」は壊れているか、途中で切れています。\n" + cutMessage,
+       cut + ": " + cutMessage},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingHost caseHost;
     Workspace w(caseHost);
     w.setPreviewSize(100, 100);
-    EXPECT_EQ(failureOf([&] { c.open(w); }), c.message);
+    const FailureReport report = reportFrom([&] { c.open(w); });
+    EXPECT_EQ(report.text, c.message);
+    EXPECT_EQ(report.details, c.details);
     EXPECT_EQ(captionsOf(w), c.opened);
     EXPECT_EQ(w.current(), c.opened.empty() ? -1 : 0);
     // The batch keeps its one entry: the first file that opened, as shown.
     EXPECT_EQ(w.history().count(), c.opened.empty() ? 0 : 1);
     EXPECT_EQ(caseHost.depth, 0);
   }
+}
+
+// Every command ends the same way: what failed while it ran is raised once,
+// after the command has done the rest of its work (its history entry too).
+TEST_F(WorkspaceTest, EveryCommandRaisesWhatFailedOnceAtItsEnd) {
+  const std::string small = image("small.bmp", 100, 50);
+  const std::string more = image("more.bmp", 60, 40);
+  const std::string gif = folder.file("wide.gif");
+  // Open small at an ordinary size, then make the preview area (and with
+  // zoom, every fit) larger than a Bitmap can be.
+  const auto oversized = [&](int width, int height, bool zoom) {
+    return [=](Workspace& w) {
+      w.setPreviewSize(100, 100);
+      w.openFiles({small}, false);
+      w.setPreviewSize(width, height);
+      w.options().zoom = zoom;
+    };
+  };
+  // A display wider than JPEG and GIF can hold.
+  const auto wide = [](Workspace& w) {
+    w.setPreviewSize(70000, 10);
+    w.addDocument("wide", solid(70000, 1, makeColour(1, 2, 3)));
+  };
+  const std::string tooLargeForGif =
+      failureOf([] { writeImage(solid(70000, 1, makeColour(1, 2, 3)), "", kImageGif); });
+  const struct {
+    const char* name;
+    std::function<void(Workspace&)> setup;
+    std::function<void(Workspace&)> command;
+    std::string text;
+    std::string details;
+    int entriesAdded;
+    int documentsAdded;
+  } cases[] = {
+      {"fit to the preview area", oversized(100000, 100000, false),
+       [](Workspace& w) { w.fitPreview(); }, kResampleFailedMessage, "", 1, 0},
+      {"fit to the width", oversized(100000, 100, false), [](Workspace& w) { w.fitWidth(); },
+       kResampleFailedMessage, "", 1, 0},
+      {"fit to the height", oversized(100, 100000, false), [](Workspace& w) { w.fitHeight(); },
+       kResampleFailedMessage, "", 1, 0},
+      {"zoom switched on", oversized(100000, 100000, false), [](Workspace& w) { w.toggleZoom(); },
+       kResampleFailedMessage, "", 1, 0},
+      {"window changed", oversized(100000, 100000, true),
+       [](Workspace& w) { w.refitAfterWindowChange(); }, kResampleFailedMessage, "", 0, 0},
+      {"tab picked", oversized(100000, 100000, true), [](Workspace& w) { w.selectDocument(0); },
+       kResampleFailedMessage, "", 1, 0},
+      {"turned", oversized(100000, 100000, true), [](Workspace& w) { w.turn(90, kWhite); },
+       kResampleFailedMessage, "", 1, 0},
+      {"exact size", oversized(100, 100, false),
+       [](Workspace& w) { w.resampleToSize(100000, 100000, 0, true); }, kResampleFailedMessage, "",
+       0, 0},
+      {"a file opened", oversized(100000, 100000, true),
+       [&](Workspace& w) { w.openFiles({more}, true); }, kResampleFailedMessage, "", 1, 1},
+      // Three fits fail in one batch: one message, once.
+      {"every file of a batch", oversized(100000, 100000, true),
+       [&](Workspace& w) {
+         w.openFiles({more, small, more}, true);
+       },
+       kResampleFailedMessage, "", 1, 3},
+      {"256 colours through JPEG", wide, [](Workspace& w) { w.reduceDisplayColours(); },
+       kReductionFailedMessage, "", 1, 0},
+      // The reduction fails inside the save, then the writer: one box for both.
+      {"GIF save", wide, [&](Workspace& w) { w.save(gif, 4); },
+       "「wide.gif」を保存できませんでした。\n" + tooLargeForGif + "\n" + kReductionFailedMessage,
+       gif + ": " + tooLargeForGif, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost caseHost;
+    Workspace w(caseHost);
+    c.setup(w);
+    const int entries = w.history().count();
+    const int documents = w.documentCount();
+    const FailureReport report = reportFrom([&] { c.command(w); });
+    EXPECT_EQ(report.text, c.text);
+    EXPECT_EQ(report.details, c.details);
+    EXPECT_EQ(w.history().count(), entries + c.entriesAdded);
+    EXPECT_EQ(w.documentCount(), documents + c.documentsAdded);
+    EXPECT_FALSE(w.display().isEmpty());
+    EXPECT_EQ(caseHost.depth, 0);
+    // Nothing is left over for the next command to raise.
+    EXPECT_EQ(failureOf([&] { w.setActivePage(Page::Image); }), "no error");
+  }
+}
+
+// Holds the readers' pixel limit at pixels for its life: a picture above
+// it fails as one that does not fit in memory.
+class PixelLimit {
+ public:
+  explicit PixelLimit(std::uint64_t pixels) { setMaxPixels(pixels); }
+  ~PixelLimit() { setMaxPixels(kDefaultMaxPixels); }
+  PixelLimit(const PixelLimit&) = delete;
+  PixelLimit& operator=(const PixelLimit&) = delete;
+};
+
+// The line above a reader's message says what happened, in words a user can
+// act on, told by the error's type; the reader's message stays as it is.
+TEST_F(WorkspaceTest, AFailedFileIsExplainedAboveItsReadersMessage) {
+  const Bitmap picture = solid(40, 30, makeColour(200, 100, 50));
+  // The first half of a file written in type.
+  const auto cutShort = [&](const std::string& name, ImageType type) {
+    const std::string whole = folder.file("whole-" + name);
+    writeImage(picture, whole, type);
+    const std::vector<std::uint8_t> bytes = readFileBytes(whole);
+    const std::string path = folder.file(name);
+    writeFileBytes(path, std::span(bytes).first(bytes.size() / 2));
+    return path;
+  };
+  const std::string damagedBmp = folder.file("damaged.bmp");
+  std::ofstream(damagedBmp) << "BM broken";
+  const std::string tooWide = folder.file("wide.png");
+  writeFileBytes(tooWide, test::pngStream(test::ihdrData(70000, 1, 8, 2), test::Bytes(70001, 0)));
+  const std::string large = image("large.bmp", 200, 100);
+  const struct {
+    std::string path;
+    std::string line;
+  } cases[] = {
+      {cutShort("cut.png", kImagePng), "「cut.png」は壊れているか、途中で切れています。"},
+      {cutShort("cut.jpg", kImageJpeg), "「cut.jpg」は壊れているか、途中で切れています。"},
+      {cutShort("cut.gif", kImageGif), "「cut.gif」は壊れているか、途中で切れています。"},
+      {damagedBmp, "「damaged.bmp」は壊れているか、途中で切れています。"},
+      {tooWide, "「wide.png」は対応していない種類の画像です。"},
+      {large, "メモリが不足しているため「large.bmp」を開けませんでした。"},
+  };
+  const PixelLimit limit(10000);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    Bitmap ignored;
+    const std::string own = failureOf([&] { readImage(c.path, ignored); });
+    ASSERT_NE(own, "no error");
+    const FailureReport report = reportFrom([&] { workspace.openFiles({c.path}, false); });
+    EXPECT_EQ(report.text, c.line + "\n" + own);
+    EXPECT_EQ(report.details, c.path + ": " + own);
+  }
+  EXPECT_EQ(workspace.documentCount(), 0);
+}
+
+TEST_F(WorkspaceTest, ManyFailedFilesAreSummedUpInOneLineWithTheListBehindIt) {
+  workspace.setPreviewSize(100, 100);
+  const std::string fits = image("fits.bmp", 50, 50);
+  std::vector<std::string> large;
+  for (const char* name : {"a.bmp", "b.bmp", "c.bmp"}) large.push_back(image(name, 200, 100));
+  const std::string broken = folder.file("broken.bmp");
+  std::ofstream(broken) << "BM broken";
+  const PixelLimit limit(10000);
+
+  // The same cause for all: the summary says it.
+  const FailureReport same = reportFrom([&] {
+    workspace.openFiles({large[0], fits, large[1], large[2]}, false);
+  });
+  EXPECT_EQ(same.text, "3 個のファイルを開けませんでした（メモリが不足しています）");
+  EXPECT_EQ(same.details, large[0] + ": メモリが不足しています\n" + large[1] +
+                              ": メモリが不足しています\n" + large[2] + ": メモリが不足しています");
+  EXPECT_EQ(captions(), std::vector<std::string>{"fits"});
+  EXPECT_EQ(workspace.history().count(), 1);
+
+  // Different causes: only how many.
+  const FailureReport mixed = reportFrom([&] { workspace.openDropped({broken, large[0]}); });
+  EXPECT_EQ(mixed.text, "2 個のファイルを開けませんでした");
+  EXPECT_EQ(mixed.details,
+            broken + ": ビットマップイメージが不正です\n" + large[0] + ": メモリが不足しています");
+  EXPECT_EQ(workspace.history().count(), 2);
 }
 
 TEST_F(WorkspaceTest, ClosingTabsInEveryPosition) {
@@ -547,8 +738,7 @@ TEST_F(WorkspaceTest, ResamplingToAnExactSizeInANewTabOrInPlace) {
   EXPECT_EQ(workspace.history().count(), entries + 2);
 
   // An empty size is refused and changes nothing.
-  workspace.resampleToSize(0, 30, 0, false);
-  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_EQ(failureOf([&] { workspace.resampleToSize(0, 30, 0, false); }), kResampleFailedMessage);
   EXPECT_EQ(workspace.documents()[1].original.width(), 40);
   EXPECT_EQ(workspace.history().count(), entries + 2);
   EXPECT_EQ(host.depth, 0);
@@ -802,10 +992,13 @@ TEST_F(WorkspaceTest, AFailedSaveKeepsTheFileItWouldReplace) {
   workspace.addDocument("wide", solid(70000, 1, makeColour(1, 2, 3)));
   const std::string target = folder.file("keep.jpg");
   std::ofstream(target) << "precious";
-  EXPECT_EQ(failureOf([&] { workspace.save(target, 2); }).rfind(target + ": ", 0), 0u);
+  const std::string tooWide = failureOf([&] { writeImage(workspace.display(), "", kImageJpeg); });
+  const FailureReport report = reportFrom([&] { workspace.save(target, 2); });
+  EXPECT_EQ(report.text, "「keep.jpg」を保存できませんでした。\n" + tooWide);
+  EXPECT_EQ(report.details, target + ": " + tooWide);
   // A message that names the file already does not name it twice.
   const std::string unreachable = folder.file("none/out.bmp");
-  const std::string message = failureOf([&] { workspace.save(unreachable, 3); });
+  const std::string message = reportFrom([&] { workspace.save(unreachable, 3); }).details;
   EXPECT_NE(message.find(unreachable), std::string::npos) << message;
   EXPECT_EQ(message.find(unreachable, message.find(unreachable) + 1), std::string::npos) << message;
   const std::vector<std::uint8_t> kept = readFileBytes(target);
