@@ -16,7 +16,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -31,7 +30,6 @@
 #include <QWheelEvent>
 #include <QWidgetAction>
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,12 +45,10 @@
 #include "gui_tests.h"
 #include "recording_services.h"
 #include "support/test_support.h"
-#include "ui/bitmap_image.h"
 #include "ui/command_table.h"
 #include "ui/icon_set.h"
 #include "ui/image_view.h"
 #include "ui/licence_notices.h"
-#include "ui/print_image.h"
 #include "ui/radio_group.h"
 
 namespace pixmend::test {
@@ -712,21 +708,10 @@ class MainFormTest : public QObject {
     QVERIFY2(lines[1].startsWith(QStringLiteral("FileVersion : ")) ||
                  lines[1] == QStringLiteral("unidentified"),
              qPrintable(lines[1]));
-    // Behind the box's details: the notices of the libraries the program
-    // links, and none of one it does not.
+    // Behind the box's details: the notices of the libraries the program links.
     const QString notices = services_.aboutDetails.front();
-    for (const char* expected : {"■ Qt 6", "GNU Lesser General Public License version 3", "■ zlib",
-                                 "Jean-loup Gailly and Mark Adler", "■ libjpeg-turbo",
-                                 "based in part on the work of the Independent JPEG Group",
-                                 "■ Highway", "Apache License, Version 2.0"}) {
-      QVERIFY2(notices.contains(QString::fromUtf8(expected)), expected);
-    }
-    // A library is listed only when linked, in the table's order.
-    const std::string some = licenceNoticeText({"libtiff.so.6", "libfoo.so.1", "libz.so.1"});
-    QVERIFY(some.starts_with("■ zlib\n"));
-    QVERIFY(some.find("■ libtiff\n") != std::string::npos);
-    QVERIFY(some.find("■ Qt 6") == std::string::npos);
-    QCOMPARE(licenceNoticeText({}), std::string());
+    QVERIFY(notices.startsWith(QStringLiteral("■ Qt 6\n")));
+    QCOMPARE(notices, QString::fromStdString(licenceNoticeText(linkedSharedObjects())));
   }
 
   void titleNamesTheCurrentDocument() {
@@ -1055,113 +1040,6 @@ class MainFormTest : public QObject {
     QCOMPARE(window->grpTab()->count(), 6);
     QCOMPARE(window->historyTab()->count(), 2);
   }
-
-  void aPictureQtCannotAllocateIsAnOutOfMemoryError() {
-    // Qt refuses rows whose bit count does not fit an int: these widths are
-    // just past that for each layout. The pixel blocks are never touched.
-    const struct {
-      PixelFormat format;
-      int width;
-    } cases[] = {
-        {PixelFormat::Format32Bit, (INT_MAX - 31) / 32 + 1},
-        {PixelFormat::Format24Bit, (INT_MAX - 31) / 24 + 1},
-        {PixelFormat::Format8Bit, (INT_MAX - 31) / 8 + 1},
-    };
-    for (const auto& c : cases) {
-      Bitmap wide;
-      wide.setPixelFormat(c.format);
-      wide.setSizeForOverwrite(c.width, 1);
-      QVERIFY_THROWS_EXCEPTION(OutOfMemoryError, toQImage(wide));
-    }
-  }
-
-  void thePrintTargetFillsThePageFromTheTopLeft() {
-    const struct {
-      QSize page, image;
-      QRect expected;
-    } cases[] = {
-        {{4760, 6779}, {408, 306}, {0, 0, 4760, 3570}},  // enlarged to the page width
-        {{1000, 500}, {4000, 1000}, {0, 0, 1000, 250}},  // reduced
-        {{1000, 500}, {10, 10}, {0, 0, 500, 500}},       // the height limits
-        {{5, 100}, {4, 2}, {0, 0, 5, 2}},                // 2.5 rounds to the even 2
-        {{5, 100}, {4, 6}, {0, 0, 5, 8}},                // 7.5 rounds to the even 8
-        {{0, 100}, {4, 6}, {0, 0, 4, 6}},                // an empty page: scale 1
-    };
-    for (const auto& c : cases) {
-      QCOMPARE(printTarget(c.page.width(), c.page.height(), c.image.width(), c.image.height()),
-               c.expected);
-    }
-  }
-
-  void printingDrawsTheDisplayImageOnThePageWithoutBlending() {
-    // An 8 x 6 checkerboard of two palette colours.
-    const Palette palette{{200, 30, 30}, {30, 30, 200}};
-    std::vector<std::uint32_t> indices;
-    for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 8; ++x) indices.push_back(static_cast<std::uint32_t>((x + y) % 2));
-    }
-    writeBmpFile(makeBitmap(PixelFormat::Format8Bit, 8, 6, indices, palette),
-                 folder_->file("check.bmp"));
-    auto window = makeWindow({file("check.bmp")});
-    showAndWait(*window);
-    QCOMPARE(window->workspace().display().width(), 8);
-    services_.printerFile = file("page.pdf");
-    window->action(Command::acPrint)->trigger();
-    QVERIFY(services_.errors.isEmpty());
-    QCOMPARE(services_.depth, 0);
-
-    const std::string prefix = folder_->file("page");
-    const CommandResult rendered =
-        runCommand("pdftoppm -r 72 -singlefile -png " + shellQuote(prefix + ".pdf") + " " +
-                   shellQuote(prefix));
-    QCOMPARE(rendered.status, 0);
-    Bitmap page;
-    readImage(prefix + ".png", page);
-    // A4 at 72 dpi; the image spans the width and 6/8 of it in height.
-    QCOMPARE(page.width(), 595);
-    QCOMPARE(page.height(), 842);
-    const std::vector<std::uint8_t> rgb = rgbPixels(page);
-    const auto colourAt = [&](int x, int y) {
-      const std::size_t at = (static_cast<std::size_t>(y) * 595 + static_cast<std::size_t>(x)) * 3;
-      return QColor(rgb[at], rgb[at + 1], rgb[at + 2]);
-    };
-    const QColor red(200, 30, 30), blue(30, 30, 200), white(255, 255, 255);
-    const auto near = [](const QColor& a, const QColor& b) {
-      return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-             std::abs(a.blue() - b.blue()) <= 3;
-    };
-    const double cell = 595.0 / 8;
-    for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 8; ++x) {
-        const QColor expected = (x + y) % 2 == 0 ? red : blue;
-        const QColor got =
-            colourAt(static_cast<int>((x + 0.5) * cell), static_cast<int>((y + 0.5) * cell));
-        QVERIFY2(near(got, expected),
-                 qPrintable(QStringLiteral("cell %1,%2: %3").arg(x).arg(y).arg(got.name())));
-      }
-    }
-    // Every pixel of the image is one of its two colours: nothing blended.
-    for (int y = 0; y < 440; ++y) {
-      for (int x = 0; x < 595; ++x) {
-        const QColor got = colourAt(x, y);
-        QVERIFY2(near(got, red) || near(got, blue),
-                 qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
-      }
-    }
-    // The image ends 6/8 of the width down (446.5 points); white below it.
-    QVERIFY(near(colourAt(10, 445), blue) || near(colourAt(10, 445), red));
-    for (int x = 0; x < 595; x += 7) QVERIFY(near(colourAt(x, 448), white));
-  }
-
-  void printingWithoutAPrinterShowsThePlatformsMessage() {
-    auto window = makeWindow({file("a.bmp")});
-    showAndWait(*window);
-    QCOMPARE(window->action(Command::acPrint)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-    window->action(Command::acPrint)->trigger();
-    QCOMPARE(services_.errors, QStringList{QStringLiteral("デフォルト プリンタが存在しません")});
-    QCOMPARE(services_.depth, 0);
-  }
-
   void anUnreadableSettingsFileIsReportedAndTheDefaultsStay() {
     const QString ini = file("folder.ini");
     std::filesystem::create_directory(ini.toStdString());
@@ -1178,6 +1056,9 @@ int runUiTests(int argc, char** argv) {
   failures += runSizeDialogTests(argc, argv);
   failures += runSettingsPageTests(argc, argv);
   failures += runClipboardTests(argc, argv);
+  failures += runPrintImageTests(argc, argv);
+  failures += runLicenceNoticesTests(argc, argv);
+  failures += runBitmapImageTests(argc, argv);
   return failures;
 }
 
