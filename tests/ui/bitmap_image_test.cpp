@@ -1,10 +1,11 @@
+#include "ui/bitmap_image.h"
+
 #include <QTest>
 #include <climits>
 
 #include "core/bitmap.h"
 #include "core/error.h"
 #include "gui_tests.h"
-#include "ui/bitmap_image.h"
 
 namespace pixmend::test {
 

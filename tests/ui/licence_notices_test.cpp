@@ -1,8 +1,9 @@
+#include "ui/licence_notices.h"
+
 #include <QTest>
 #include <string>
 
 #include "gui_tests.h"
-#include "ui/licence_notices.h"
 
 namespace pixmend::test {
 

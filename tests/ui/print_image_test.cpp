@@ -1,3 +1,5 @@
+#include "ui/print_image.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QSize>
@@ -14,7 +16,6 @@
 #include "recording_services.h"
 #include "support/test_support.h"
 #include "ui/main_form.h"
-#include "ui/print_image.h"
 
 namespace pixmend::test {
 
