@@ -33,8 +33,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "core/bitmap.h"
 #include "core/canvas.h"
@@ -44,6 +46,7 @@
 #include "formats/load_dispatch.h"
 #include "gui_tests.h"
 #include "recording_services.h"
+#include "resample/view_fitting.h"
 #include "support/test_support.h"
 #include "ui/command_table.h"
 #include "ui/icon_set.h"
@@ -132,14 +135,14 @@ class MainFormTest : public QObject {
     QApplication::sendEvent(target, &wheel);
   }
 
-  static std::vector<std::string> enabledNames(const MainForm& window) {
-    std::vector<std::string> names;
-    for (const Command command : allCommands()) {
-      QAction* action = window.action(command);
-      if (action->isEnabled()) names.push_back(action->objectName().toStdString());
+  // Whether every action, and the TmpChange button with acResample, is
+  // enabled exactly when the workspace's rules say.
+  bool actionsFollowTheRules(MainForm& window) {
+    const CommandSet enabled = window.workspace().enabledCommands(services_.clipboardHasImage());
+    for (const CommandRow& row : commandTable()) {
+      if (window.action(row.command)->isEnabled() != enabled.contains(row.command)) return false;
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    return window.tmpChange()->isEnabled() == enabled.contains(Command::acResample);
   }
 
  private slots:
@@ -191,6 +194,43 @@ class MainFormTest : public QObject {
 
   void commandsCarryTheirCaptionsHintsAndShortCuts() {
     auto window = makeWindow();
+    // Every row of the command table is an action that shows the row: named
+    // after its command, with its caption, hint, keys, tool text, image, tag
+    // and check mark. The image view's keys act from the view, the others
+    // from anywhere in the window.
+    const QList<QAction*> windowActions = window->actions();
+    const QList<QAction*> viewActions = window->imageView()->actions();
+    for (const CommandRow& row : commandTable()) {
+      const char* name = commandName(row.command);
+      QAction* action = window->action(row.command);
+      QVERIFY2(action != nullptr, name);
+      QCOMPARE(action->objectName(), QString::fromUtf8(name));
+      QCOMPARE(action->text(), QString::fromUtf8(row.caption));
+      QCOMPARE(action->statusTip(), QString::fromUtf8(row.hint));
+      if (row.hint[0] != '\0') QCOMPARE(action->toolTip(), QString::fromUtf8(row.hint));
+      const QList<QKeySequence> keys =
+          row.shortcut[0] == '\0' ? QList<QKeySequence>()
+                                  : QKeySequence::listFromString(QString::fromUtf8(row.shortcut));
+      QCOMPARE(action->shortcuts(), keys);
+      if (row.toolText[0] != '\0') QCOMPARE(action->iconText(), QString::fromUtf8(row.toolText));
+      QVERIFY2(row.icon[0] != '\0' ? drawsSomething(action->icon(), 16) : action->icon().isNull(),
+               name);
+      QCOMPARE(action->data(), row.tag != 0 ? QVariant(row.tag) : QVariant());
+      QCOMPARE(action->isCheckable(), row.checkable);
+      QVERIFY2(windowActions.contains(action) != row.imageViewKeys, name);
+      QVERIFY2(viewActions.contains(action) == row.imageViewKeys, name);
+    }
+    // No action but the table's answers keys there.
+    const auto inTable = [&](QAction* action) {
+      return std::ranges::any_of(commandTable(), [&](const CommandRow& row) {
+        return window->action(row.command) == action;
+      });
+    };
+    for (QAction* action : windowActions + viewActions) {
+      QVERIFY2(inTable(action), qPrintable(action->objectName()));
+    }
+
+    // The texts and keys the user knows the commands by.
     struct Row {
       Command command;
       const char* caption;
@@ -230,8 +270,9 @@ class MainFormTest : public QObject {
              (QList<QKeySequence>{Qt::Key_Left, Qt::Key_PageUp}));
     QVERIFY(window->action(Command::acZoomAccept)->isCheckable());
     QVERIFY(window->action(Command::acFullScreen)->isCheckable());
+    QCOMPARE(window->action(Command::acTurnRight)->data(), QVariant(90));
+    QCOMPARE(window->action(Command::acTurnLeft)->data(), QVariant(-90));
     // The arrows and page keys are the image view's; every other key the window's.
-    QCOMPARE(window->actions().size(), 26);
     QCOMPARE(window->imageView()->actions(),
              (QList<QAction*>{window->action(Command::acNextImage),
                               window->action(Command::acPrevImage)}));
@@ -305,7 +346,16 @@ class MainFormTest : public QObject {
       }
       return found;
     };
-    QCOMPARE(buttons().size(), 16);
+    // One button for each command of the tool bar, in its order; acResample's
+    // is TmpChange.
+    QList<QToolButton*> expected;
+    for (const CommandSlot& slot : toolBar()) {
+      if (!slot.has_value()) continue;
+      expected << (*slot == Command::acResample
+                       ? window->tmpChange()
+                       : qobject_cast<QToolButton*>(bar->widgetForAction(window->action(*slot))));
+    }
+    QCOMPARE(buttons(), expected);
     for (QToolButton* button : buttons()) {
       QVERIFY(button != nullptr);
       QVERIFY2(drawsSomething(button->icon(), 16), qPrintable(button->toolTip()));
@@ -358,10 +408,11 @@ class MainFormTest : public QObject {
   void withNoDocumentOnlyTheFreeCommandsAreEnabled() {
     auto window = makeWindow();
     showAndWait(*window);
-    const std::vector<std::string> expected{"acAddHistory", "acExit",        "acFolderOpen",
-                                            "acFullScreen", "acHelp",        "acMyWeb",
-                                            "acOpen",       "acVersionInfo", "acZoomAccept"};
-    QCOMPARE(enabledNames(*window), expected);
+    for (const CommandRow& row : commandTable()) {
+      QVERIFY2(window->action(row.command)->isEnabled() ==
+                   (commandEnabling(row.command) == CommandEnabling::Always),
+               commandName(row.command));
+    }
     QCOMPARE(window->statusText(), QString());
     QVERIFY(!window->tmpChange()->isEnabled());
 
@@ -370,6 +421,237 @@ class MainFormTest : public QObject {
     QVERIFY(window->action(Command::acPaste)->isEnabled());
     services_.clipboardChangedElsewhere(QImage());
     QVERIFY(!window->action(Command::acPaste)->isEnabled());
+  }
+
+  void everyActionIsEnabledAsTheRuleOfItsClassSays() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    QVERIFY(actionsFollowTheRules(*window));
+    const auto trigger = [&](Command command) { window->action(command)->trigger(); };
+    const struct {
+      const char* what;
+      std::function<void()> step;
+    } steps[] = {
+        {"something to paste",
+         [&] { services_.clipboardChangedElsewhere(QImage(2, 2, QImage::Format_RGB32)); }},
+        {"a file opened",
+         [&] {
+           services_.nextOpenFile = file("a.bmp");
+           trigger(Command::acOpen);
+         }},
+        {"reduced to 256 colours", [&] { trigger(Command::acDeColor); }},
+        {"made monochrome", [&] { trigger(Command::acMonotone); }},
+        {"on the history page", [&] { window->pages()->setCurrentIndex(1); }},
+        {"on the settings page", [&] { window->pages()->setCurrentIndex(2); }},
+        {"a step back on the image page",
+         [&] {
+           window->pages()->setCurrentIndex(0);
+           trigger(Command::acUndo);
+         }},
+        {"pasted", [&] { trigger(Command::acPaste); }},
+        {"nothing to paste", [&] { services_.clipboardChangedElsewhere(QImage()); }},
+        {"the pasted picture closed", [&] { trigger(Command::acCloseTab); }},
+        {"everything closed", [&] { trigger(Command::acCloseTab); }},
+    };
+    for (const auto& step : steps) {
+      step.step();
+      QVERIFY2(actionsFollowTheRules(*window), step.what);
+    }
+    QCOMPARE(window->grpTab()->count(), 0);
+  }
+
+  void eachCommandRunsItsOwnRoutine() {
+    // Left half red, right half blue: a turn to either side and each fit
+    // give a picture of their own.
+    const ColourValue red = makeColour(200, 10, 10);
+    const ColourValue blue = makeColour(10, 10, 200);
+    Bitmap halves;
+    halves.setPixelFormat(PixelFormat::Format24Bit);
+    halves.setSize(100, 50);
+    halves.canvas().fillRect(Rect{0, 0, 50, 50}, red);
+    halves.canvas().fillRect(Rect{50, 0, 100, 50}, blue);
+    writeBmpFile(halves, folder_->file("halves.bmp"));
+    writeBmp(folder_->file("tall.bmp"), 50, 100, blue);
+    std::filesystem::create_directory(folder_->file("sub"));
+    writeBmp(folder_->file("sub/only.bmp"), 7, 7, red);
+
+    using enum Command;
+    using Check = std::function<bool(MainForm&)>;
+    const auto shown = [](MainForm& window) {
+      return QSize(window.workspace().display().width(), window.workspace().display().height());
+    };
+    const auto area = [](MainForm& window) { return window.imageView()->size(); };
+    const auto fitted = [&](MainForm& window) {
+      const double scale = fitScale(area(window).width(), area(window).height(),
+                                    window.workspace().currentDocument()->original.width(),
+                                    window.workspace().currentDocument()->original.height());
+      const Bitmap& original = window.workspace().currentDocument()->original;
+      return QSize(static_cast<int>(original.width() * scale),
+                   static_cast<int>(original.height() * scale));
+    };
+    const auto entries = [](MainForm& window) { return window.historyTab()->count(); };
+    const auto original = [](MainForm& window) -> const Bitmap& {
+      return window.workspace().currentDocument()->original;
+    };
+    QString dialogShown;
+    services_.onDialog = [&](QDialog& dialog) {
+      dialogShown = QString::fromUtf8(dialog.metaObject()->className());
+    };
+    QMenu* popupShown = nullptr;
+    struct Case {
+      Command command;
+      const char* picture;
+      std::function<void(MainForm&)> before;
+      Check effect;
+    };
+    const Case cases[] = {
+        {acOpen,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return services_.lastSuffix == QStringLiteral("png") && entries(w) == 2 &&
+                  services_.lastFilters.front().startsWith(QStringLiteral("読み込み可能な画像"));
+         }},
+        {acFolderOpen, "halves.bmp", [&](MainForm&) { services_.nextFolder = file("sub"); },
+         [&](MainForm& w) { return w.grpTab()->tabText(1) == QStringLiteral("only"); }},
+        {acSave,
+         "halves.bmp",
+         {},
+         [&](MainForm&) {
+           return services_.shownSaveFilter == 1 && services_.saveStart == file("halves.png");
+         }},
+        {acPrint,
+         "halves.bmp",
+         {},
+         [&](MainForm&) {
+           return services_.errors == QStringList{QString::fromUtf8(kNoDefaultPrinterMessage)};
+         }},
+        {acExit, "halves.bmp", {}, [](MainForm& w) { return !w.isVisible(); }},
+        {acCut,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return services_.clipboard.size() == QSize(100, 50) &&
+                  w.workspace().documentCount() == 0;
+         }},
+        {acCopy,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return services_.clipboard.size() == QSize(100, 50) &&
+                  w.workspace().documentCount() == 1;
+         }},
+        {acPaste, "halves.bmp",
+         [&](MainForm&) {
+           services_.clipboardChangedElsewhere(QImage(4, 3, QImage::Format_RGB32));
+         },
+         [&](MainForm& w) {
+           return w.grpTab()->tabText(1) == QStringLiteral("Clip") && shown(w) == QSize(4, 3);
+         }},
+        // A turn to the right brings the left edge to the top.
+        {acTurnRight,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) { return original(w).width() == 50 && original(w).pixel(0, 0) == red; }},
+        {acTurnLeft,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) { return original(w).width() == 50 && original(w).pixel(0, 0) == blue; }},
+        {acDeColor,
+         "halves.bmp",
+         {},
+         [](MainForm& w) {
+           return w.workspace().display().pixelFormat() == PixelFormat::Format8Bit;
+         }},
+        {acMonotone,
+         "halves.bmp",
+         {},
+         [](MainForm& w) {
+           return w.workspace().display().pixelFormat() == PixelFormat::Format1Bit;
+         }},
+        {acResample, "halves.bmp",
+         [&](MainForm&) {
+           QTimer::singleShot(50, this, [&] {
+             popupShown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             if (popupShown != nullptr) popupShown->close();
+           });
+         },
+         [&](MainForm& w) { return popupShown == w.resampleModePopup(); }},
+        {acHelp,
+         "halves.bmp",
+         {},
+         [&](MainForm&) { return services_.shell == QStringList{file("pixmend.pdf")}; }},
+        {acMyWeb,
+         "halves.bmp",
+         {},
+         [&](MainForm&) {
+           return services_.shell == QStringList{QString::fromUtf8(kHomePageUrl)};
+         }},
+        {acVersionInfo, "halves.bmp", {}, [&](MainForm&) { return services_.about.size() == 1; }},
+        {acCloseTab,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return w.workspace().documentCount() == 0 && services_.clipboard.isNull();
+         }},
+        {acUserSizeResample,
+         "halves.bmp",
+         {},
+         [&](MainForm&) { return dialogShown == QStringLiteral("pixmend::PMUserSize"); }},
+        {acZoomAccept, "halves.bmp", {}, [](MainForm& w) { return w.workspace().options().zoom; }},
+        {acAddHistory,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) { return entries(w) == 2 && shown(w) == QSize(100, 50); }},
+        {acUndo, "halves.bmp", [](MainForm& w) { w.action(Command::acFitPreview)->trigger(); },
+         [&](MainForm& w) { return entries(w) == 2 && shown(w) == QSize(100, 50); }},
+        {acSetPreviewSize,
+         "halves.bmp",
+         {},
+         [&](MainForm&) { return dialogShown == QStringLiteral("pixmend::PMWindowSize"); }},
+        // Each fit differs from the other two on one of the pictures.
+        {acFitPreview, "halves.bmp", {}, [&](MainForm& w) { return shown(w) == fitted(w); }},
+        {acFitPreview, "tall.bmp", {}, [&](MainForm& w) { return shown(w) == fitted(w); }},
+        {acFitWidth,
+         "tall.bmp",
+         {},
+         [&](MainForm& w) {
+           return shown(w).width() == area(w).width() && shown(w).height() > area(w).height();
+         }},
+        {acFitHeight,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return shown(w).height() == area(w).height() && shown(w).width() > area(w).width();
+         }},
+        // The folder in name order: a, b, broken, halves, photo.2, sub, tall.
+        {acNextImage,
+         "halves.bmp",
+         {},
+         [](MainForm& w) { return w.windowTitle() == QStringLiteral("photo.2.bmp - Pixmend"); }},
+        {acPrevImage,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return w.windowTitle() == QStringLiteral("halves.bmp - Pixmend") &&
+                  services_.errors.size() == 1 &&
+                  services_.errors.front().startsWith(file("broken.bmp"));
+         }},
+        {acFullScreen, "halves.bmp", {}, [](MainForm& w) { return w.isFullScreen(); }},
+    };
+    for (const Case& c : cases) {
+      services_.errors.clear();
+      services_.shell.clear();
+      services_.about.clear();
+      services_.clipboard = QImage();
+      dialogShown.clear();
+      popupShown = nullptr;
+      auto window = makeWindow({file(c.picture)});
+      showAndWait(*window);
+      if (c.before) c.before(*window);
+      window->action(c.command)->trigger();
+      QTRY_VERIFY2(c.effect(*window), commandName(c.command));
+    }
   }
 
   void commandLineFilesOpenInOrderWithOneHistoryEntry() {
@@ -705,9 +987,7 @@ class MainFormTest : public QObject {
     const QStringList lines = services_.about.front().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].contains(QStringLiteral("Pixmend")));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("FileVersion : ")) ||
-                 lines[1] == QStringLiteral("unidentified"),
-             qPrintable(lines[1]));
+    QCOMPARE(lines[1], QStringLiteral("FileVersion : " PIXMEND_VERSION));
     // Behind the box's details: the notices of the libraries the program links.
     const QString notices = services_.aboutDetails.front();
     QVERIFY(notices.startsWith(QStringLiteral("■ Qt 6\n")));
@@ -892,8 +1172,11 @@ class MainFormTest : public QObject {
     QVERIFY(window->close());
     QVERIFY(!window->isVisible());
     QCOMPARE(services_.plain, QStringList{QStringLiteral("Can not save to IniFile")});
-    QCOMPARE(services_.errors.size(), 1);
-    QVERIFY(!services_.errors.front().isEmpty());
+    // The folder cannot be made where a plain file stands.
+    QCOMPARE(services_.errors,
+             QStringList{file("plain") + QStringLiteral(": ") +
+                         QString::fromStdString(
+                             std::make_error_code(std::errc::not_a_directory).message())});
   }
 
   void saveForcesTheExtensionAndAsksBeforeReplacingAnotherFile() {
