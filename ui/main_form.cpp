@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
 #include "formats/image_formats.h"
@@ -575,9 +576,19 @@ void MainForm::acMonotoneExecute() {
   run([this] { workspace_.convertDisplayToMonochrome(); });
 }
 
-void MainForm::acHelpExecute() { services_->openWithShell(options_.helpPath); }
+void MainForm::acHelpExecute() {
+  run([this] {
+    if (!services_->openWithShell(options_.helpPath))
+      throw Error(cannotOpenManualMessage(options_.helpPath).toStdString());
+  });
+}
 
-void MainForm::acMyWebExecute() { services_->openWithShell(QString::fromUtf8(kHomePageUrl)); }
+void MainForm::acMyWebExecute() {
+  const QString url = QString::fromUtf8(kHomePageUrl);
+  run([&] {
+    if (!services_->openWithShell(url)) throw Error(cannotOpenHomePageMessage(url).toStdString());
+  });
+}
 
 void MainForm::acCloseTabExecute() {
   run([this] { workspace_.closeCurrentDocument(); });

@@ -52,6 +52,7 @@
 #include "ui/icon_set.h"
 #include "ui/image_view.h"
 #include "ui/licence_notices.h"
+#include "ui/platform_services.h"
 #include "ui/radio_group.h"
 
 namespace pixmend::test {
@@ -652,6 +653,37 @@ class MainFormTest : public QObject {
       window->action(c.command)->trigger();
       QTRY_VERIFY2(c.effect(*window), commandName(c.command));
     }
+  }
+
+  void theManualAndTheHomePageThatCannotBeShownAreNamedInAnErrorBox() {
+    auto window = makeWindow();
+    const QString manual = file("pixmend.pdf");
+    const QString home = QString::fromUtf8(kHomePageUrl);
+    const struct {
+      Command command;
+      bool shellFails;
+      QString opened;
+      QStringList errors;
+    } cases[] = {
+        {Command::acHelp, false, manual, {}},
+        {Command::acHelp, true, manual, {QStringLiteral("ヘルプ文書 %1 を開けません").arg(manual)}},
+        {Command::acMyWeb, false, home, {}},
+        {Command::acMyWeb,
+         true,
+         home,
+         {QStringLiteral("ホームページ https://fernwick.example.org/pixmend/ を開けません")}},
+    };
+    for (const auto& c : cases) {
+      services_.shell.clear();
+      services_.errors.clear();
+      services_.shellFails = c.shellFails;
+      window->action(c.command)->trigger();
+      QCOMPARE(services_.shell, QStringList{c.opened});
+      QCOMPARE(services_.errors, c.errors);
+    }
+    // The desktop's own opener does not start for a manual that is not there.
+    QtPlatformServices desktop;
+    QVERIFY(!desktop.openWithShell(file("missing.pdf")));
   }
 
   void commandLineFilesOpenInOrderWithOneHistoryEntry() {
