@@ -46,7 +46,6 @@
 #include "formats/load_dispatch.h"
 #include "gui_tests.h"
 #include "recording_services.h"
-#include "resample/view_fitting.h"
 #include "support/test_support.h"
 #include "ui/command_table.h"
 #include "ui/icon_set.h"
@@ -482,18 +481,18 @@ class MainFormTest : public QObject {
       return QSize(window.workspace().display().width(), window.workspace().display().height());
     };
     const auto area = [](MainForm& window) { return window.imageView()->size(); };
-    const auto fitted = [&](MainForm& window) {
-      const double scale = fitScale(area(window).width(), area(window).height(),
-                                    window.workspace().currentDocument()->original.width(),
-                                    window.workspace().currentDocument()->original.height());
-      const Bitmap& original = window.workspace().currentDocument()->original;
-      return QSize(static_cast<int>(original.width() * scale),
-                   static_cast<int>(original.height() * scale));
-    };
-    const auto entries = [](MainForm& window) { return window.historyTab()->count(); };
     const auto original = [](MainForm& window) -> const Bitmap& {
       return window.workspace().currentDocument()->original;
     };
+    // The original scaled to fit the area, its proportions kept.
+    const auto fitted = [&](MainForm& window) {
+      const int width = original(window).width();
+      const int height = original(window).height();
+      const double scale = std::min(area(window).width() / static_cast<double>(width),
+                                    area(window).height() / static_cast<double>(height));
+      return QSize(static_cast<int>(width * scale), static_cast<int>(height * scale));
+    };
+    const auto entries = [](MainForm& window) { return window.historyTab()->count(); };
     QString dialogShown;
     services_.onDialog = [&](QDialog& dialog) {
       dialogShown = QString::fromUtf8(dialog.metaObject()->className());

@@ -30,16 +30,14 @@ class PrintImageTest : public QObject {
 
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
 
-  std::unique_ptr<MainForm> makeWindow(const QStringList& files) {
+  // The window shown with the file open, printing through services_.
+  std::unique_ptr<MainForm> showWindow(const char* name) {
     MainFormOptions options;
-    options.files = files;
+    options.files = {file(name)};
     options.services = &services_;
-    return std::make_unique<MainForm>(std::move(options));
-  }
-
-  static void showAndWait(MainForm& window) {
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto window = std::make_unique<MainForm>(std::move(options));
+    window->show();
+    return QTest::qWaitForWindowExposed(window.get()) ? std::move(window) : nullptr;
   }
 
  private slots:
@@ -80,8 +78,8 @@ class PrintImageTest : public QObject {
     }
     writeBmpFile(makeBitmap(PixelFormat::Format8Bit, 8, 6, indices, palette),
                  folder_->file("check.bmp"));
-    auto window = makeWindow({file("check.bmp")});
-    showAndWait(*window);
+    auto window = showWindow("check.bmp");
+    QVERIFY(window != nullptr);
     QCOMPARE(window->workspace().display().width(), 8);
     services_.printerFile = file("page.pdf");
     window->action(Command::acPrint)->trigger();
@@ -132,8 +130,8 @@ class PrintImageTest : public QObject {
   }
 
   void printingWithoutAPrinterShowsThePlatformsMessage() {
-    auto window = makeWindow({file("a.bmp")});
-    showAndWait(*window);
+    auto window = showWindow("a.bmp");
+    QVERIFY(window != nullptr);
     QCOMPARE(window->action(Command::acPrint)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
     window->action(Command::acPrint)->trigger();
     QCOMPARE(services_.errors, QStringList{QStringLiteral("デフォルト プリンタが存在しません")});
