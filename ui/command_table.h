@@ -3,13 +3,22 @@
 #include <optional>
 #include <span>
 
+#include "core/required_field.h"
 #include "workspace/command.h"
 
 namespace pixmend {
 
-// One row of the main window's action list: a command and how it shows.
+class MainForm;
+
+// The window's routine that carries out a command, named after it
+// (acOpenExecute).
+using CommandHandler = void (MainForm::*)();
+
+// One row of the main window's action list: a command, the routine that
+// carries it out, and how it shows.
 struct CommandRow {
   Command command;
+  RequiredField<CommandHandler> handler;
   const char* caption;
   const char* hint;
   // Key sequences in Qt's portable text form, several separated by "; ";
@@ -27,6 +36,8 @@ struct CommandRow {
   // The command's image in the icon set (":/icons/<name>.svg") on its tool
   // button and menu items; empty for none.
   const char* icon = "";
+  // The action's tag; 0 for none.
+  int tag = 0;
 };
 
 // Every command in the order of the action list: row i is command i.

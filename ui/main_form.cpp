@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
 #include "formats/image_formats.h"
@@ -153,6 +154,7 @@ void MainForm::createActions() {
     }
     // The image view's keys are bound with the pages (createPages).
     if (!row.imageViewKeys) addAction(created);
+    if (row.tag != 0) created->setData(row.tag);
     actions_[commandIndex(row.command)] = created;
   }
   // The bare keys: letters and digits without a modifier.
@@ -161,8 +163,6 @@ void MainForm::createActions() {
       action(row.command)->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
     }
   }
-  action(Command::acTurnRight)->setData(90);
-  action(Command::acTurnLeft)->setData(-90);
 }
 
 void MainForm::createMenus() {
@@ -276,48 +276,10 @@ void MainForm::createPages() {
 }
 
 void MainForm::connectCommands() {
-  using enum Command;
-  const auto on = [this](Command command, std::function<void()> handler) {
-    connect(action(command), &QAction::triggered, this,
-            [handler = std::move(handler)] { handler(); });
-  };
-  on(acOpen, [this] { acOpenExecute(); });
-  on(acSave, [this] { acSaveExecute(); });
-  on(acSetPreviewSize, [this] { acSetPreviewSizeExecute(); });
-  on(acCopy, [this] { acCopyExecute(); });
-  on(acCut, [this] { acCutExecute(); });
-  on(acPaste, [this] { acPasteExecute(); });
-  on(acFolderOpen, [this] { acFolderOpenExecute(); });
-  on(acPrint, [this] { acPrintExecute(); });
-  on(acUserSizeResample, [this] { acUserSizeResampleExecute(); });
-  on(acExit, [this] { close(); });
-  on(acCloseTab, [this] { run([this] { workspace_.closeCurrentDocument(); }); });
-  on(acFitPreview, [this] { run([this] { workspace_.fitPreview(); }); });
-  on(acFitWidth, [this] { run([this] { workspace_.fitWidth(); }); });
-  on(acFitHeight, [this] { run([this] { workspace_.fitHeight(); }); });
-  on(acZoomAccept, [this] { run([this] { workspace_.toggleZoom(); }); });
-  on(acAddHistory, [this] { run([this] { workspace_.recordHistory(); }); });
-  on(acUndo, [this] { run([this] { workspace_.undo(); }); });
-  on(acResample, [this] { acResampleExecute(); });
-  for (const Command turn : {acTurnRight, acTurnLeft}) {
-    on(turn, [this, turn] {
-      const QColor background = palette().color(QPalette::Window);
-      const ColourValue fill = makeColour(static_cast<std::uint8_t>(background.red()),
-                                          static_cast<std::uint8_t>(background.green()),
-                                          static_cast<std::uint8_t>(background.blue()));
-      const int angle = action(turn)->data().toInt();
-      run([this, angle, fill] { workspace_.turn(angle, fill); });
-    });
+  for (const CommandRow& row : commandTable()) {
+    connect(action(row.command), &QAction::triggered, this,
+            [this, handler = row.handler.value()] { (this->*handler)(); });
   }
-  on(acDeColor, [this] { run([this] { workspace_.reduceDisplayColours(); }); });
-  on(acMonotone, [this] { run([this] { workspace_.convertDisplayToMonochrome(); }); });
-  on(acHelp, [this] { services_->openWithShell(options_.helpPath); });
-  on(acMyWeb, [this] { services_->openWithShell(QString::fromUtf8(kHomePageUrl)); });
-  on(acVersionInfo, [this] { acVersionInfoExecute(); });
-  on(acNextImage, [this] { run([this] { workspace_.openNeighbour(1); }); });
-  on(acPrevImage, [this] { run([this] { workspace_.openNeighbour(-1); }); });
-  on(acFullScreen, [this] { setWindowState(windowState() ^ Qt::WindowFullScreen); });
-
   connect(tmpChange_, &QToolButton::clicked, this, &MainForm::tmpChangeClick);
   connect(resampleModePopup_, &QMenu::aboutToShow, this,
           [this] { rebuildResampleModePopup(temporaryModeChange_); });
@@ -591,6 +553,82 @@ void MainForm::acVersionInfoExecute() {
   services_->aboutBox(this, QStringLiteral("Pixmend 画像ビューア\n") + qs(version),
                       qs(licenceNoticeText(linkedSharedObjects())));
 }
+
+void MainForm::acExitExecute() { close(); }
+
+void MainForm::acTurnRightExecute() { turnBy(Command::acTurnRight); }
+
+void MainForm::acTurnLeftExecute() { turnBy(Command::acTurnLeft); }
+
+void MainForm::turnBy(Command command) {
+  // The corners a turn uncovers take the window's background.
+  const QColor background = palette().color(QPalette::Window);
+  const ColourValue fill = makeColour(static_cast<std::uint8_t>(background.red()),
+                                      static_cast<std::uint8_t>(background.green()),
+                                      static_cast<std::uint8_t>(background.blue()));
+  const int angle = action(command)->data().toInt();
+  run([this, angle, fill] { workspace_.turn(angle, fill); });
+}
+
+void MainForm::acDeColorExecute() {
+  run([this] { workspace_.reduceDisplayColours(); });
+}
+
+void MainForm::acMonotoneExecute() {
+  run([this] { workspace_.convertDisplayToMonochrome(); });
+}
+
+void MainForm::acHelpExecute() {
+  run([this] {
+    if (!services_->openWithShell(options_.helpPath))
+      throw Error(cannotOpenManualMessage(options_.helpPath).toStdString());
+  });
+}
+
+void MainForm::acMyWebExecute() {
+  const QString url = QString::fromUtf8(kHomePageUrl);
+  run([&] {
+    if (!services_->openWithShell(url)) throw Error(cannotOpenHomePageMessage(url).toStdString());
+  });
+}
+
+void MainForm::acCloseTabExecute() {
+  run([this] { workspace_.closeCurrentDocument(); });
+}
+
+void MainForm::acZoomAcceptExecute() {
+  run([this] { workspace_.toggleZoom(); });
+}
+
+void MainForm::acAddHistoryExecute() {
+  run([this] { workspace_.recordHistory(); });
+}
+
+void MainForm::acUndoExecute() {
+  run([this] { workspace_.undo(); });
+}
+
+void MainForm::acFitPreviewExecute() {
+  run([this] { workspace_.fitPreview(); });
+}
+
+void MainForm::acFitWidthExecute() {
+  run([this] { workspace_.fitWidth(); });
+}
+
+void MainForm::acFitHeightExecute() {
+  run([this] { workspace_.fitHeight(); });
+}
+
+void MainForm::acNextImageExecute() {
+  run([this] { workspace_.openNeighbour(1); });
+}
+
+void MainForm::acPrevImageExecute() {
+  run([this] { workspace_.openNeighbour(-1); });
+}
+
+void MainForm::acFullScreenExecute() { setWindowState(windowState() ^ Qt::WindowFullScreen); }
 
 // ---------------------------------------------------------------------------
 // Showing the state

@@ -6,8 +6,10 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
+#include "ui/command_table.h"
 #include "ui/platform_services.h"
 #include "workspace/command.h"
 #include "workspace/workspace.h"
@@ -108,6 +110,9 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void syncHistoryTabs();
   void syncOptions();
 
+  // The routines that carry out the commands, named after them; the command
+  // table gives each command its routine.
+  friend std::span<const CommandRow> commandTable();
   void acOpenExecute();
   void acSaveExecute();
   void acSetPreviewSizeExecute();
@@ -121,6 +126,25 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void tmpChangeClick();
   void acSetResampleModeExecute(int tag);
   void acVersionInfoExecute();
+  void acExitExecute();
+  void acTurnRightExecute();
+  void acTurnLeftExecute();
+  // Turns the display by the command's tag, in degrees.
+  void turnBy(Command command);
+  void acDeColorExecute();
+  void acMonotoneExecute();
+  void acHelpExecute();
+  void acMyWebExecute();
+  void acCloseTabExecute();
+  void acZoomAcceptExecute();
+  void acAddHistoryExecute();
+  void acUndoExecute();
+  void acFitPreviewExecute();
+  void acFitWidthExecute();
+  void acFitHeightExecute();
+  void acNextImageExecute();
+  void acPrevImageExecute();
+  void acFullScreenExecute();
   void previewResized();
   void resizeSettled();
   void updateMinimumSize();

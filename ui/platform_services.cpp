@@ -98,10 +98,12 @@ QString QtPlatformServices::folderName(QWidget* parent) {
 
 int QtPlatformServices::execDialog(QDialog& dialog) { return dialog.exec(); }
 
-void QtPlatformServices::openWithShell(const QString& pathOrUrl) {
-  const QUrl url =
-      pathOrUrl.contains(QStringLiteral("://")) ? QUrl(pathOrUrl) : QUrl::fromLocalFile(pathOrUrl);
-  QDesktopServices::openUrl(url);
+bool QtPlatformServices::openWithShell(const QString& pathOrUrl) {
+  if (pathOrUrl.contains(QStringLiteral("://"))) return QDesktopServices::openUrl(QUrl(pathOrUrl));
+  // The desktop's opener starts for a missing file too and fails only later,
+  // out of the program's sight.
+  if (!QFileInfo(pathOrUrl).isFile()) return false;
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(pathOrUrl));
 }
 
 bool QtPlatformServices::clipboardHasImage() {
@@ -125,6 +127,14 @@ void QtPlatformServices::setClipboardImage(const QImage& image) {
 }
 
 QImage QtPlatformServices::clipboardImage() { return QGuiApplication::clipboard()->image(); }
+
+QString cannotOpenManualMessage(const QString& path) {
+  return QStringLiteral("ヘルプ文書 %1 を開けません").arg(path);
+}
+
+QString cannotOpenHomePageMessage(const QString& url) {
+  return QStringLiteral("ホームページ %1 を開けません").arg(url);
+}
 
 std::unique_ptr<QPrinter> QtPlatformServices::defaultPrinter() {
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();

@@ -50,8 +50,9 @@ class PlatformServices {
   // Shows one of the program's own dialogs modally until it closes; gives
   // its result (QDialog::Accepted or Rejected).
   virtual int execDialog(QDialog& dialog) = 0;
-  // Opens a document or an address with the desktop's default application.
-  virtual void openWithShell(const QString& pathOrUrl) = 0;
+  // Opens a document or an address with the desktop's default application;
+  // false when the document is missing or nothing could be started for it.
+  virtual bool openWithShell(const QString& pathOrUrl) = 0;
   // Whether the clipboard holds an image that can be read.
   virtual bool clipboardHasImage() = 0;
   // Calls changed whenever the clipboard's content changes, whether this
@@ -82,7 +83,7 @@ class QtPlatformServices : public PlatformServices {
   bool questionBox(QWidget* parent, const QString& text) override;
   QString folderName(QWidget* parent) override;
   int execDialog(QDialog& dialog) override;
-  void openWithShell(const QString& pathOrUrl) override;
+  bool openWithShell(const QString& pathOrUrl) override;
   bool clipboardHasImage() override;
   void watchClipboard(std::function<void()> changed) override;
   void setClipboardImage(const QImage& image) override;
@@ -101,5 +102,10 @@ class QtPlatformServices : public PlatformServices {
 
 // The message of a print command when the desktop has no default printer.
 inline constexpr const char* kNoDefaultPrinterMessage = "デフォルト プリンタが存在しません";
+
+// The messages when the shell cannot show the user manual or the home page;
+// they name the file or the address.
+QString cannotOpenManualMessage(const QString& path);
+QString cannotOpenHomePageMessage(const QString& url);
 
 }  // namespace pixmend

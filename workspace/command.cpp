@@ -1,49 +1,59 @@
 #include "workspace/command.h"
 
+#include "core/required_field.h"
+
 namespace pixmend {
 namespace {
 
-struct CommandNameRow {
+struct CommandRuleRow {
   Command command;
   const char* name;
+  RequiredField<CommandEnabling> enabling;
 };
 
-constexpr CommandNameRow kCommandNames[] = {
-    {Command::acOpen, "acOpen"},
-    {Command::acFolderOpen, "acFolderOpen"},
-    {Command::acSave, "acSave"},
-    {Command::acPrint, "acPrint"},
-    {Command::acExit, "acExit"},
-    {Command::acCut, "acCut"},
-    {Command::acCopy, "acCopy"},
-    {Command::acPaste, "acPaste"},
-    {Command::acTurnRight, "acTurnRight"},
-    {Command::acTurnLeft, "acTurnLeft"},
-    {Command::acDeColor, "acDeColor"},
-    {Command::acMonotone, "acMonotone"},
-    {Command::acResample, "acResample"},
-    {Command::acHelp, "acHelp"},
-    {Command::acMyWeb, "acMyWeb"},
-    {Command::acVersionInfo, "acVersionInfo"},
-    {Command::acCloseTab, "acCloseTab"},
-    {Command::acUserSizeResample, "acUserSizeResample"},
-    {Command::acZoomAccept, "acZoomAccept"},
-    {Command::acAddHistory, "acAddHistory"},
-    {Command::acUndo, "acUndo"},
-    {Command::acSetPreviewSize, "acSetPreviewSize"},
-    {Command::acFitPreview, "acFitPreview"},
-    {Command::acFitWidth, "acFitWidth"},
-    {Command::acFitHeight, "acFitHeight"},
-    {Command::acNextImage, "acNextImage"},
-    {Command::acPrevImage, "acPrevImage"},
-    {Command::acFullScreen, "acFullScreen"},
+using enum Command;
+using enum CommandEnabling;
+
+constexpr CommandRuleRow kCommandRules[] = {
+    {acOpen, "acOpen", Always},
+    {acFolderOpen, "acFolderOpen", Always},
+    {acSave, "acSave", Document},
+    {acPrint, "acPrint", Document},
+    {acExit, "acExit", Always},
+    {acCut, "acCut", Document},
+    {acCopy, "acCopy", Document},
+    {acPaste, "acPaste", ClipboardImage},
+    {acTurnRight, "acTurnRight", Document},
+    {acTurnLeft, "acTurnLeft", Document},
+    {acDeColor, "acDeColor", DisplayNotIndexed},
+    {acMonotone, "acMonotone", DisplayNotOneBit},
+    {acResample, "acResample", Document},
+    {acHelp, "acHelp", Always},
+    {acMyWeb, "acMyWeb", Always},
+    {acVersionInfo, "acVersionInfo", Always},
+    {acCloseTab, "acCloseTab", Document},
+    {acUserSizeResample, "acUserSizeResample", Document},
+    {acZoomAccept, "acZoomAccept", Always},
+    {acAddHistory, "acAddHistory", Always},
+    {acUndo, "acUndo", UndoStep},
+    {acSetPreviewSize, "acSetPreviewSize", Document},
+    {acFitPreview, "acFitPreview", Document},
+    {acFitWidth, "acFitWidth", Document},
+    {acFitHeight, "acFitHeight", Document},
+    {acNextImage, "acNextImage", DocumentWithFile},
+    {acPrevImage, "acPrevImage", DocumentWithFile},
+    {acFullScreen, "acFullScreen", Always},
 };
 
 // Row i names command i: a row left out or out of place does not compile.
-static_assert(rowsFollowTheCommands(kCommandNames));
+static_assert(rowsFollowTheCommands(kCommandRules));
 
 }  // namespace
 
-const char* commandName(Command command) { return kCommandNames[commandIndex(command)].name; }
+const char* commandName(Command command) { return kCommandRules[commandIndex(command)].name; }
+
+CommandEnabling commandEnabling(Command command) {
+  return kCommandRules[commandIndex(command)].enabling.value();
+}
 
 }  // namespace pixmend

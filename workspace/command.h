@@ -70,6 +70,28 @@ constexpr bool rowsFollowTheCommands(const Row (&rows)[N]) {
 // The action's name, as the enumerator spells it ("acOpen").
 const char* commandName(Command command);
 
+// When a command is enabled. Each command belongs to one class, and the
+// workspace has one rule per class (Workspace::enabledCommands).
+enum class CommandEnabling {
+  Always,
+  // The clipboard holds a picture.
+  ClipboardImage,
+  // A document is open.
+  Document,
+  // A document is open and the display image is not indexed.
+  DisplayNotIndexed,
+  // A document is open and the display image is not 1-bit.
+  DisplayNotOneBit,
+  // A document is open and the history has an entry to go back to: the one
+  // picked on the history page, or on the image page one older than shown.
+  UndoStep,
+  // The current document was read from a file.
+  DocumentWithFile,
+};
+
+// The class the command belongs to.
+CommandEnabling commandEnabling(Command command);
+
 // A set of commands, such as the enabled ones. Every command is either in it
 // or not: a command the rules forget is off, never on by default.
 class CommandSet {

@@ -562,24 +562,34 @@ void Workspace::undo() {
 // Enabling rules and status text
 
 CommandSet Workspace::enabledCommands(bool clipboardHasBitmap) const {
-  using enum Command;
   const bool any = !documents_.empty();
   const PixelFormat format = display_.pixelFormat();
-  CommandSet enabled{acOpen,  acFolderOpen,  acExit,       acHelp,
-                     acMyWeb, acVersionInfo, acZoomAccept, acAddHistory};
-  if (clipboardHasBitmap) enabled.insert(acPaste);
-  if (any) {
-    enabled.insert({acSave, acCloseTab, acPrint, acCut, acCopy, acTurnRight, acTurnLeft,
-                    acSetPreviewSize, acUserSizeResample, acResample, acFitPreview, acFitWidth,
-                    acFitHeight});
+  const auto holds = [&](CommandEnabling rule) {
+    switch (rule) {
+      case CommandEnabling::Always:
+        return true;
+      case CommandEnabling::ClipboardImage:
+        return clipboardHasBitmap;
+      case CommandEnabling::Document:
+        return any;
+      case CommandEnabling::DisplayNotIndexed:
+        return any && !isIndexed(format);
+      case CommandEnabling::DisplayNotOneBit:
+        return any && format != PixelFormat::Format1Bit;
+      case CommandEnabling::UndoStep:
+        return any && ((page_ == Page::History && history_.count() > 0) ||
+                       (page_ == Page::Image && undoSteps_ + 1 < history_.count()));
+      case CommandEnabling::DocumentWithFile: {
+        const Document* document = currentDocument();
+        return document != nullptr && !document->path.empty();
+      }
+    }
+    return false;
+  };
+  CommandSet enabled;
+  for (const Command command : allCommands()) {
+    if (holds(commandEnabling(command))) enabled.insert(command);
   }
-  if (any && !isIndexed(format)) enabled.insert(acDeColor);
-  if (any && format != PixelFormat::Format1Bit) enabled.insert(acMonotone);
-  if (history_.count() > 0 && page_ == Page::History && any) enabled.insert(acUndo);
-  if (undoSteps_ + 1 < history_.count() && page_ == Page::Image && any) enabled.insert(acUndo);
-  enabled.insert(acFullScreen);
-  const Document* document = currentDocument();
-  if (document != nullptr && !document->path.empty()) enabled.insert({acNextImage, acPrevImage});
   return enabled;
 }
 

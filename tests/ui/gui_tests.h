@@ -14,6 +14,15 @@ int runSettingsPageTests(int argc, char** argv);
 // The system clipboard's tests; the number of failures.
 int runClipboardTests(int argc, char** argv);
 
+// The printing tests; the number of failures.
+int runPrintImageTests(int argc, char** argv);
+
+// The licence notices' tests; the number of failures.
+int runLicenceNoticesTests(int argc, char** argv);
+
+// The tests of the conversion between bitmaps and QImage; the number of failures.
+int runBitmapImageTests(int argc, char** argv);
+
 // The option that makes the test program print the clipboard's image and
 // exit: another program reading what the tests put there.
 inline constexpr const char* kDescribeClipboardOption = "--describe-clipboard";

@@ -17,7 +17,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPrinter>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -32,12 +31,13 @@
 #include <QWheelEvent>
 #include <QWidgetAction>
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
+#include <system_error>
 
 #include "core/bitmap.h"
 #include "core/canvas.h"
@@ -48,12 +48,11 @@
 #include "gui_tests.h"
 #include "recording_services.h"
 #include "support/test_support.h"
-#include "ui/bitmap_image.h"
 #include "ui/command_table.h"
 #include "ui/icon_set.h"
 #include "ui/image_view.h"
 #include "ui/licence_notices.h"
-#include "ui/print_image.h"
+#include "ui/platform_services.h"
 #include "ui/radio_group.h"
 
 namespace pixmend::test {
@@ -145,14 +144,14 @@ class MainFormTest : public QObject {
     QApplication::sendEvent(target, &wheel);
   }
 
-  static std::vector<std::string> enabledNames(const MainForm& window) {
-    std::vector<std::string> names;
-    for (const Command command : allCommands()) {
-      QAction* action = window.action(command);
-      if (action->isEnabled()) names.push_back(action->objectName().toStdString());
+  // Whether every action, and the TmpChange button with acResample, is
+  // enabled exactly when the workspace's rules say.
+  bool actionsFollowTheRules(MainForm& window) {
+    const CommandSet enabled = window.workspace().enabledCommands(services_.clipboardHasImage());
+    for (const CommandRow& row : commandTable()) {
+      if (window.action(row.command)->isEnabled() != enabled.contains(row.command)) return false;
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    return window.tmpChange()->isEnabled() == enabled.contains(Command::acResample);
   }
 
  private slots:
@@ -204,6 +203,43 @@ class MainFormTest : public QObject {
 
   void commandsCarryTheirCaptionsHintsAndShortCuts() {
     auto window = makeWindow();
+    // Every row of the command table is an action that shows the row: named
+    // after its command, with its caption, hint, keys, tool text, image, tag
+    // and check mark. The image view's keys act from the view, the others
+    // from anywhere in the window.
+    const QList<QAction*> windowActions = window->actions();
+    const QList<QAction*> viewActions = window->imageView()->actions();
+    for (const CommandRow& row : commandTable()) {
+      const char* name = commandName(row.command);
+      QAction* action = window->action(row.command);
+      QVERIFY2(action != nullptr, name);
+      QCOMPARE(action->objectName(), QString::fromUtf8(name));
+      QCOMPARE(action->text(), QString::fromUtf8(row.caption));
+      QCOMPARE(action->statusTip(), QString::fromUtf8(row.hint));
+      if (row.hint[0] != '\0') QCOMPARE(action->toolTip(), QString::fromUtf8(row.hint));
+      const QList<QKeySequence> keys =
+          row.shortcut[0] == '\0' ? QList<QKeySequence>()
+                                  : QKeySequence::listFromString(QString::fromUtf8(row.shortcut));
+      QCOMPARE(action->shortcuts(), keys);
+      if (row.toolText[0] != '\0') QCOMPARE(action->iconText(), QString::fromUtf8(row.toolText));
+      QVERIFY2(row.icon[0] != '\0' ? drawsSomething(action->icon(), 16) : action->icon().isNull(),
+               name);
+      QCOMPARE(action->data(), row.tag != 0 ? QVariant(row.tag) : QVariant());
+      QCOMPARE(action->isCheckable(), row.checkable);
+      QVERIFY2(windowActions.contains(action) != row.imageViewKeys, name);
+      QVERIFY2(viewActions.contains(action) == row.imageViewKeys, name);
+    }
+    // No action but the table's answers keys there.
+    const auto inTable = [&](QAction* action) {
+      return std::ranges::any_of(commandTable(), [&](const CommandRow& row) {
+        return window->action(row.command) == action;
+      });
+    };
+    for (QAction* action : windowActions + viewActions) {
+      QVERIFY2(inTable(action), qPrintable(action->objectName()));
+    }
+
+    // The texts and keys the user knows the commands by.
     struct Row {
       Command command;
       const char* caption;
@@ -243,8 +279,9 @@ class MainFormTest : public QObject {
              (QList<QKeySequence>{Qt::Key_Left, Qt::Key_PageUp}));
     QVERIFY(window->action(Command::acZoomAccept)->isCheckable());
     QVERIFY(window->action(Command::acFullScreen)->isCheckable());
+    QCOMPARE(window->action(Command::acTurnRight)->data(), QVariant(90));
+    QCOMPARE(window->action(Command::acTurnLeft)->data(), QVariant(-90));
     // The arrows and page keys are the image view's; every other key the window's.
-    QCOMPARE(window->actions().size(), 26);
     QCOMPARE(window->imageView()->actions(),
              (QList<QAction*>{window->action(Command::acNextImage),
                               window->action(Command::acPrevImage)}));
@@ -318,7 +355,16 @@ class MainFormTest : public QObject {
       }
       return found;
     };
-    QCOMPARE(buttons().size(), 16);
+    // One button for each command of the tool bar, in its order; acResample's
+    // is TmpChange.
+    QList<QToolButton*> expected;
+    for (const CommandSlot& slot : toolBar()) {
+      if (!slot.has_value()) continue;
+      expected << (*slot == Command::acResample
+                       ? window->tmpChange()
+                       : qobject_cast<QToolButton*>(bar->widgetForAction(window->action(*slot))));
+    }
+    QCOMPARE(buttons(), expected);
     for (QToolButton* button : buttons()) {
       QVERIFY(button != nullptr);
       QVERIFY2(drawsSomething(button->icon(), 16), qPrintable(button->toolTip()));
@@ -371,10 +417,11 @@ class MainFormTest : public QObject {
   void withNoDocumentOnlyTheFreeCommandsAreEnabled() {
     auto window = makeWindow();
     showAndWait(*window);
-    const std::vector<std::string> expected{"acAddHistory", "acExit",        "acFolderOpen",
-                                            "acFullScreen", "acHelp",        "acMyWeb",
-                                            "acOpen",       "acVersionInfo", "acZoomAccept"};
-    QCOMPARE(enabledNames(*window), expected);
+    for (const CommandRow& row : commandTable()) {
+      QVERIFY2(window->action(row.command)->isEnabled() ==
+                   (commandEnabling(row.command) == CommandEnabling::Always),
+               commandName(row.command));
+    }
     QCOMPARE(window->statusText(), QString());
     QVERIFY(!window->tmpChange()->isEnabled());
 
@@ -383,6 +430,268 @@ class MainFormTest : public QObject {
     QVERIFY(window->action(Command::acPaste)->isEnabled());
     services_.clipboardChangedElsewhere(QImage());
     QVERIFY(!window->action(Command::acPaste)->isEnabled());
+  }
+
+  void everyActionIsEnabledAsTheRuleOfItsClassSays() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    QVERIFY(actionsFollowTheRules(*window));
+    const auto trigger = [&](Command command) { window->action(command)->trigger(); };
+    const struct {
+      const char* what;
+      std::function<void()> step;
+    } steps[] = {
+        {"something to paste",
+         [&] { services_.clipboardChangedElsewhere(QImage(2, 2, QImage::Format_RGB32)); }},
+        {"a file opened",
+         [&] {
+           services_.nextOpenFile = file("a.bmp");
+           trigger(Command::acOpen);
+         }},
+        {"reduced to 256 colours", [&] { trigger(Command::acDeColor); }},
+        {"made monochrome", [&] { trigger(Command::acMonotone); }},
+        {"on the history page", [&] { window->pages()->setCurrentIndex(1); }},
+        {"on the settings page", [&] { window->pages()->setCurrentIndex(2); }},
+        {"a step back on the image page",
+         [&] {
+           window->pages()->setCurrentIndex(0);
+           trigger(Command::acUndo);
+         }},
+        {"pasted", [&] { trigger(Command::acPaste); }},
+        {"nothing to paste", [&] { services_.clipboardChangedElsewhere(QImage()); }},
+        {"the pasted picture closed", [&] { trigger(Command::acCloseTab); }},
+        {"everything closed", [&] { trigger(Command::acCloseTab); }},
+    };
+    for (const auto& step : steps) {
+      step.step();
+      QVERIFY2(actionsFollowTheRules(*window), step.what);
+    }
+    QCOMPARE(window->grpTab()->count(), 0);
+  }
+
+  void eachCommandRunsItsOwnRoutine() {
+    // Left half red, right half blue: a turn to either side and each fit
+    // give a picture of their own.
+    const ColourValue red = makeColour(200, 10, 10);
+    const ColourValue blue = makeColour(10, 10, 200);
+    Bitmap halves;
+    halves.setPixelFormat(PixelFormat::Format24Bit);
+    halves.setSize(100, 50);
+    halves.canvas().fillRect(Rect{0, 0, 50, 50}, red);
+    halves.canvas().fillRect(Rect{50, 0, 100, 50}, blue);
+    writeBmpFile(halves, folder_->file("halves.bmp"));
+    writeBmp(folder_->file("tall.bmp"), 50, 100, blue);
+    std::filesystem::create_directory(folder_->file("sub"));
+    writeBmp(folder_->file("sub/only.bmp"), 7, 7, red);
+
+    using enum Command;
+    using Check = std::function<bool(MainForm&)>;
+    const auto shown = [](MainForm& window) {
+      return QSize(window.workspace().display().width(), window.workspace().display().height());
+    };
+    const auto area = [](MainForm& window) { return window.imageView()->size(); };
+    const auto original = [](MainForm& window) -> const Bitmap& {
+      return window.workspace().currentDocument()->original;
+    };
+    // The original scaled to fit the area, its proportions kept.
+    const auto fitted = [&](MainForm& window) {
+      const int width = original(window).width();
+      const int height = original(window).height();
+      const double scale = std::min(area(window).width() / static_cast<double>(width),
+                                    area(window).height() / static_cast<double>(height));
+      return QSize(static_cast<int>(width * scale), static_cast<int>(height * scale));
+    };
+    const auto entries = [](MainForm& window) { return window.historyTab()->count(); };
+    QString dialogShown;
+    services_.onDialog = [&](QDialog& dialog) {
+      dialogShown = QString::fromUtf8(dialog.metaObject()->className());
+    };
+    QMenu* popupShown = nullptr;
+    struct Case {
+      Command command;
+      const char* picture;
+      std::function<void(MainForm&)> before;
+      Check effect;
+    };
+    const Case cases[] = {
+        {acOpen,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return services_.lastSuffix == QStringLiteral("png") && entries(w) == 2 &&
+                  services_.lastFilters.front().startsWith(QStringLiteral("読み込み可能な画像"));
+         }},
+        {acFolderOpen, "halves.bmp", [&](MainForm&) { services_.nextFolder = file("sub"); },
+         [&](MainForm& w) { return w.grpTab()->tabText(1) == QStringLiteral("only"); }},
+        {acSave,
+         "halves.bmp",
+         {},
+         [&](MainForm&) {
+           return services_.shownSaveFilter == 1 && services_.saveStart == file("halves.png");
+         }},
+        {acPrint,
+         "halves.bmp",
+         {},
+         [&](MainForm&) {
+           return services_.errors == QStringList{QString::fromUtf8(kNoDefaultPrinterMessage)};
+         }},
+        {acExit, "halves.bmp", {}, [](MainForm& w) { return !w.isVisible(); }},
+        {acCut,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return services_.clipboard.size() == QSize(100, 50) &&
+                  w.workspace().documentCount() == 0;
+         }},
+        {acCopy,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return services_.clipboard.size() == QSize(100, 50) &&
+                  w.workspace().documentCount() == 1;
+         }},
+        {acPaste, "halves.bmp",
+         [&](MainForm&) {
+           services_.clipboardChangedElsewhere(QImage(4, 3, QImage::Format_RGB32));
+         },
+         [&](MainForm& w) {
+           return w.grpTab()->tabText(1) == QStringLiteral("Clip") && shown(w) == QSize(4, 3);
+         }},
+        // A turn to the right brings the left edge to the top.
+        {acTurnRight,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) { return original(w).width() == 50 && original(w).pixel(0, 0) == red; }},
+        {acTurnLeft,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) { return original(w).width() == 50 && original(w).pixel(0, 0) == blue; }},
+        {acDeColor,
+         "halves.bmp",
+         {},
+         [](MainForm& w) {
+           return w.workspace().display().pixelFormat() == PixelFormat::Format8Bit;
+         }},
+        {acMonotone,
+         "halves.bmp",
+         {},
+         [](MainForm& w) {
+           return w.workspace().display().pixelFormat() == PixelFormat::Format1Bit;
+         }},
+        {acResample, "halves.bmp",
+         [&](MainForm&) {
+           QTimer::singleShot(50, this, [&] {
+             popupShown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+             if (popupShown != nullptr) popupShown->close();
+           });
+         },
+         [&](MainForm& w) { return popupShown == w.resampleModePopup(); }},
+        {acHelp,
+         "halves.bmp",
+         {},
+         [&](MainForm&) { return services_.shell == QStringList{file("pixmend.pdf")}; }},
+        {acMyWeb,
+         "halves.bmp",
+         {},
+         [&](MainForm&) {
+           return services_.shell == QStringList{QString::fromUtf8(kHomePageUrl)};
+         }},
+        {acVersionInfo, "halves.bmp", {}, [&](MainForm&) { return services_.about.size() == 1; }},
+        {acCloseTab,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return w.workspace().documentCount() == 0 && services_.clipboard.isNull();
+         }},
+        {acUserSizeResample,
+         "halves.bmp",
+         {},
+         [&](MainForm&) { return dialogShown == QStringLiteral("pixmend::PMUserSize"); }},
+        {acZoomAccept, "halves.bmp", {}, [](MainForm& w) { return w.workspace().options().zoom; }},
+        {acAddHistory,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) { return entries(w) == 2 && shown(w) == QSize(100, 50); }},
+        {acUndo, "halves.bmp", [](MainForm& w) { w.action(Command::acFitPreview)->trigger(); },
+         [&](MainForm& w) { return entries(w) == 2 && shown(w) == QSize(100, 50); }},
+        {acSetPreviewSize,
+         "halves.bmp",
+         {},
+         [&](MainForm&) { return dialogShown == QStringLiteral("pixmend::PMWindowSize"); }},
+        // Each fit differs from the other two on one of the pictures.
+        {acFitPreview, "halves.bmp", {}, [&](MainForm& w) { return shown(w) == fitted(w); }},
+        {acFitPreview, "tall.bmp", {}, [&](MainForm& w) { return shown(w) == fitted(w); }},
+        {acFitWidth,
+         "tall.bmp",
+         {},
+         [&](MainForm& w) {
+           return shown(w).width() == area(w).width() && shown(w).height() > area(w).height();
+         }},
+        {acFitHeight,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return shown(w).height() == area(w).height() && shown(w).width() > area(w).width();
+         }},
+        // The folder in name order: a, b, broken, halves, photo.2, sub, tall.
+        {acNextImage,
+         "halves.bmp",
+         {},
+         [](MainForm& w) { return w.windowTitle() == QStringLiteral("photo.2.bmp - Pixmend"); }},
+        {acPrevImage,
+         "halves.bmp",
+         {},
+         [&](MainForm& w) {
+           return w.windowTitle() == QStringLiteral("halves.bmp - Pixmend") &&
+                  services_.errors.size() == 1 &&
+                  services_.errors.front().startsWith(file("broken.bmp"));
+         }},
+        {acFullScreen, "halves.bmp", {}, [](MainForm& w) { return w.isFullScreen(); }},
+    };
+    for (const Case& c : cases) {
+      services_.errors.clear();
+      services_.shell.clear();
+      services_.about.clear();
+      services_.clipboard = QImage();
+      dialogShown.clear();
+      popupShown = nullptr;
+      auto window = makeWindow({file(c.picture)});
+      showAndWait(*window);
+      if (c.before) c.before(*window);
+      window->action(c.command)->trigger();
+      QTRY_VERIFY2(c.effect(*window), commandName(c.command));
+    }
+  }
+
+  void theManualAndTheHomePageThatCannotBeShownAreNamedInAnErrorBox() {
+    auto window = makeWindow();
+    const QString manual = file("pixmend.pdf");
+    const QString home = QString::fromUtf8(kHomePageUrl);
+    const struct {
+      Command command;
+      bool shellFails;
+      QString opened;
+      QStringList errors;
+    } cases[] = {
+        {Command::acHelp, false, manual, {}},
+        {Command::acHelp, true, manual, {QStringLiteral("ヘルプ文書 %1 を開けません").arg(manual)}},
+        {Command::acMyWeb, false, home, {}},
+        {Command::acMyWeb,
+         true,
+         home,
+         {QStringLiteral("ホームページ https://fernwick.example.org/pixmend/ を開けません")}},
+    };
+    for (const auto& c : cases) {
+      services_.shell.clear();
+      services_.errors.clear();
+      services_.shellFails = c.shellFails;
+      window->action(c.command)->trigger();
+      QCOMPARE(services_.shell, QStringList{c.opened});
+      QCOMPARE(services_.errors, c.errors);
+    }
+    // The desktop's own opener does not start for a manual that is not there.
+    QtPlatformServices desktop;
+    QVERIFY(!desktop.openWithShell(file("missing.pdf")));
   }
 
   void commandLineFilesOpenInOrderWithOneHistoryEntry() {
@@ -769,24 +1078,11 @@ class MainFormTest : public QObject {
     const QStringList lines = services_.about.front().split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 2);
     QVERIFY(lines[0].contains(QStringLiteral("Pixmend")));
-    QVERIFY2(lines[1].startsWith(QStringLiteral("FileVersion : ")) ||
-                 lines[1] == QStringLiteral("unidentified"),
-             qPrintable(lines[1]));
-    // Behind the box's details: the notices of the libraries the program
-    // links, and none of one it does not.
+    QCOMPARE(lines[1], QStringLiteral("FileVersion : " PIXMEND_VERSION));
+    // Behind the box's details: the notices of the libraries the program links.
     const QString notices = services_.aboutDetails.front();
-    for (const char* expected : {"■ Qt 6", "GNU Lesser General Public License version 3", "■ zlib",
-                                 "Jean-loup Gailly and Mark Adler", "■ libjpeg-turbo",
-                                 "based in part on the work of the Independent JPEG Group",
-                                 "■ Highway", "Apache License, Version 2.0"}) {
-      QVERIFY2(notices.contains(QString::fromUtf8(expected)), expected);
-    }
-    // A library is listed only when linked, in the table's order.
-    const std::string some = licenceNoticeText({"libtiff.so.6", "libfoo.so.1", "libz.so.1"});
-    QVERIFY(some.starts_with("■ zlib\n"));
-    QVERIFY(some.find("■ libtiff\n") != std::string::npos);
-    QVERIFY(some.find("■ Qt 6") == std::string::npos);
-    QCOMPARE(licenceNoticeText({}), std::string());
+    QVERIFY(notices.startsWith(QStringLiteral("■ Qt 6\n")));
+    QCOMPARE(notices, QString::fromStdString(licenceNoticeText(linkedSharedObjects())));
   }
 
   void titleNamesTheCurrentDocument() {
@@ -967,8 +1263,11 @@ class MainFormTest : public QObject {
     QVERIFY(window->close());
     QVERIFY(!window->isVisible());
     QCOMPARE(services_.plain, QStringList{QStringLiteral("Can not save to IniFile")});
-    QCOMPARE(services_.errors.size(), 1);
-    QVERIFY(!services_.errors.front().isEmpty());
+    // The folder cannot be made where a plain file stands.
+    QCOMPARE(services_.errors,
+             QStringList{file("plain") + QStringLiteral(": ") +
+                         QString::fromStdString(
+                             std::make_error_code(std::errc::not_a_directory).message())});
   }
 
   void saveForcesTheExtensionAndAsksBeforeReplacingAnotherFile() {
@@ -1115,113 +1414,6 @@ class MainFormTest : public QObject {
     QCOMPARE(window->grpTab()->count(), 6);
     QCOMPARE(window->historyTab()->count(), 2);
   }
-
-  void aPictureQtCannotAllocateIsAnOutOfMemoryError() {
-    // Qt refuses rows whose bit count does not fit an int: these widths are
-    // just past that for each layout. The pixel blocks are never touched.
-    const struct {
-      PixelFormat format;
-      int width;
-    } cases[] = {
-        {PixelFormat::Format32Bit, (INT_MAX - 31) / 32 + 1},
-        {PixelFormat::Format24Bit, (INT_MAX - 31) / 24 + 1},
-        {PixelFormat::Format8Bit, (INT_MAX - 31) / 8 + 1},
-    };
-    for (const auto& c : cases) {
-      Bitmap wide;
-      wide.setPixelFormat(c.format);
-      wide.setSizeForOverwrite(c.width, 1);
-      QVERIFY_THROWS_EXCEPTION(OutOfMemoryError, toQImage(wide));
-    }
-  }
-
-  void thePrintTargetFillsThePageFromTheTopLeft() {
-    const struct {
-      QSize page, image;
-      QRect expected;
-    } cases[] = {
-        {{4760, 6779}, {408, 306}, {0, 0, 4760, 3570}},  // enlarged to the page width
-        {{1000, 500}, {4000, 1000}, {0, 0, 1000, 250}},  // reduced
-        {{1000, 500}, {10, 10}, {0, 0, 500, 500}},       // the height limits
-        {{5, 100}, {4, 2}, {0, 0, 5, 2}},                // 2.5 rounds to the even 2
-        {{5, 100}, {4, 6}, {0, 0, 5, 8}},                // 7.5 rounds to the even 8
-        {{0, 100}, {4, 6}, {0, 0, 4, 6}},                // an empty page: scale 1
-    };
-    for (const auto& c : cases) {
-      QCOMPARE(printTarget(c.page.width(), c.page.height(), c.image.width(), c.image.height()),
-               c.expected);
-    }
-  }
-
-  void printingDrawsTheDisplayImageOnThePageWithoutBlending() {
-    // An 8 x 6 checkerboard of two palette colours.
-    const Palette palette{{200, 30, 30}, {30, 30, 200}};
-    std::vector<std::uint32_t> indices;
-    for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 8; ++x) indices.push_back(static_cast<std::uint32_t>((x + y) % 2));
-    }
-    writeBmpFile(makeBitmap(PixelFormat::Format8Bit, 8, 6, indices, palette),
-                 folder_->file("check.bmp"));
-    auto window = makeWindow({file("check.bmp")});
-    showAndWait(*window);
-    QCOMPARE(window->workspace().display().width(), 8);
-    services_.printerFile = file("page.pdf");
-    window->action(Command::acPrint)->trigger();
-    QVERIFY(services_.errors.isEmpty());
-    QCOMPARE(services_.depth, 0);
-
-    const std::string prefix = folder_->file("page");
-    const CommandResult rendered =
-        runCommand("pdftoppm -r 72 -singlefile -png " + shellQuote(prefix + ".pdf") + " " +
-                   shellQuote(prefix));
-    QCOMPARE(rendered.status, 0);
-    Bitmap page;
-    readImage(prefix + ".png", page);
-    // A4 at 72 dpi; the image spans the width and 6/8 of it in height.
-    QCOMPARE(page.width(), 595);
-    QCOMPARE(page.height(), 842);
-    const std::vector<std::uint8_t> rgb = rgbPixels(page);
-    const auto colourAt = [&](int x, int y) {
-      const std::size_t at = (static_cast<std::size_t>(y) * 595 + static_cast<std::size_t>(x)) * 3;
-      return QColor(rgb[at], rgb[at + 1], rgb[at + 2]);
-    };
-    const QColor red(200, 30, 30), blue(30, 30, 200), white(255, 255, 255);
-    const auto near = [](const QColor& a, const QColor& b) {
-      return std::abs(a.red() - b.red()) <= 3 && std::abs(a.green() - b.green()) <= 3 &&
-             std::abs(a.blue() - b.blue()) <= 3;
-    };
-    const double cell = 595.0 / 8;
-    for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 8; ++x) {
-        const QColor expected = (x + y) % 2 == 0 ? red : blue;
-        const QColor got =
-            colourAt(static_cast<int>((x + 0.5) * cell), static_cast<int>((y + 0.5) * cell));
-        QVERIFY2(near(got, expected),
-                 qPrintable(QStringLiteral("cell %1,%2: %3").arg(x).arg(y).arg(got.name())));
-      }
-    }
-    // Every pixel of the image is one of its two colours: nothing blended.
-    for (int y = 0; y < 440; ++y) {
-      for (int x = 0; x < 595; ++x) {
-        const QColor got = colourAt(x, y);
-        QVERIFY2(near(got, red) || near(got, blue),
-                 qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
-      }
-    }
-    // The image ends 6/8 of the width down (446.5 points); white below it.
-    QVERIFY(near(colourAt(10, 445), blue) || near(colourAt(10, 445), red));
-    for (int x = 0; x < 595; x += 7) QVERIFY(near(colourAt(x, 448), white));
-  }
-
-  void printingWithoutAPrinterShowsThePlatformsMessage() {
-    auto window = makeWindow({file("a.bmp")});
-    showAndWait(*window);
-    QCOMPARE(window->action(Command::acPrint)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
-    window->action(Command::acPrint)->trigger();
-    QCOMPARE(services_.errors, QStringList{QStringLiteral("デフォルト プリンタが存在しません")});
-    QCOMPARE(services_.depth, 0);
-  }
-
   void anUnreadableSettingsFileIsReportedAndTheDefaultsStay() {
     const QString ini = file("folder.ini");
     std::filesystem::create_directory(ini.toStdString());
@@ -1238,6 +1430,9 @@ int runUiTests(int argc, char** argv) {
   failures += runSizeDialogTests(argc, argv);
   failures += runSettingsPageTests(argc, argv);
   failures += runClipboardTests(argc, argv);
+  failures += runPrintImageTests(argc, argv);
+  failures += runLicenceNoticesTests(argc, argv);
+  failures += runBitmapImageTests(argc, argv);
   return failures;
 }
 

@@ -50,7 +50,10 @@ class RecordingServices : public PlatformServices {
     return answerOk;
   }
   QString folderName(QWidget*) override { return nextFolder; }
-  void openWithShell(const QString& target) override { shell << target; }
+  bool openWithShell(const QString& target) override {
+    shell << target;
+    return !shellFails;
+  }
   bool clipboardHasImage() override { return !clipboard.isNull(); }
   void watchClipboard(std::function<void()> changed) override {
     clipboardChanged = std::move(changed);
@@ -95,6 +98,8 @@ class RecordingServices : public PlatformServices {
   // Plays the user's part in the program's own dialogs.
   std::function<void(QDialog&)> onDialog;
   bool answerOk = true;
+  // The desktop has nothing to show a document or an address with.
+  bool shellFails = false;
   QImage clipboard;
   std::function<void()> clipboardChanged;
 };

@@ -514,43 +514,121 @@ TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
   using enum Command;
   const CommandSet free{acOpen,  acFolderOpen, acExit,       acHelp,      acVersionInfo,
                         acMyWeb, acZoomAccept, acAddHistory, acFullScreen};
+  const CommandSet needDocument{acSave,     acCloseTab,       acPrint,
+                                acCut,      acCopy,           acTurnRight,
+                                acTurnLeft, acSetPreviewSize, acUserSizeResample,
+                                acResample, acFitPreview,     acFitWidth,
+                                acFitHeight};
   const std::string colour = image("colour.bmp", 8, 8);
   const std::string grey = image("grey.bmp", 8, 8, makeColour(9, 9, 9), PixelFormat::Format8Bit);
   const std::string few = image("few.bmp", 8, 8, makeColour(0, 0, 128), PixelFormat::Format4Bit);
   const std::string mono = image("mono.bmp", 8, 8, kBlack, PixelFormat::Format1Bit);
+  using Steps = std::function<void(Workspace&)>;
+  const auto open = [](const std::string& path) {
+    return [path](Workspace& w) { w.openFiles({path}, false); };
+  };
+  const auto then = [](Steps first, Steps second) {
+    return [first, second](Workspace& w) {
+      first(w);
+      second(w);
+    };
+  };
+  const Steps nothing = [](Workspace&) {};
+  const Steps close = [](Workspace& w) { w.closeCurrentDocument(); };
+  const Steps paste = [](Workspace& w) { w.paste(solid(8, 8, makeColour(5, 6, 7))); };
+  const Steps reduce = [](Workspace& w) { w.reduceDisplayColours(); };
+  const Steps monochrome = [](Workspace& w) { w.convertDisplayToMonochrome(); };
+  const Steps fitWidth = [](Workspace& w) { w.fitWidth(); };
+  const Steps undo = [](Workspace& w) { w.undo(); };
   struct Case {
     const char* what;
-    std::vector<std::string> opened;
-    bool closedAgain;
+    Steps steps;
     Page page;
     bool clipboardHasBitmap;
     // On besides the free commands and, with a document, those that need one.
     std::vector<Command> alsoOn;
   };
   const Case cases[] = {
-      {"nothing open", {}, false, Page::Image, false, {}},
-      {"nothing open, to paste", {}, false, Page::Image, true, {acPaste}},
-      {"closed, history kept", {colour}, true, Page::History, false, {}},
-      {"24-bit", {colour}, false, Page::Image, false, {acDeColor, acMonotone}},
-      {"24-bit, to paste", {colour}, false, Page::Image, true, {acPaste, acDeColor, acMonotone}},
-      {"history page", {colour}, false, Page::History, false, {acDeColor, acMonotone, acUndo}},
-      {"settings page", {colour}, false, Page::Settings, false, {acDeColor, acMonotone}},
-      {"8-bit", {grey}, false, Page::Image, false, {acMonotone}},
-      {"4-bit", {few}, false, Page::Image, false, {acMonotone}},
-      {"1-bit", {mono}, false, Page::Image, false, {}},
+      {"nothing open", nothing, Page::Image, false, {}},
+      {"nothing open, to paste", nothing, Page::Image, true, {acPaste}},
+      {"closed, history kept", then(open(colour), close), Page::History, false, {}},
+      {"closed, on the image page",
+       then(then(open(colour), fitWidth), close),
+       Page::Image,
+       false,
+       {}},
+      {"24-bit",
+       open(colour),
+       Page::Image,
+       false,
+       {acDeColor, acMonotone, acNextImage, acPrevImage}},
+      {"24-bit, to paste",
+       open(colour),
+       Page::Image,
+       true,
+       {acPaste, acDeColor, acMonotone, acNextImage, acPrevImage}},
+      {"history page",
+       open(colour),
+       Page::History,
+       false,
+       {acDeColor, acMonotone, acUndo, acNextImage, acPrevImage}},
+      {"settings page",
+       open(colour),
+       Page::Settings,
+       false,
+       {acDeColor, acMonotone, acNextImage, acPrevImage}},
+      {"8-bit", open(grey), Page::Image, false, {acMonotone, acNextImage, acPrevImage}},
+      {"4-bit", open(few), Page::Image, false, {acMonotone, acNextImage, acPrevImage}},
+      {"1-bit", open(mono), Page::Image, false, {acNextImage, acPrevImage}},
+      // The display decides, not the original.
+      {"24-bit reduced to 256 colours",
+       then(open(colour), reduce),
+       Page::Image,
+       false,
+       {acMonotone, acUndo, acNextImage, acPrevImage}},
+      {"24-bit made monochrome",
+       then(open(colour), monochrome),
+       Page::Image,
+       false,
+       {acUndo, acNextImage, acPrevImage}},
+      // On the image page undo needs an older entry to step back to.
+      {"after a command",
+       then(open(colour), fitWidth),
+       Page::Image,
+       false,
+       {acDeColor, acMonotone, acUndo, acNextImage, acPrevImage}},
+      {"stepped back to the oldest entry",
+       then(then(open(colour), fitWidth), undo),
+       Page::Image,
+       false,
+       {acDeColor, acMonotone, acNextImage, acPrevImage}},
+      {"the oldest entry, history page",
+       then(then(open(colour), fitWidth), undo),
+       Page::History,
+       false,
+       {acDeColor, acMonotone, acUndo, acNextImage, acPrevImage}},
+      // A pasted picture has no folder to step through.
+      {"pasted", paste, Page::Image, false, {acDeColor, acMonotone}},
+      {"pasted after a file",
+       then(open(colour), paste),
+       Page::Image,
+       false,
+       {acDeColor, acMonotone, acUndo}},
+      {"a file after a pasted picture",
+       then(paste, open(colour)),
+       Page::Image,
+       false,
+       {acDeColor, acMonotone, acUndo}},
   };
   for (const Case& c : cases) {
     RecordingHost h;
     Workspace w(h);
     w.setPreviewSize(100, 100);
-    w.openFiles(c.opened, false);
-    if (c.closedAgain) w.closeCurrentDocument();
+    c.steps(w);
     w.setActivePage(c.page);
     CommandSet expected = free;
-    if (w.documentCount() > 0) {
-      expected.insert({acSave, acCloseTab, acPrint, acCut, acCopy, acTurnRight, acTurnLeft,
-                       acSetPreviewSize, acUserSizeResample, acResample, acFitPreview, acFitWidth,
-                       acFitHeight, acNextImage, acPrevImage});
+    for (const Command command : allCommands()) {
+      if (w.documentCount() > 0 && needDocument.contains(command)) expected.insert(command);
     }
     for (const Command command : c.alsoOn) expected.insert(command);
     const CommandSet enabled = w.enabledCommands(c.clipboardHasBitmap);
@@ -798,7 +876,9 @@ TEST_F(WorkspaceTest, AFolderOpensTheImagesDirectlyInIt) {
   std::vector<std::string> opened = captions();
   std::sort(opened.begin(), opened.end());
   EXPECT_EQ(opened, (std::vector<std::string>{".hidden", "a"}));
-  EXPECT_GE(workspace.current(), 0);
+  // The first in name order is shown.
+  EXPECT_EQ(workspace.current(), 0);
+  EXPECT_EQ(workspace.currentDocument()->caption, ".hidden");
   EXPECT_EQ(workspace.history().count(), 1);
   workspace.openFolder(pictures.path().string());
   EXPECT_EQ(workspace.documentCount(), 4);
