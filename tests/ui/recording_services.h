@@ -27,9 +27,11 @@ class RecordingServices : public PlatformServices {
     about << text;
     aboutDetails << details;
   }
-  QStringList openFileNames(QWidget*, const QStringList& filters, const QString& suffix) override {
+  QStringList openFileNames(QWidget*, const QStringList& filters, const QString& suffix,
+                            const QString& folder) override {
     lastFilters = filters;
     lastSuffix = suffix;
+    openStart = folder;
     if (!nextOpenFiles.isEmpty()) return nextOpenFiles;
     return nextOpenFile.isEmpty() ? QStringList() : QStringList{nextOpenFile};
   }
@@ -81,7 +83,7 @@ class RecordingServices : public PlatformServices {
   int depth = 0;
   int busyCount = 0;
   QStringList errors, information, plain, shell, lastFilters, questions, about, aboutDetails;
-  QString lastSuffix, nextOpenFile, nextSaveFile, nextFolder, printerFile, saveStart;
+  QString lastSuffix, nextOpenFile, nextSaveFile, nextFolder, printerFile, saveStart, openStart;
   // Several files chosen at once in the open dialog; else nextOpenFile alone.
   QStringList nextOpenFiles;
   int nextSaveFilter = 0;
