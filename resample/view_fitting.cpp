@@ -32,17 +32,17 @@ Fitted fitAxis(const Bitmap& source, int mode, FitTarget target, int areaWidth, 
       reduced = scale < 1.0;
       break;
     }
-    case FitTarget::Width: {
-      const double ratio = static_cast<double>(source.height()) / source.width();
-      width = std::max(areaWidth, 1);
-      height = atLeastOne(width * ratio);
-      reduced = width < source.width();
-      break;
-    }
+    case FitTarget::Width:
     case FitTarget::Height: {
-      const double ratio = static_cast<double>(source.width()) / source.height();
-      height = std::max(areaHeight, 1);
-      width = atLeastOne(height * ratio);
+      // The axis fitted takes the area's extent, the other follows the
+      // proportions; either way only a narrower picture counts as reduced.
+      const bool byWidth = target == FitTarget::Width;
+      const int along = std::max(byWidth ? areaWidth : areaHeight, 1);
+      const double ratio = byWidth ? static_cast<double>(source.height()) / source.width()
+                                   : static_cast<double>(source.width()) / source.height();
+      const int across = atLeastOne(along * ratio);
+      width = byWidth ? along : across;
+      height = byWidth ? across : along;
       reduced = width < source.width();
       break;
     }

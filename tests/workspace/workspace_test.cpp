@@ -758,12 +758,17 @@ TEST_F(WorkspaceTest, SavingOnTheHistoryPageWritesTheSelectedEntry) {
   EXPECT_EQ(back.height(), 40);
 }
 
-TEST_F(WorkspaceTest, GifSaveWritesTheReducedDisplay) {
-  workspace.setPreviewSize(400, 300);
-  const Bitmap ramp = pattern(300, 40, [](int x, int y) {
+// 300 x 40 pixels of more colours than a GIF holds.
+Bitmap colourRamp() {
+  return pattern(300, 40, [](int x, int y) {
     return makeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 6),
                       static_cast<std::uint8_t>(255 - x / 2));
   });
+}
+
+TEST_F(WorkspaceTest, GifSaveWritesTheReducedDisplay) {
+  workspace.setPreviewSize(400, 300);
+  const Bitmap ramp = colourRamp();
   for (int method : {1, 2}) {
     SCOPED_TRACE(method);
     workspace.options().reduceColorMode = method;
@@ -1059,10 +1064,7 @@ TEST_F(WorkspaceTest, StepsBackThroughTurnsGiveEachOrientationBack) {
 
 TEST_F(WorkspaceTest, AGifSavedFromTheHistoryPageIsWhatThePageShows) {
   workspace.setPreviewSize(400, 300);
-  const Bitmap ramp = pattern(300, 40, [](int x, int y) {
-    return makeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 6),
-                      static_cast<std::uint8_t>(255 - x / 2));
-  });
+  const Bitmap ramp = colourRamp();
   for (int method : {1, 2}) {
     SCOPED_TRACE(method);
     workspace.options().reduceColorMode = method;
