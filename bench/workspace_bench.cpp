@@ -146,9 +146,8 @@ int main(int argc, char** argv) {
     decode.begin();
     pixmend::Bitmap original = pixmend::readJpegData({bytes.data(), bytes.size()});
     decode.end();
-    pixmend::Bitmap display = original;
     fit.begin();
-    pixmend::fitToView(display, mode, {kAreaWidth, kAreaHeight, false, false}, nullptr);
+    pixmend::fitToView(original, mode, kAreaWidth, kAreaHeight, false);
     fit.end();
   }
   read.print("read file");

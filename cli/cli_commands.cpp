@@ -60,8 +60,9 @@ void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap) {
         resampleBitmap(bitmap, operation.mode, operation.width, operation.height);
         break;
       case Operation::Kind::Fit:
-        fitToView(bitmap, operation.mode,
-                  {operation.width, operation.height, operation.zoom, false});
+        bitmap =
+            fitToView(bitmap, operation.mode, operation.width, operation.height, operation.zoom)
+                .image;
         break;
       case Operation::Kind::Rotate:
         // No fill pixel occurs at +-90 degrees; white stands for the

@@ -106,6 +106,11 @@ class Bitmap {
 
   // Makes this bitmap an independent copy of source, transparency included.
   void copyFrom(const Bitmap& source);
+  // Whether this bitmap and other still share one pixel block: copies of
+  // each other that neither has written to since.
+  bool sharesPixelsWith(const Bitmap& other) const {
+    return pixels_ != nullptr && pixels_ == other.pixels_;
+  }
 
   // A drawing surface onto the pixels; valid while this bitmap lives.
   Canvas canvas();

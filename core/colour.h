@@ -19,6 +19,13 @@ constexpr std::uint8_t blueOf(ColourValue c) { return static_cast<std::uint8_t>(
 inline constexpr ColourValue kBlack = 0x000000;
 inline constexpr ColourValue kWhite = 0xFFFFFF;
 
+// A colour level of value laid over white with the given alpha (0-255): the
+// nearest whole level to value * a / 255 + 255 * (1 - a / 255). Pictures
+// with alpha are flattened this way wherever they enter the program.
+constexpr std::uint8_t overWhite(unsigned value, unsigned alpha) {
+  return static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+}
+
 // One entry of an indexed image's palette.
 struct PaletteEntry {
   std::uint8_t red = 0;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/colour.h"
 #include "core/error.h"
 
 namespace pixmend {
@@ -103,15 +104,32 @@ QImage toQImage(const Bitmap& bitmap) {
 
 Bitmap fromQImage(const QImage& image) {
   if (image.isNull()) return {};
-  // RGB32 holds blue, green, red, x in memory: the layout of FormatDevice.
-  const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+  // The program keeps no alpha: a picture with it is laid over white, as
+  // the readers do, and every picture becomes 24-bit.
+  const bool alpha = image.hasAlphaChannel();
+  const QImage pixels =
+      image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
+  if (pixels.isNull()) throw OutOfMemoryError();
   Bitmap bitmap;
-  bitmap.setPixelFormat(PixelFormat::Format32Bit);
+  bitmap.setPixelFormat(PixelFormat::Format24Bit);
   bitmap.setSizeForOverwrite(pixels.width(), pixels.height());
-  const auto bytes = static_cast<std::size_t>(pixels.width()) * 4;
-  for (int y = 0; y < pixels.height(); ++y)
-    std::memcpy(bitmap.row(y), pixels.constScanLine(y), bytes);
-  bitmap.setPixelFormat(PixelFormat::FormatDevice);
+  const auto rowBytes = static_cast<std::size_t>(pixels.width()) * 3;
+  for (int y = 0; y < pixels.height(); ++y) {
+    std::uint8_t* out = bitmap.row(y);
+    if (alpha) {
+      const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+      for (int x = 0; x < pixels.width(); ++x) {
+        const auto a = static_cast<unsigned>(qAlpha(in[x]));
+        out[3 * x] = overWhite(static_cast<unsigned>(qBlue(in[x])), a);
+        out[3 * x + 1] = overWhite(static_cast<unsigned>(qGreen(in[x])), a);
+        out[3 * x + 2] = overWhite(static_cast<unsigned>(qRed(in[x])), a);
+      }
+    } else {
+      // Blue, green, red in memory: Qt's BGR888 is the 24-bit layout.
+      std::memcpy(out, pixels.constScanLine(y), rowBytes);
+    }
+    std::memset(out + rowBytes, 0, static_cast<std::size_t>(bitmap.stride()) - rowBytes);
+  }
   return bitmap;
 }
 

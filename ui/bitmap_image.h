@@ -12,8 +12,9 @@ namespace pixmend {
 // OutOfMemoryError when Qt cannot allocate the image.
 QImage toQImage(const Bitmap& bitmap);
 
-// A bitmap of the layout FormatDevice with the image's pixels, opaque; its
-// colour table, if any, is not kept. Empty for a null image.
+// A Format24Bit bitmap with the image's pixels; pixels with alpha are laid
+// over white (overWhite) and a colour table, if any, is not kept. Empty for
+// a null image; OutOfMemoryError when Qt cannot convert it.
 Bitmap fromQImage(const QImage& image);
 
 }  // namespace pixmend

@@ -401,8 +401,8 @@ void MainForm::run(const std::function<void()>& command) {
 void MainForm::acOpenExecute() {
   QStringList filters;
   for (const std::string& filter : openDialogFilters()) filters << QString::fromStdString(filter);
-  const std::vector<std::string> files =
-      stdStrings(services_->openFileNames(this, filters, QStringLiteral("png")));
+  const std::vector<std::string> files = stdStrings(services_->openFileNames(
+      this, filters, QStringLiteral("png"), qs(workspace_.openDialogFolder())));
   run([&] { workspace_.openFromDialog(files); });
 }
 
@@ -656,12 +656,13 @@ void MainForm::syncDocumentTabs() {
   while (grpTab_->count() > static_cast<int>(documents.size()))
     grpTab_->removeTab(grpTab_->count() - 1);
   for (int i = 0; i < static_cast<int>(documents.size()); ++i) {
-    const QString caption = qs(documents[static_cast<std::size_t>(i)].caption);
+    const QString text = qs(workspace_.tabText(i));
     if (i < grpTab_->count()) {
-      grpTab_->setTabText(i, caption);
+      grpTab_->setTabText(i, text);
     } else {
-      grpTab_->addTab(caption);
+      grpTab_->addTab(text);
     }
+    grpTab_->setTabToolTip(i, qs(workspace_.tabToolTip(i)));
   }
   if (workspace_.current() >= 0) grpTab_->setCurrentIndex(workspace_.current());
 }

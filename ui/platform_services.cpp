@@ -54,8 +54,8 @@ void QtPlatformServices::aboutBox(QWidget* parent, const QString& text, const QS
 }
 
 QStringList QtPlatformServices::openFileNames(QWidget* parent, const QStringList& filters,
-                                              const QString& defaultSuffix) {
-  QFileDialog dialog(parent);
+                                              const QString& defaultSuffix, const QString& folder) {
+  QFileDialog dialog(parent, QString(), folder);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
   dialog.setNameFilters(filters);

@@ -34,8 +34,9 @@ class PlatformServices {
   virtual void aboutBox(QWidget* parent, const QString& text, const QString& details) = 0;
   // The open dialog: the chosen files in the order the dialog gives them,
   // none when cancelled. `filters` are Qt name filters ("text (patterns)").
+  // The dialog opens in `folder`, or where it would by itself when empty.
   virtual QStringList openFileNames(QWidget* parent, const QStringList& filters,
-                                    const QString& defaultSuffix) = 0;
+                                    const QString& defaultSuffix, const QString& folder) = 0;
   // The save dialog, which asks before it overwrites a file: the chosen
   // file, or an empty text when cancelled. `filterIndex` (1-based) is the
   // filter shown first and, on return, the one the user chose. The dialog
@@ -77,7 +78,7 @@ class QtPlatformServices : public PlatformServices {
   void plainBox(QWidget* parent, const QString& text) override;
   void aboutBox(QWidget* parent, const QString& text, const QString& details) override;
   QStringList openFileNames(QWidget* parent, const QStringList& filters,
-                            const QString& defaultSuffix) override;
+                            const QString& defaultSuffix, const QString& folder) override;
   QString saveFileName(QWidget* parent, const QStringList& filters, const QString& defaultSuffix,
                        int& filterIndex, const QString& start) override;
   bool questionBox(QWidget* parent, const QString& text) override;

@@ -1,6 +1,7 @@
 #include "workspace/history.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pixmend {
 
@@ -9,9 +10,12 @@ std::string historyCaption(int index) {
   return std::to_string(index) + "個前";
 }
 
-void History::add(const Bitmap& image, int limit) {
+int normalQuarterTurns(int quarterTurns) { return ((quarterTurns % 4) + 4) % 4; }
+
+void History::add(const Bitmap& image, int limit, EntrySource source) {
   if (image.isEmpty()) return;
-  entries_.insert(entries_.begin(), Entry{kNewestCaption, image});
+  source.quarterTurns = normalQuarterTurns(source.quarterTurns);
+  entries_.insert(entries_.begin(), Entry{kNewestCaption, image, std::move(source)});
   selected_ = 0;
   image_ = image;
   // The limit comes from a spin edit whose minimum is 1.
@@ -24,6 +28,22 @@ void History::select(int index) {
   if (index < 0 || index >= count()) return;
   selected_ = index;
   image_ = entries_[static_cast<std::size_t>(index)].image;
+}
+
+void History::originalTurned(DocumentId document, const Bitmap& from, const Bitmap& to,
+                             int quarterTurns) {
+  for (Entry& entry : entries_) {
+    EntrySource& source = entry.source;
+    if (source.document != document || !source.original.sharesPixelsWith(from)) continue;
+    source.original = to;
+    source.quarterTurns = normalQuarterTurns(source.quarterTurns - quarterTurns);
+  }
+}
+
+void History::forgetOriginals(DocumentId document) {
+  for (Entry& entry : entries_) {
+    if (entry.source.document == document) entry.source = {};
+  }
 }
 
 void History::renumber() {

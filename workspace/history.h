@@ -1,11 +1,26 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/bitmap.h"
 
 namespace pixmend {
+
+// Tells open documents apart for as long as the program runs; a document
+// that replaces another in its tab gets a new one.
+using DocumentId = std::uint64_t;
+inline constexpr DocumentId kNoDocument = 0;
+
+// The document a history entry was recorded from and the original it had
+// then: `original` turned clockwise by `quarterTurns` quarter turns (0-3).
+// Stepping back to the entry gives the document that original again.
+struct EntrySource {
+  DocumentId document = kNoDocument;
+  Bitmap original;
+  int quarterTurns = 0;
+};
 
 // The bounded list of past display images, newest first, shared by every
 // document. Entries are copies that share pixels with the image they were
@@ -15,6 +30,7 @@ class History {
   struct Entry {
     std::string caption;
     Bitmap image;
+    EntrySource source;
   };
 
   int count() const { return static_cast<int>(entries_.size()); }
@@ -24,14 +40,23 @@ class History {
   // The copy of the selected entry that the history page shows.
   const Bitmap& image() const { return image_; }
 
-  // Records image as the newest entry ("最新") and selects it. When the list
-  // then holds more than limit entries, the one entry at index limit goes:
-  // lowering the limit shortens the list by at most one entry per addition.
-  // An empty image is not recorded.
-  void add(const Bitmap& image, int limit);
+  // Records image as the newest entry ("最新"), made from source, and
+  // selects it. When the list then holds more than limit entries, the one
+  // entry at index limit goes: lowering the limit shortens the list by at
+  // most one entry per addition. An empty image is not recorded.
+  void add(const Bitmap& image, int limit, EntrySource source = {});
   // Selects an entry (the user's pick on the history page); an index out of
   // range changes nothing.
   void select(int index);
+
+  // The document's original `from` was turned clockwise by quarterTurns into
+  // `to`. Its entries that kept `from` keep `to` and the turns back instead:
+  // turning a large picture round and round holds one copy of its pixels,
+  // not one more per turn.
+  void originalTurned(DocumentId document, const Bitmap& from, const Bitmap& to, int quarterTurns);
+  // The document is gone (closed, or replaced in its tab): its entries keep
+  // their pictures and let go of its originals, which nothing can restore.
+  void forgetOriginals(DocumentId document);
 
  private:
   void renumber();
@@ -45,5 +70,9 @@ inline constexpr const char* kNewestCaption = "最新";
 
 // "%d個前": the caption of the entry k additions older than the newest.
 std::string historyCaption(int index);
+
+// quarterTurns as 0-3: the number of clockwise quarter turns that has the
+// same effect (-1 gives 3).
+int normalQuarterTurns(int quarterTurns);
 
 }  // namespace pixmend

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -32,8 +33,13 @@ const Document* Workspace::currentDocument() const {
 }
 
 Bitmap* Workspace::currentOriginal() {
+  Document* document = editableCurrent();
+  return document == nullptr ? nullptr : &document->original;
+}
+
+Document* Workspace::editableCurrent() {
   if (current_ < 0 || current_ >= documentCount()) return nullptr;
-  return &documents_[static_cast<std::size_t>(current_)].original;
+  return &documents_[static_cast<std::size_t>(current_)];
 }
 
 void Workspace::setPreviewSize(int width, int height) {
@@ -110,17 +116,14 @@ Bitmap Workspace::readDocumentImage(const std::string& path) const {
   return image;
 }
 
-FitSettings Workspace::fitSettings(bool zoom) const {
-  return {previewWidth_, previewHeight_, zoom, options_.reduceOriginal};
-}
-
 bool Workspace::openImageFile(const std::string& path, bool select) {
   return command([&] {
     if (!fileExists(path)) return false;
     BusyScope busy(host_);
     Bitmap image = readDocumentImage(path);
     if (image.isEmpty()) return false;
-    documents_.push_back(Document{baseNameOf(path), std::move(image), path});
+    lastOpenFolder_ = folderOf(path);
+    documents_.push_back(Document{baseNameOf(path), std::move(image), path, newDocumentId()});
     if (select || documentCount() == 1) {
       current_ = documentCount() - 1;
       showDocument(current_, options_.resampleMode);
@@ -155,7 +158,7 @@ void Workspace::openFromDialog(const std::vector<std::string>& paths) {
 void Workspace::addDocument(std::string caption, const Bitmap& image) {
   command([&] {
     if (image.isEmpty()) return;
-    Document document{std::move(caption), Bitmap(), std::string()};
+    Document document{std::move(caption), Bitmap(), std::string(), newDocumentId()};
     document.original.copyFrom(image);
     documents_.push_back(std::move(document));
     current_ = documentCount() - 1;
@@ -165,7 +168,14 @@ void Workspace::addDocument(std::string caption, const Bitmap& image) {
 
 void Workspace::paste(const Bitmap& image) {
   command([&] {
-    if (!image.isEmpty()) addDocument("Clip", image);
+    if (!image.isEmpty()) {
+      // The status bar names no layout for the display's own form.
+      Bitmap pasted = image;
+      if (pasted.pixelFormat() == PixelFormat::FormatDevice) {
+        pasted.setPixelFormat(PixelFormat::Format24Bit);
+      }
+      addDocument("Clip", pasted);
+    }
     recordHistory();
   });
 }
@@ -188,13 +198,20 @@ void Workspace::openFolder(const std::string& folder) {
 }
 
 void Workspace::showDocument(int index, int mode) {
-  command([&] {
-    if (index < 0 || index >= documentCount()) return;
-    Bitmap& original = documents_[static_cast<std::size_t>(index)].original;
-    Bitmap copy = original;
-    guardedResample([&] { fitToView(copy, mode, fitSettings(options_.zoom), &original); });
-    display_ = std::move(copy);
-  });
+  command([&] { showFitted(index, mode, viewFitTarget(options_.zoom)); });
+}
+
+std::string Workspace::openDialogFolder() const {
+  const Document* document = currentDocument();
+  if (document != nullptr && !document->path.empty()) return folderOf(document->path);
+  return lastOpenFolder_;
+}
+
+void Workspace::showFitted(int index, int mode, FitTarget target) {
+  if (index < 0 || index >= documentCount()) return;
+  Document& document = documents_[static_cast<std::size_t>(index)];
+  // A document is always shown: unfitted when the engine fails.
+  if (!applyFit(document, document.original, mode, target)) display_ = document.original;
 }
 
 void Workspace::selectDocument(int index) {
@@ -218,6 +235,7 @@ void Workspace::closeDocument(int index) {
     if (index < 0 || index >= documentCount()) return;
     const int formerCurrent = current_;
     const bool wasCurrent = index == current_;
+    history_.forgetOriginals(documents_[static_cast<std::size_t>(index)].id);
     documents_.erase(documents_.begin() + index);
     afterClose(index, wasCurrent, formerCurrent);
   });
@@ -259,17 +277,14 @@ void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
       // The copy shows the same file, resized: it keeps its caption and its
       // place in the folder.
       const Document& source = documents_[static_cast<std::size_t>(current_)];
-      Document document{source.caption, Bitmap(), source.path};
+      Document document{source.caption, Bitmap(), source.path, newDocumentId()};
       document.original.copyFrom(copy);
       documents_.push_back(std::move(document));
       current_ = documentCount() - 1;
     } else {
       original->copyFrom(copy);
     }
-    const bool zoom = options_.zoom;
-    options_.zoom = true;
-    showDocument(current_, 0);
-    options_.zoom = zoom;
+    showFitted(current_, 0, FitTarget::AreaEnlarging);
     recordHistory();
   });
 }
@@ -323,8 +338,10 @@ bool Workspace::openNeighbour(int step) {
     }
     failedStep_ = {};
     if (image.isEmpty()) return false;
-    documents_[static_cast<std::size_t>(current_)] =
-        Document{baseNameOf(path), std::move(image), path};
+    lastOpenFolder_ = folderOf(path);
+    Document& replaced = documents_[static_cast<std::size_t>(current_)];
+    history_.forgetOriginals(replaced.id);
+    replaced = Document{baseNameOf(path), std::move(image), path, newDocumentId()};
     showDocument(current_, options_.resampleMode);
     recordHistory();
     return true;
@@ -364,11 +381,16 @@ void Workspace::save(const std::string& path, int filterIndex) {
     copy.copyFrom(page_ == Page::History ? history_.image() : display_);
     if (copy.isEmpty()) return;
     const ImageType type = saveFormatFor(path, filterIndex)->type;
-    if (type == kImageGif && !isIndexed(display_.pixelFormat())) {
-      reduceDisplayColours();
-      // The file holds what the screen now shows, palette and all; the writer
-      // would otherwise make a coarser reduction of its own.
-      if (page_ == Page::Image) copy.copyFrom(display_);
+    if (type == kImageGif && !isIndexed(copy.pixelFormat())) {
+      // The file holds what the page shows after the save, palette and all;
+      // the writer would otherwise make a coarser reduction of its own.
+      if (page_ == Page::History) {
+        reduceColoursOf(copy);
+        record(copy, history_.entry(history_.selected()).source);
+      } else {
+        reduceDisplayColours();
+        copy.copyFrom(display_);
+      }
     }
     const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
     try {
@@ -393,52 +415,37 @@ std::string Workspace::suggestedSavePath(int filterIndex) const {
 // ---------------------------------------------------------------------------
 // Fitting
 
+bool Workspace::applyFit(Document& document, const Bitmap& source, int mode, FitTarget target) {
+  Fitted fitted;
+  if (!guardedResample(
+          [&] { fitted = fitAxis(source, mode, target, previewWidth_, previewHeight_); })) {
+    return false;
+  }
+  if (fitted.reduced && options_.reduceOriginal) document.original = fitted.image;
+  display_ = std::move(fitted.image);
+  return true;
+}
+
+void Workspace::fitCurrent(FitTarget target) {
+  Document* document = editableCurrent();
+  if (document == nullptr) return;
+  // A failed fit leaves the display as it was.
+  applyFit(*document, document->original, options_.resampleMode, target);
+  recordHistory();
+}
+
+// This command always fills the area, enlarging a small image whatever the
+// zoom setting says.
 void Workspace::fitPreview() {
-  command([&] {
-    Bitmap* original = currentOriginal();
-    if (original == nullptr) return;
-    Bitmap copy = *original;
-    // This command always fills the area, enlarging a small image whatever the
-    // zoom setting says.
-    if (guardedResample(
-            [&] { fitToView(copy, options_.resampleMode, fitSettings(true), original); })) {
-      display_ = std::move(copy);
-    }
-    recordHistory();
-  });
+  command([&] { fitCurrent(FitTarget::AreaEnlarging); });
 }
 
 void Workspace::fitWidth() {
-  command([&] {
-    Bitmap* original = currentOriginal();
-    if (original == nullptr) return;
-    const double ratio = static_cast<double>(original->height()) / original->width();
-    // An extent of 0 would empty the display; keep at least one pixel.
-    const int width = std::max(previewWidth_, 1);
-    const int height = std::max(static_cast<int>(width * ratio), 1);
-    Bitmap copy = *original;
-    if (guardedResample([&] { resampleBitmap(copy, options_.resampleMode, width, height); })) {
-      if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
-      display_ = std::move(copy);
-    }
-    recordHistory();
-  });
+  command([&] { fitCurrent(FitTarget::Width); });
 }
 
 void Workspace::fitHeight() {
-  command([&] {
-    Bitmap* original = currentOriginal();
-    if (original == nullptr) return;
-    const double ratio = static_cast<double>(original->width()) / original->height();
-    const int height = std::max(previewHeight_, 1);
-    const int width = std::max(static_cast<int>(height * ratio), 1);
-    Bitmap copy = *original;
-    if (guardedResample([&] { resampleBitmap(copy, options_.resampleMode, width, height); })) {
-      if (copy.width() < original->width() && options_.reduceOriginal) original->copyFrom(copy);
-      display_ = std::move(copy);
-    }
-    recordHistory();
-  });
+  command([&] { fitCurrent(FitTarget::Height); });
 }
 
 void Workspace::toggleZoom() {
@@ -478,17 +485,22 @@ void Workspace::refitAfterWindowChange() {
 
 void Workspace::turn(int angle, ColourValue fill) {
   command([&] {
-    Bitmap* original = currentOriginal();
-    if (original == nullptr || display_.isEmpty()) return;
+    Document* document = editableCurrent();
+    if (document == nullptr || display_.isEmpty()) return;
     BusyScope busy(host_);
     // The original turns whole, so later fits still start from every pixel of
     // it; the display turns as it stands, edits included, and is fitted again.
     Bitmap turnedView = turnImage(display_, angle, fill);
-    *original = turnImage(*original, angle, fill);
-    guardedResample([&] {
-      fitToView(turnedView, options_.resampleMode, fitSettings(options_.zoom), original);
-    });
-    display_ = std::move(turnedView);
+    const Bitmap unturned = document->original;
+    document->original = turnImage(unturned, angle, fill);
+    // Quarter turns are exact: the history can keep the turned pixels and
+    // turn them back when stepped back to, rather than one copy per turn.
+    if (angle % 90 == 0) {
+      history_.originalTurned(document->id, unturned, document->original, angle / 90);
+    }
+    if (!applyFit(*document, turnedView, options_.resampleMode, viewFitTarget(options_.zoom))) {
+      display_ = std::move(turnedView);
+    }
     recordHistory();
   });
 }
@@ -496,16 +508,18 @@ void Workspace::turn(int angle, ColourValue fill) {
 void Workspace::reduceDisplayColours() {
   command([&] {
     if (currentOriginal() == nullptr || display_.isEmpty()) return;
-    {
-      BusyScope busy(host_);
-      try {
-        reduceColours(display_, options_.reduceColorMode);
-      } catch (const ColourReductionError& error) {
-        noteFailure(plainFailure(error.what()));
-      }
-    }
+    reduceColoursOf(display_);
     recordHistory();
   });
+}
+
+void Workspace::reduceColoursOf(Bitmap& image) {
+  BusyScope busy(host_);
+  try {
+    reduceColours(image, options_.reduceColorMode);
+  } catch (const ColourReductionError& error) {
+    noteFailure(plainFailure(error.what()));
+  }
 }
 
 void Workspace::convertDisplayToMonochrome() {
@@ -524,9 +538,15 @@ void Workspace::convertDisplayToMonochrome() {
 
 void Workspace::recordHistory() {
   command([&] {
-    history_.add(display_, options_.historyMax);
-    undoSteps_ = 0;
+    const Document* document = currentDocument();
+    record(display_,
+           document == nullptr ? EntrySource{} : EntrySource{document->id, document->original, 0});
   });
+}
+
+void Workspace::record(const Bitmap& image, EntrySource source) {
+  history_.add(image, options_.historyMax, std::move(source));
+  undoSteps_ = 0;
 }
 
 void Workspace::selectHistoryEntry(int index) {
@@ -554,8 +574,44 @@ void Workspace::undo() {
     // Entry 0 is the display as the last command left it.
     if (page_ != Page::Image || documents_.empty() || undoSteps_ + 1 >= history_.count()) return;
     ++undoSteps_;
-    display_ = history_.entry(undoSteps_).image;
+    const History::Entry& entry = history_.entry(undoSteps_);
+    display_ = entry.image;
+    restoreOriginalOf(entry);
   });
+}
+
+namespace {
+
+// image turned clockwise by quarterTurns (0-3) quarter turns: exact moves of
+// the pixels, so no fill colour shows.
+Bitmap turnedBy(const Bitmap& image, int quarterTurns) {
+  switch (quarterTurns) {
+    case 1:
+      return turnImage(image, 90, kWhite);
+    case 2:
+      return turnImage(turnImage(image, 90, kWhite), 90, kWhite);
+    case 3:
+      return turnImage(image, -90, kWhite);
+    default:
+      return image;
+  }
+}
+
+}  // namespace
+
+void Workspace::restoreOriginalOf(const History::Entry& entry) {
+  Document* document = editableCurrent();
+  if (document == nullptr || entry.source.document != document->id) return;
+  const EntrySource source = entry.source;  // the entry itself follows the turn below
+  if (source.original.isEmpty()) return;
+  if (source.quarterTurns == 0) {
+    document->original = source.original;
+    return;
+  }
+  BusyScope busy(host_);
+  Bitmap restored = turnedBy(source.original, source.quarterTurns);
+  history_.originalTurned(document->id, source.original, restored, source.quarterTurns);
+  document->original = std::move(restored);
 }
 
 // ---------------------------------------------------------------------------
@@ -625,6 +681,24 @@ std::string Workspace::statusText() const {
       return {};
   }
   return {};
+}
+
+std::string Workspace::tabText(int index) const {
+  if (index < 0 || index >= documentCount()) return {};
+  const Document& document = documents_[static_cast<std::size_t>(index)];
+  const std::string name = fileNameOf(document.path);
+  const bool sameCaptionOtherFile =
+      std::any_of(documents_.begin(), documents_.end(), [&](const Document& other) {
+        return other.caption == document.caption && fileNameOf(other.path) != name;
+      });
+  return sameCaptionOtherFile && !document.path.empty() ? name : document.caption;
+}
+
+std::string Workspace::tabToolTip(int index) const {
+  if (index < 0 || index >= documentCount()) return {};
+  const std::string& path = documents_[static_cast<std::size_t>(index)].path;
+  if (path.empty()) return {};
+  return std::filesystem::absolute(path).lexically_normal().string();
 }
 
 std::string Workspace::windowTitle() const {

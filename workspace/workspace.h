@@ -18,12 +18,13 @@ namespace pixmend {
 // The pages of the main window, in their order.
 enum class Page : int { Image = 0, History = 1, Settings = 2 };
 
-// One open image: its tab caption, its original and the file it was read
-// from (empty for a pasted image).
+// One open image: its tab caption, its original, the file it was read
+// from (empty for a pasted image) and the id the history knows it by.
 struct Document {
   std::string caption;
   Bitmap original;
   std::string path;
+  DocumentId id = kNoDocument;
 };
 
 inline constexpr int kHistoryMaxDefault = settingDefault(kMainFormSection, "HistoryMax");
@@ -105,7 +106,9 @@ class Workspace {
   // it current, showing it.
   void addDocument(std::string caption, const Bitmap& image);
   // acPaste with the clipboard's image (empty when it holds none): a new
-  // document "Clip" made current; then one history entry either way.
+  // document "Clip" made current; then one history entry either way. A
+  // picture in a layout the status bar cannot name (the display's own form)
+  // becomes 24-bit, the same pixels.
   void paste(const Bitmap& image);
   // Dropped files: each path in order, the first made current (if it
   // opens), then one history entry. Failures as for openFiles.
@@ -116,6 +119,11 @@ class Workspace {
   void openFolder(const std::string& folder);
   // Makes the display image a fitted copy of document index's original.
   void showDocument(int index, int mode);
+  // Where the open dialog starts: the current document's folder, else the
+  // folder of the last file opened (by any way in: dialog, drop, folder,
+  // command line, next and previous image). Empty before any, for the
+  // dialog's own start.
+  std::string openDialogFolder() const;
   // GrpTabChange: the user picked tab index. Makes it current, shows it with
   // the default mode and records the display.
   void selectDocument(int index);
@@ -154,9 +162,12 @@ class Workspace {
   // selected history entry when the history page is active, else the display
   // image, to savePathFor(path, filterIndex). The file is written beside the
   // target and renamed over it only when complete, so a failed save leaves
-  // an existing file as it was. GIF reduces a display image that is not
-  // indexed first (acDeColor, one history entry) and writes the reduced
-  // display. A writer's error fails the command with the target's failure.
+  // an existing file as it was. GIF writes what the page shows after the
+  // save, reduced once with its own palette: a picture that is not indexed
+  // is first reduced by acDeColor's method and recorded (on the image page
+  // the display, as acDeColor does; on the history page the selected entry,
+  // recorded as the newest entry, which the page then shows). A writer's
+  // error fails the command with the target's failure.
   void save(const std::string& path, int filterIndex);
   // Where the save dialog starts for filter index: the folder of the last
   // save, or before any save the current document's folder, and the
@@ -208,9 +219,11 @@ class Workspace {
   void restoreSelectedHistoryEntry();
   // acUndo where the user is. On the image page it steps the display back
   // one history entry per call: first to the display from before the last
-  // command, then to the one before that, until the oldest entry. On the
-  // history page it restores the selected entry. Either way the original
-  // stays and nothing is recorded; the next recorded command starts the
+  // command, then to the one before that, until the oldest entry; an entry
+  // of the current document also gives it back the original it had then,
+  // so that later fits start from it (a turn is undone whole). On the
+  // history page it restores the selected entry and the original stays.
+  // Either way nothing is recorded; the next recorded command starts the
   // steps again from its own entry.
   void undo();
 
@@ -218,17 +231,35 @@ class Workspace {
   // The commands the enabling rules leave on; all others are off.
   CommandSet enabledCommands(bool clipboardHasBitmap) const;
   std::string statusText() const;
+  // The text of document index's tab: its caption, or its file name with
+  // the extension when another document has the same caption but another
+  // file name (small.webp beside small.tif). Empty for an index out of range.
+  std::string tabText(int index) const;
+  // The tool tip of document index's tab: its file's full path; empty for a
+  // document with no file (a pasted image) or an index out of range.
+  std::string tabToolTip(int index) const;
   // The window's caption: the current document's file name (its caption when
   // it has no file) and " - Pixmend"; just "Pixmend" with no document.
   std::string windowTitle() const;
 
  private:
   Bitmap* currentOriginal();
+  Document* editableCurrent();
+  DocumentId newDocumentId() { return ++lastDocumentId_; }
   // Reads the picture of a document from path with the options in force; a
   // failure names the file.
   Bitmap readDocumentImage(const std::string& path) const;
-  // The fit of the preview area, with zoom as given.
-  FitSettings fitSettings(bool zoom) const;
+  // Fits source (the document's original, or a picture made from it) to
+  // target in the preview area and shows the result; when the fit reduced
+  // it and reduceOriginal is set, the result also becomes the document's
+  // original. An engine failure is reported and changes nothing; returns
+  // whether the fit succeeded.
+  bool applyFit(Document& document, const Bitmap& source, int mode, FitTarget target);
+  // showDocument with the fit's target given.
+  void showFitted(int index, int mode, FitTarget target);
+  // acFitPreview, acFitWidth and acFitHeight: fits the current original to
+  // target and records the display.
+  void fitCurrent(FitTarget target);
   // Opens paths in order, each made current (selectEach) or only the first
   // (selectFirst), noting the files that fail; then one history entry.
   void openBatch(const std::vector<std::string>& paths, bool selectEach, bool selectFirst);
@@ -252,6 +283,14 @@ class Workspace {
   void noteFailure(Failure failure);
 
   void afterClose(int removed, bool wasCurrent, int formerCurrent);
+  // Reduces image to 256 colours by the chosen method; a failure of the
+  // JPEG round trip is reported and leaves the image as it was.
+  void reduceColoursOf(Bitmap& image);
+  // Records image as the newest history entry, made from source.
+  void record(const Bitmap& image, EntrySource source);
+  // Image-page undo reached entry: when it was recorded from the current
+  // document, the document gets back the original it had then.
+  void restoreOriginalOf(const History::Entry& entry);
 
   WorkspaceHost& host_;
   // Whether a command is running, and what has failed in it so far.
@@ -269,6 +308,9 @@ class Workspace {
   int previewHeight_ = 0;
   // The folder of the last save: saving a run of images goes to one place.
   std::string lastSaveFolder_;
+  // The folder of the last file opened, where the open dialog goes on.
+  std::string lastOpenFolder_;
+  DocumentId lastDocumentId_ = kNoDocument;
   // A step to failedStep_.to from the file failedStep_.from that could not
   // be read; the next step from that file goes on from there.
   struct FailedStep {

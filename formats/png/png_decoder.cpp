@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/colour.h"
 #include "core/error.h"
 #include "core/out_of_memory.h"
 #include "core/pixel_limit.h"
@@ -570,12 +571,6 @@ bool TChunkIDAT::readFromStream(PngInputStream& stream, const ChunkType&, std::u
 }
 
 namespace {
-
-// A colour level of value over white with the given alpha (0-255): the
-// nearest whole level to value * a / 255 + 255 * (1 - a / 255).
-std::uint8_t overWhite(unsigned value, unsigned alpha) {
-  return static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
-}
 
 // Lays an RGB picture (24-bit rows) with its alpha plane over white.
 void compositeRgbOverWhite(Bitmap& pixels, const std::uint8_t* alphaPlane) {

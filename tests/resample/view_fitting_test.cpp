@@ -104,34 +104,45 @@ struct FitCase {
   const char* name;
   int imageWidth;
   int imageHeight;
-  FitSettings settings;
+  FitTarget target;
+  int areaWidth;
+  int areaHeight;
   bool resampled;
   int width;
   int height;
-  bool originalReplaced;
+  bool reduced;
 };
 
 void PrintTo(const FitCase& c, std::ostream* out) { *out << c.name; }
 
 class FitToViewTest : public ::testing::TestWithParam<FitCase> {};
 
+// Each fit is the engine's picture at the size the target gives, or the
+// source itself (its pixels shared) when nothing needs resampling.
 TEST_P(FitToViewTest, Fits) {
   const FitCase& c = GetParam();
-  const Bitmap start = randomBitmap(c.imageWidth, c.imageHeight, 3);
+  const Bitmap source = randomBitmap(c.imageWidth, c.imageHeight, 3);
+  const std::vector<std::uint8_t> sourceBytes = pixelBytes(source);
   for (int mode : {0, 2}) {
-    Bitmap original = start;
-    Bitmap bitmap = original;
-    EXPECT_EQ(fitToView(bitmap, mode, c.settings, &original), c.resampled);
-    EXPECT_EQ(bitmap.width(), c.width);
-    EXPECT_EQ(bitmap.height(), c.height);
-    if (c.originalReplaced) {
-      EXPECT_EQ(original.width(), c.width);
-      EXPECT_EQ(pixelBytes(original), pixelBytes(bitmap));
+    SCOPED_TRACE(mode);
+    const Fitted fitted = fitAxis(source, mode, c.target, c.areaWidth, c.areaHeight);
+    EXPECT_EQ(fitted.image.width(), c.width);
+    EXPECT_EQ(fitted.image.height(), c.height);
+    EXPECT_EQ(fitted.reduced, c.reduced);
+    if (c.resampled) {
+      Bitmap expected = source;
+      resampleBitmap(expected, mode, c.width, c.height);
+      EXPECT_EQ(pixelBytes(fitted.image), pixelBytes(expected));
     } else {
-      EXPECT_EQ(pixelBytes(original), pixelBytes(start));
+      EXPECT_TRUE(fitted.image.sharesPixelsWith(source));
     }
-    if (!c.resampled) {
-      EXPECT_EQ(pixelBytes(bitmap), pixelBytes(start));
+    EXPECT_EQ(pixelBytes(source), sourceBytes);
+    // The view's fit is the area's, enlarging with zoom only.
+    if (c.target == FitTarget::Area || c.target == FitTarget::AreaEnlarging) {
+      const Fitted view =
+          fitToView(source, mode, c.areaWidth, c.areaHeight, c.target == FitTarget::AreaEnlarging);
+      EXPECT_EQ(pixelBytes(view.image), pixelBytes(fitted.image));
+      EXPECT_EQ(view.reduced, fitted.reduced);
     }
   }
 }
@@ -140,31 +151,51 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, FitToViewTest,
     ::testing::Values(
         // 1600 x 0.255 = 408.0 exactly.
-        FitCase{"ReducesIntoTheArea", 1600, 1200, {536, 306, false, false}, true, 408, 306, false},
-        FitCase{"ReductionReplacesTheOriginal",
-                1600,
-                1200,
-                {536, 306, false, true},
-                true,
-                408,
-                306,
-                true},
-        FitCase{"SameSizeIsLeftAlone", 536, 306, {536, 306, true, true}, false, 536, 306, false},
-        FitCase{"NoEnlargingWithoutZoom", 100, 50, {400, 400, false, false}, false, 100, 50, false},
-        FitCase{"EnlargesWithZoom", 100, 50, {400, 400, true, false}, true, 400, 200, false},
-        FitCase{
-            "EnlargingKeepsTheOriginal", 100, 50, {400, 400, true, true}, true, 400, 200, false},
-        FitCase{"EmptyAreaLeavesTheImage", 100, 50, {0, 0, true, true}, false, 100, 50, false},
-        // The width 1 x 0.306 would truncate to 0.
-        FitCase{"ThinImageKeepsOnePixel", 1, 1000, {536, 306, false, false}, true, 1, 306, false},
-        FitCase{"TruncatesTowardZero", 999, 333, {500, 500, false, false}, true, 500, 166, false}),
+        FitCase{"ReducesIntoTheArea", 1600, 1200, FitTarget::Area, 536, 306, true, 408, 306, true},
+        // A reduction is one whatever the zoom: the caller may keep it as the original.
+        FitCase{"ReductionReplacesTheOriginal", 1600, 1200, FitTarget::AreaEnlarging, 536, 306,
+                true, 408, 306, true},
+        FitCase{"SameSizeIsLeftAlone", 536, 306, FitTarget::AreaEnlarging, 536, 306, false, 536,
+                306, false},
+        FitCase{"NoEnlargingWithoutZoom", 100, 50, FitTarget::Area, 400, 400, false, 100, 50,
+                false},
+        FitCase{"EnlargesWithZoom", 100, 50, FitTarget::AreaEnlarging, 400, 400, true, 400, 200,
+                false},
+        FitCase{"EnlargingKeepsTheOriginal", 50, 100, FitTarget::AreaEnlarging, 400, 400, true, 200,
+                400, false},
+        FitCase{"EmptyAreaLeavesTheImage", 100, 50, FitTarget::AreaEnlarging, 0, 0, false, 100, 50,
+                false},
+        // The width 1 x 0.306 would truncate to 0; the height still shrinks.
+        FitCase{"ThinImageKeepsOnePixel", 1, 1000, FitTarget::Area, 536, 306, true, 1, 306, true},
+        FitCase{"TruncatesTowardZero", 999, 333, FitTarget::Area, 500, 500, true, 500, 166, true},
+        // Width and height fill their extent, enlarging or not; each counts
+        // as a reduction only when the picture gets narrower.
+        FitCase{"WidthEnlarges", 100, 50, FitTarget::Width, 536, 306, true, 536, 268, false},
+        FitCase{"WidthReduces", 400, 100, FitTarget::Width, 150, 100, true, 150, 37, true},
+        FitCase{"WidthOfTheSameSizeStillResamples", 40, 30, FitTarget::Width, 40, 30, true, 40, 30,
+                false},
+        FitCase{"HeightEnlarges", 100, 50, FitTarget::Height, 536, 306, true, 612, 306, false},
+        FitCase{"HeightReduces", 400, 100, FitTarget::Height, 150, 50, true, 200, 50, true},
+        FitCase{"HeightOfAOnePixelWideImageIsNoReduction", 1, 1000, FitTarget::Height, 536, 306,
+                true, 1, 306, false},
+        // An empty area keeps one pixel across the axis fitted.
+        FitCase{"WidthOfAnEmptyAreaIsOnePixel", 100, 50, FitTarget::Width, 0, 0, true, 1, 1, true},
+        FitCase{"HeightOfAnEmptyAreaIsOnePixel", 100, 50, FitTarget::Height, 0, 0, true, 2, 1,
+                true}),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
 TEST(FitToViewTest, WithoutAnOriginalNothingElseChanges) {
-  Bitmap bitmap = randomBitmap(300, 200, 4);
-  EXPECT_TRUE(fitToView(bitmap, 1, {150, 150, false, true}, nullptr));
-  EXPECT_EQ(bitmap.width(), 150);
-  EXPECT_EQ(bitmap.height(), 100);
+  // The fit returns its picture; the source, which may be a document's
+  // original, keeps its size and pixels.
+  const Bitmap source = randomBitmap(300, 200, 4);
+  const std::vector<std::uint8_t> bytes = pixelBytes(source);
+  const Fitted fitted = fitToView(source, 1, 150, 150, false);
+  EXPECT_EQ(fitted.image.width(), 150);
+  EXPECT_EQ(fitted.image.height(), 100);
+  EXPECT_TRUE(fitted.reduced);
+  EXPECT_FALSE(fitted.image.sharesPixelsWith(source));
+  EXPECT_EQ(source.width(), 300);
+  EXPECT_EQ(pixelBytes(source), bytes);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@
 #include <QWheelEvent>
 #include <QWidgetAction>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -779,6 +780,41 @@ class MainFormTest : public QObject {
     QCOMPARE(window->historyTab()->count(), 2);
   }
 
+  void rCtrlZAndFShowThePictureTheWayItWas() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    const Bitmap& original = window->workspace().documents()[0].original;
+    QTest::keyClick(window.get(), Qt::Key_R);
+    QCOMPARE(QSize(original.width(), original.height()), QSize(50, 100));
+    QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(window->statusText().startsWith(QStringLiteral("元画像100x50(24bit)")));
+    // The fit starts from the landscape original again.
+    QTest::keyClick(window.get(), Qt::Key_F);
+    const QSize area = window->imageView()->size();
+    const double scale = std::min(area.width() / 100.0, area.height() / 50.0);
+    QCOMPARE(window->imageView()->image().size(),
+             QSize(static_cast<int>(100 * scale), static_cast<int>(50 * scale)));
+    QVERIFY(window->statusText().startsWith(QStringLiteral("元画像100x50(24bit)")));
+  }
+
+  void theOpenDialogStartsBesideTheDocumentElseWhereTheLastFileCameFrom() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    const QString folder = QString::fromStdString(folder_->path().string());
+    services_.nextOpenFile = file("a.bmp");
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(services_.openStart, QString());  // nothing opened yet: the dialog's own start
+    services_.nextOpenFile.clear();
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(services_.openStart, folder);
+    // A pasted picture has no folder: the last file's is taken.
+    services_.clipboardChangedElsewhere(QImage(4, 4, QImage::Format_RGB32));
+    window->action(Command::acPaste)->trigger();
+    services_.openStart = QStringLiteral("not asked");
+    QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(services_.openStart, folder);
+  }
+
   void theOpenDialogRecordsHistoryEvenWhenCancelled() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
@@ -1357,9 +1393,50 @@ class MainFormTest : public QObject {
     window->action(Command::acPaste)->trigger();
     QCOMPARE(window->grpTab()->count(), 1);
     QCOMPARE(window->grpTab()->tabText(0), QStringLiteral("Clip"));
-    QVERIFY(window->statusText().startsWith(QStringLiteral("元画像100x50(不明)")));
+    QVERIFY(window->statusText().startsWith(QStringLiteral("元画像100x50(24bit)")));
     QCOMPARE(window->historyTab()->count(), entries + 1);
     QVERIFY(services_.errors.isEmpty());
+  }
+
+  void aPastedPictureIs24BitWithAlphaLaidOverWhite() {
+    auto window = makeWindow();
+    showAndWait(*window);
+    const int alphas[] = {255, 200, 128, 1, 0};
+    QImage image(5, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < 5; ++x) image.setPixel(x, 0, qRgba(200, 100, 30, alphas[x]));
+    services_.clipboardChangedElsewhere(image);
+    window->action(Command::acPaste)->trigger();
+    QCOMPARE(window->statusText(), QStringLiteral("元画像5x1(24bit)→保存対象画像5x1(24bit)100％"));
+    const Bitmap& pasted = window->workspace().documents()[0].original;
+    for (int x = 0; x < 5; ++x) {
+      // Each level a / 255 of the colour and the rest of white, to the nearest level.
+      const auto over = [a = alphas[x]](int value) {
+        return static_cast<std::uint8_t>(std::lround(value * a / 255.0 + (255 - a)));
+      };
+      QCOMPARE(pasted.pixel(x, 0), makeColour(over(200), over(100), over(30)));
+    }
+  }
+
+  void tabsOfTheSameNameShowTheirExtensionsAndThePathAsToolTip() {
+    QImage png(8, 8, QImage::Format_RGB32);
+    png.fill(Qt::gray);
+    QVERIFY(png.save(file("a.png")));
+    auto window = makeWindow({file("a.bmp"), file("a.png"), file("b.bmp")});
+    showAndWait(*window);
+    services_.clipboardChangedElsewhere(QImage(4, 4, QImage::Format_RGB32));
+    window->action(Command::acPaste)->trigger();
+    QTabBar* tabs = window->grpTab();
+    const QStringList texts{"a.bmp", "a.png", "b", "Clip"};
+    const QStringList toolTips{file("a.bmp"), file("a.png"), file("b.bmp"), QString()};
+    QCOMPARE(tabs->count(), 4);
+    for (int i = 0; i < tabs->count(); ++i) {
+      QCOMPARE(tabs->tabText(i), texts[i]);
+      QCOMPARE(tabs->tabToolTip(i), toolTips[i]);
+    }
+    // Once the name is the only one of its kind the extension goes.
+    QTest::mouseClick(tabs, Qt::MiddleButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(tabs->tabText(0), QStringLiteral("a"));
+    QCOMPARE(tabs->tabToolTip(1), file("b.bmp"));
   }
 
   void droppedFilesOpenWithTheFirstShown() {

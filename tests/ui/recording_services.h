@@ -30,9 +30,11 @@ class RecordingServices : public PlatformServices {
     about << text;
     aboutDetails << details;
   }
-  QStringList openFileNames(QWidget*, const QStringList& filters, const QString& suffix) override {
+  QStringList openFileNames(QWidget*, const QStringList& filters, const QString& suffix,
+                            const QString& folder) override {
     lastFilters = filters;
     lastSuffix = suffix;
+    openStart = folder;
     if (!nextOpenFiles.isEmpty()) return nextOpenFiles;
     return nextOpenFile.isEmpty() ? QStringList() : QStringList{nextOpenFile};
   }
@@ -89,7 +91,7 @@ class RecordingServices : public PlatformServices {
   QStringList errors, information, plain, shell, lastFilters, questions, about, aboutDetails;
   // The details behind each error box's button, in step with errors.
   QStringList errorDetails;
-  QString lastSuffix, nextOpenFile, nextSaveFile, nextFolder, printerFile, saveStart;
+  QString lastSuffix, nextOpenFile, nextSaveFile, nextFolder, printerFile, saveStart, openStart;
   // Several files chosen at once in the open dialog; else nextOpenFile alone.
   QStringList nextOpenFiles;
   int nextSaveFilter = 0;

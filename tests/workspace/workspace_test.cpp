@@ -838,7 +838,10 @@ TEST_F(WorkspaceTest, PasteAddsAClipDocumentOnlyWhenThereIsAnImage) {
   workspace.paste(Bitmap());
   EXPECT_EQ(workspace.documentCount(), 1);
   EXPECT_EQ(workspace.history().count(), 2);
-  EXPECT_EQ(workspace.statusText(), "元画像30x20(不明)→保存対象画像30x20(不明)100％");
+  // The display's own form has no name in the status bar: the pasted
+  // picture becomes 24-bit, its pixels kept.
+  EXPECT_EQ(workspace.statusText(), "元画像30x20(24bit)→保存対象画像30x20(24bit)100％");
+  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(device));
 }
 
 TEST_F(WorkspaceTest, DroppedFilesOpenInOrderAndTheFirstBecomesCurrent) {
@@ -1042,12 +1045,17 @@ TEST_F(WorkspaceTest, SavingOnTheHistoryPageWritesTheSelectedEntry) {
   EXPECT_EQ(back.height(), 40);
 }
 
-TEST_F(WorkspaceTest, GifSaveWritesTheReducedDisplay) {
-  workspace.setPreviewSize(400, 300);
-  const Bitmap ramp = pattern(300, 40, [](int x, int y) {
+// 300 x 40 pixels of more colours than a GIF holds.
+Bitmap colourRamp() {
+  return pattern(300, 40, [](int x, int y) {
     return makeColour(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y * 6),
                       static_cast<std::uint8_t>(255 - x / 2));
   });
+}
+
+TEST_F(WorkspaceTest, GifSaveWritesTheReducedDisplay) {
+  workspace.setPreviewSize(400, 300);
+  const Bitmap ramp = colourRamp();
   for (int method : {1, 2}) {
     SCOPED_TRACE(method);
     workspace.options().reduceColorMode = method;
@@ -1193,6 +1201,303 @@ TEST_F(WorkspaceTest, TheSaveDialogStartsBesideTheDocumentThenWhereTheLastSaveWe
   Workspace fresh(h);
   fresh.paste(solid(5, 5, kWhite));
   EXPECT_EQ(fresh.suggestedSavePath(1), "Clip.png");
+}
+
+// A picture whose every pixel differs from its neighbours', so that a turn
+// or a resample shows in its pixels.
+Bitmap gradient(int width, int height) {
+  return pattern(width, height, [](int x, int y) {
+    return makeColour(static_cast<std::uint8_t>(x * 9), static_cast<std::uint8_t>(y * 13),
+                      static_cast<std::uint8_t>(x * y));
+  });
+}
+
+TEST_F(WorkspaceTest, EveryFitShowsTheEnginesPictureAndKeepsAReductionWhenAsked) {
+  const Bitmap large = gradient(100, 50);
+  const Bitmap small = gradient(10, 5);
+  const auto fitPreview = [](Workspace& w) { w.fitPreview(); };
+  const auto fitWidth = [](Workspace& w) { w.fitWidth(); };
+  const auto fitHeight = [](Workspace& w) { w.fitHeight(); };
+  const auto viewFit = [](Workspace& w) { w.refitAfterWindowChange(); };
+  // In a 40 x 40 area.
+  const struct {
+    const char* what;
+    const Bitmap& image;
+    std::function<void(Workspace&)> fit;
+    bool zoom;
+    int width;
+    int height;
+    bool resampled;
+    bool reduces;
+  } cases[] = {
+      {"area, reducing", large, fitPreview, false, 40, 20, true, true},
+      {"width, reducing", large, fitWidth, false, 40, 20, true, true},
+      {"height, reducing", large, fitHeight, true, 80, 40, true, true},
+      {"view, reducing", large, viewFit, false, 40, 20, true, true},
+      {"area, enlarging whatever the zoom", small, fitPreview, false, 40, 20, true, false},
+      {"width, enlarging", small, fitWidth, false, 40, 20, true, false},
+      {"height, enlarging", small, fitHeight, false, 80, 40, true, false},
+      {"view without zoom", small, viewFit, false, 10, 5, false, false},
+      {"view with zoom", small, viewFit, true, 40, 20, true, false},
+  };
+  for (const auto& c : cases) {
+    for (const bool reduceOriginal : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (reduceOriginal ? ", reduce original" : ""));
+      RecordingHost h;
+      Workspace w(h);
+      w.setPreviewSize(40, 40);
+      w.addDocument("picture", c.image);
+      w.options().resampleMode = 1;
+      w.options().zoom = c.zoom;
+      w.options().reduceOriginal = reduceOriginal;
+      c.fit(w);
+      ASSERT_EQ(w.display().width(), c.width);
+      ASSERT_EQ(w.display().height(), c.height);
+      const Bitmap& original = w.documents()[0].original;
+      if (c.resampled) {
+        Bitmap expected = c.image;
+        resampleBitmap(expected, 1, c.width, c.height);
+        EXPECT_EQ(test::rgbPixels(w.display()), test::rgbPixels(expected));
+      } else {
+        EXPECT_TRUE(w.display().sharesPixelsWith(original));
+      }
+      if (c.reduces && reduceOriginal) {
+        EXPECT_TRUE(original.sharesPixelsWith(w.display()));
+      } else {
+        EXPECT_EQ(test::rgbPixels(original), test::rgbPixels(c.image));
+      }
+      EXPECT_EQ(w.options().zoom, c.zoom);
+      EXPECT_TRUE(h.errors.empty());
+    }
+  }
+}
+
+// Every history entry of document index holds the document's current
+// original (its pixels shared), so that turning costs no copy per entry.
+::testing::AssertionResult entriesShareTheOriginal(const Workspace& workspace, int index) {
+  const Document& document = workspace.documents()[static_cast<std::size_t>(index)];
+  for (int i = 0; i < workspace.history().count(); ++i) {
+    const EntrySource& source = workspace.history().entry(i).source;
+    if (source.document != document.id) continue;
+    if (!source.original.sharesPixelsWith(document.original)) {
+      return ::testing::AssertionFailure() << "entry " << i << " holds pixels of its own";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(WorkspaceTest, UndoOnTheImagePageGivesTheDocumentBackItsOriginal) {
+  // A landscape photo, R, Ctrl+Z, F: the photo is landscape again, and so
+  // is what the fit works from.
+  const Bitmap photo = gradient(40, 30);
+  const std::string path = folder.file("photo.bmp");
+  writeBmpFile(photo, path);
+  workspace.setPreviewSize(20, 20);
+  workspace.openFiles({path}, false);
+  workspace.turn(90, kWhite);
+  ASSERT_EQ(workspace.documents()[0].original.width(), 30);
+  workspace.undo();
+  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(photo));
+  EXPECT_EQ(workspace.statusText(), "元画像40x30(24bit)→保存対象画像20x15(24bit)50％");
+  workspace.fitPreview();
+  Bitmap fitted = photo;
+  resampleBitmap(fitted, 0, 20, 15);
+  EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(fitted));
+  EXPECT_TRUE(entriesShareTheOriginal(workspace, 0));
+}
+
+TEST_F(WorkspaceTest, StepsBackThroughTurnsGiveEachOrientationBack) {
+  const Bitmap photo = gradient(12, 8);
+  const Bitmap right = turnImage(photo, 90, kWhite);
+  const Bitmap upsideDown = turnImage(right, 90, kWhite);
+  workspace.setPreviewSize(100, 100);
+  workspace.paste(photo);
+  workspace.turn(90, kWhite);
+  workspace.turn(90, kWhite);
+  workspace.turn(-90, kWhite);
+  EXPECT_TRUE(entriesShareTheOriginal(workspace, 0));
+  // Each step back shows the display and holds the original of one command
+  // further back: after the second right turn, after the first, the photo.
+  for (const Bitmap* expected : {&upsideDown, &right, &photo}) {
+    workspace.undo();
+    EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(*expected));
+    EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(*expected));
+    EXPECT_TRUE(entriesShareTheOriginal(workspace, 0));
+  }
+  EXPECT_EQ(workspace.history().count(), 4);  // stepping back records nothing
+  EXPECT_EQ(host.depth, 0);
+
+  // The history page's undo restores the picked picture only.
+  workspace.setActivePage(Page::History);
+  workspace.selectHistoryEntry(0);
+  workspace.undo();
+  EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(right));
+  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(photo));
+
+  // An entry of another document leaves the current document's original.
+  workspace.setActivePage(Page::Image);
+  workspace.paste(solid(5, 7, kBlack));
+  workspace.undo();
+  EXPECT_EQ(workspace.current(), 1);
+  EXPECT_EQ(workspace.documents()[1].original.width(), 5);
+  EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(right));
+
+  // A closed document's entries keep their pictures, not its originals.
+  workspace.selectDocument(0);
+  workspace.closeCurrentDocument();
+  for (int i = 0; i < workspace.history().count(); ++i) {
+    const EntrySource& source = workspace.history().entry(i).source;
+    EXPECT_TRUE(source.document == workspace.documents()[0].id || source.original.isEmpty()) << i;
+    EXPECT_FALSE(workspace.history().entry(i).image.isEmpty()) << i;
+  }
+}
+
+TEST_F(WorkspaceTest, AGifSavedFromTheHistoryPageIsWhatThePageShows) {
+  workspace.setPreviewSize(400, 300);
+  const Bitmap ramp = colourRamp();
+  for (int method : {1, 2}) {
+    SCOPED_TRACE(method);
+    workspace.options().reduceColorMode = method;
+    workspace.setActivePage(Page::Image);
+    workspace.paste(ramp);
+    workspace.paste(gradient(30, 20));  // the image page moves on
+    const Bitmap display = workspace.display();
+    workspace.setActivePage(Page::History);
+    workspace.selectHistoryEntry(1);
+    const Bitmap picked = workspace.history().image();
+    ASSERT_EQ(picked.pixelFormat(), PixelFormat::Format24Bit);
+    const int entries = workspace.history().count();
+
+    const std::string gif = folder.file("picked.gif");
+    workspace.save(gif, 4);
+    // The pick, reduced once by the method, is the newest entry and shown.
+    ASSERT_EQ(workspace.history().count(), entries + 1);
+    EXPECT_EQ(workspace.history().selected(), 0);
+    const Bitmap& shown = workspace.history().image();
+    Bitmap reduced = picked;
+    reduceColours(reduced, method);
+    EXPECT_EQ(test::rgbPixels(shown), test::rgbPixels(reduced));
+    EXPECT_EQ(shown.palette(), reduced.palette());
+    EXPECT_EQ(workspace.statusText(), "画像情報300x40(8bit)");
+    // The file decodes to those pixels and that palette.
+    Bitmap back;
+    readImage(gif, back);
+    EXPECT_EQ(test::rgbPixels(back), test::rgbPixels(shown));
+    ASSERT_GE(back.palette().size(), shown.palette().size());
+    EXPECT_EQ(Palette(back.palette().begin(),
+                      back.palette().begin() + static_cast<std::ptrdiff_t>(shown.palette().size())),
+              shown.palette());
+    // The image page keeps its display, unreduced.
+    EXPECT_TRUE(workspace.display().sharesPixelsWith(display));
+    EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format24Bit);
+  }
+}
+
+TEST_F(WorkspaceTest, TheOpenDialogStartsBesideTheDocumentElseWhereTheLastFileCameFrom) {
+  workspace.setPreviewSize(100, 100);
+  test::TemporaryFolder one, two, three;
+  writeBmpFile(solid(4, 4, kWhite), one.file("a.bmp"));
+  writeBmpFile(solid(4, 4, kWhite), two.file("b.bmp"));
+  writeBmpFile(solid(4, 4, kWhite), two.file("c.bmp"));
+  writeBmpFile(solid(4, 4, kWhite), three.file("d.bmp"));
+  EXPECT_EQ(workspace.openDialogFolder(), "");
+  workspace.paste(solid(4, 4, kBlack));  // document 0, no file
+  EXPECT_EQ(workspace.openDialogFolder(), "");
+  const auto pasted = [](Workspace& w) { w.selectDocument(0); };
+  const struct {
+    const char* what;
+    std::function<void(Workspace&)> act;
+    std::string expected;
+  } steps[] = {
+      {"the dialog's file", [&](Workspace& w) { w.openFromDialog({one.file("a.bmp")}); },
+       one.path().string()},
+      {"a pasted picture: where the last file came from", pasted, one.path().string()},
+      {"a dropped file", [&](Workspace& w) { w.openDropped({two.file("b.bmp")}); },
+       two.path().string()},
+      {"back to the first file", [](Workspace& w) { w.selectDocument(1); }, one.path().string()},
+      {"pasted again", pasted, two.path().string()},
+      {"a folder", [&](Workspace& w) { w.openFolder(three.path().string()); },
+       three.path().string()},
+      {"the next image",
+       [](Workspace& w) {
+         w.selectDocument(2);
+         w.openNeighbour(1);
+       },
+       two.path().string()},
+      {"the command line", [&](Workspace& w) { w.openFiles({one.file("a.bmp")}, false); },
+       two.path().string()},
+      {"pasted after the command line", pasted, one.path().string()},
+  };
+  for (const auto& step : steps) {
+    step.act(workspace);
+    EXPECT_EQ(workspace.openDialogFolder(), step.expected) << step.what;
+  }
+  EXPECT_EQ(workspace.documents()[2].path, two.file("c.bmp"));
+}
+
+TEST_F(WorkspaceTest, TabsOfDocumentsWithTheSameNameShowTheirExtensions) {
+  workspace.setPreviewSize(100, 100);
+  const std::string source = folder.file("source.png");
+  writeImage(gradient(8, 8), source, kImagePng);
+  writeImage(gradient(8, 8), folder.file("small.webp"), kImageWebp);
+  ASSERT_EQ(
+      test::runCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                       "Image.open(sys.argv[1]).save(sys.argv[2])\" " +
+                       test::shellQuote(source) + " " + test::shellQuote(folder.file("small.tif")))
+          .status,
+      0);
+  for (const char* name : {"small.heic", "small.avif"}) {
+    ASSERT_EQ(test::runCommand("heif-enc -q 50 -o " + test::shellQuote(folder.file(name)) + " " +
+                               test::shellQuote(source) + " >/dev/null 2>&1")
+                  .status,
+              0)
+        << name;
+  }
+  const std::string other = image("other.bmp", 6, 6);
+  workspace.openFiles({folder.file("small.webp"), folder.file("small.tif"),
+                       folder.file("small.heic"), folder.file("small.avif"), other},
+                      false);
+  workspace.selectDocument(4);
+  workspace.resampleToSize(3, 3, 0, true);  // a copy of other.bmp in a new tab
+  workspace.paste(solid(4, 4, kBlack));
+  workspace.paste(solid(4, 4, kBlack));
+  const std::string clip = image("Clip.bmp", 6, 6);
+  workspace.openFiles({clip}, false);
+
+  const struct {
+    std::string caption;
+    std::string text;
+    std::string toolTip;
+  } tabs[] = {
+      {"small", "small.webp", folder.file("small.webp")},
+      {"small", "small.tif", folder.file("small.tif")},
+      {"small", "small.heic", folder.file("small.heic")},
+      {"small", "small.avif", folder.file("small.avif")},
+      // The same file twice: its extension tells nothing apart.
+      {"other", "other", other},
+      {"other", "other", other},
+      // Pasted pictures have no file to name.
+      {"Clip", "Clip", ""},
+      {"Clip", "Clip", ""},
+      {"Clip", "Clip.bmp", clip},
+  };
+  ASSERT_EQ(workspace.documentCount(), static_cast<int>(std::size(tabs)));
+  for (int i = 0; i < workspace.documentCount(); ++i) {
+    const auto& tab = tabs[i];
+    EXPECT_EQ(workspace.documents()[static_cast<std::size_t>(i)].caption, tab.caption) << i;
+    EXPECT_EQ(workspace.tabText(i), tab.text) << i;
+    EXPECT_EQ(workspace.tabToolTip(i), tab.toolTip) << i;
+  }
+  EXPECT_EQ(workspace.tabText(workspace.documentCount()), "");
+
+  // A unique name stays bare; a file named by a relative path has its full
+  // path as the tool tip.
+  RecordingHost h;
+  Workspace alone(h);
+  alone.openFiles({std::filesystem::relative(folder.file("small.tif")).string()}, false);
+  ASSERT_EQ(alone.documentCount(), 1);
+  EXPECT_EQ(alone.tabText(0), "small");
+  EXPECT_EQ(alone.tabToolTip(0), folder.file("small.tif"));
 }
 
 }  // namespace
