@@ -43,6 +43,7 @@
 #include "core/bitmap.h"
 #include "core/canvas.h"
 #include "core/error.h"
+#include "core/file_failure.h"
 #include "core/file_io.h"
 #include "formats/bmp/bmp_writer.h"
 #include "formats/load_dispatch.h"
@@ -645,12 +646,15 @@ class MainFormTest : public QObject {
          [&](MainForm& w) {
            return w.windowTitle() == QStringLiteral("halves.bmp - Pixmend") &&
                   services_.errors.size() == 1 &&
-                  services_.errors.front().startsWith(file("broken.bmp"));
+                  services_.errors.front().startsWith(QString::fromStdString(fileFailureLine(
+                      FileFailureKind::Damaged, FileAction::Reading, "broken.bmp"))) &&
+                  services_.errorDetails.front().startsWith(file("broken.bmp"));
          }},
         {acFullScreen, "halves.bmp", {}, [](MainForm& w) { return w.isFullScreen(); }},
     };
     for (const Case& c : cases) {
       services_.errors.clear();
+      services_.errorDetails.clear();
       services_.shell.clear();
       services_.about.clear();
       services_.clipboard = QImage();

@@ -1250,7 +1250,7 @@ TEST_F(WorkspaceTest, EveryFitShowsTheEnginesPictureAndKeepsAReductionWhenAsked)
       w.options().resampleMode = 1;
       w.options().zoom = c.zoom;
       w.options().reduceOriginal = reduceOriginal;
-      c.fit(w);
+      ASSERT_NO_THROW(c.fit(w));
       ASSERT_EQ(w.display().width(), c.width);
       ASSERT_EQ(w.display().height(), c.height);
       const Bitmap& original = w.documents()[0].original;
@@ -1267,7 +1267,6 @@ TEST_F(WorkspaceTest, EveryFitShowsTheEnginesPictureAndKeepsAReductionWhenAsked)
         EXPECT_EQ(test::rgbPixels(original), test::rgbPixels(c.image));
       }
       EXPECT_EQ(w.options().zoom, c.zoom);
-      EXPECT_TRUE(h.errors.empty());
     }
   }
 }
