@@ -40,7 +40,7 @@ struct WorkspaceOptions {
   int historyMax = kHistoryMaxDefault;
   int jpegQuality = settingDefault(kMainFormSection, "CompressionQualityValue");
   bool progressiveEncoding = settingDefault(kMainFormSection, "UseProgressiveEncoding") != 0;
-  // UseExifOrientation: JPEG files open upright.
+  // UseExifOrientation: JPEG and TIFF files open upright.
   bool autoOrient = settingDefault(kMainFormSection, "UseExifOrientation") != 0;
 };
 
