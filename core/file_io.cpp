@@ -18,16 +18,7 @@
 
 namespace pixmend {
 
-namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The ordinary file at path opened for reading, and its size; a folder,
-// device or missing file is an Error.
-File openForReading(const std::string& path, std::size_t& size) {
+File openForReading(const std::string& path, std::uint64_t& size) {
   File file(std::fopen(path.c_str(), "rb"));
   struct stat info {};
   if (!file || fstat(fileno(file.get()), &info) != 0) throwCannotOpen(path);
@@ -35,14 +26,12 @@ File openForReading(const std::string& path, std::size_t& size) {
     errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     throwCannotOpen(path);
   }
-  size = static_cast<std::size_t>(info.st_size);
+  size = static_cast<std::uint64_t>(info.st_size);
   return file;
 }
 
-}  // namespace
-
 std::vector<std::uint8_t> readFileBytes(const std::string& path) {
-  std::size_t size = 0;
+  std::uint64_t size = 0;
   const File file = openForReading(path, size);
   std::vector<std::uint8_t> bytes;
   withOutOfMemoryError([&] { bytes.reserve(size); });
@@ -55,9 +44,9 @@ std::vector<std::uint8_t> readFileBytes(const std::string& path) {
 }
 
 PixelMemory readFileBlock(const std::string& path) {
-  std::size_t size = 0;
+  std::uint64_t size = 0;
   const File file = openForReading(path, size);
-  PixelMemory block(size);
+  PixelMemory block(static_cast<std::size_t>(size));
   const std::size_t got = std::fread(block.data(), 1, block.size(), file.get());
   // A file that changed size while being read is read again the plain way.
   if (std::ferror(file.get())) throwCannotOpen(path);

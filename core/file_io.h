@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -9,6 +11,16 @@
 #include "core/pixel_memory.h"
 
 namespace pixmend {
+
+// A file of the C library, closed when it goes.
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// The ordinary file at path opened for reading, and its size in bytes; a
+// folder, device or missing file is the FileError of throwCannotOpen.
+File openForReading(const std::string& path, std::uint64_t& size);
 
 // The whole content of a file; an Error naming the file when it cannot be read.
 std::vector<std::uint8_t> readFileBytes(const std::string& path);

@@ -1,10 +1,10 @@
 #include "formats/png/png_stream.h"
 
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -35,15 +35,8 @@ void PngMemoryInputStream::skip(std::uint64_t count) {
   position_ += static_cast<std::size_t>(std::min<std::uint64_t>(count, remaining()));
 }
 
-PngFileInputStream::PngFileInputStream(const std::string& path)
-    : file_(std::fopen(path.c_str(), "rb")), path_(path) {
-  struct stat info {};
-  if (!file_ || fstat(fileno(file_.get()), &info) != 0) throwCannotOpen(path);
-  if (!S_ISREG(info.st_mode)) {
-    errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-    throwCannotOpen(path);
-  }
-  size_ = static_cast<std::uint64_t>(info.st_size);
+PngFileInputStream::PngFileInputStream(const std::string& path) : path_(path) {
+  file_ = openForReading(path, size_);
 }
 
 std::size_t PngFileInputStream::read(std::uint8_t* buffer, std::size_t count) {

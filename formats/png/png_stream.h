@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "core/file_io.h"
 
 namespace pixmend {
 
@@ -58,10 +58,7 @@ class PngFileInputStream : public PngInputStream {
   std::uint64_t remaining() const override { return size_ - position_; }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  File file_;
   std::string path_;
   std::uint64_t size_ = 0;
   std::uint64_t position_ = 0;
@@ -92,10 +89,7 @@ class PngFileOutputStream : public PngOutputStream {
   void close();
 
  private:
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, Closer> file_;
+  File file_;
   std::string path_;
 };
 
