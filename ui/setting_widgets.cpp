@@ -61,6 +61,29 @@ QWidget* createSettingControl(const Setting& setting, QWidget* parent) {
   }
 }
 
+bool isSettingControl(const QWidget* widget) {
+  return qobject_cast<const QCheckBox*>(widget) != nullptr ||
+         qobject_cast<const QSpinBox*>(widget) != nullptr ||
+         qobject_cast<const RadioGroup*>(widget) != nullptr;
+}
+
+int settingValue(const QWidget* control) {
+  if (const auto* box = qobject_cast<const QCheckBox*>(control)) return box->isChecked() ? 1 : 0;
+  if (const auto* edit = qobject_cast<const QSpinBox*>(control)) return edit->value();
+  if (const auto* group = qobject_cast<const RadioGroup*>(control)) return group->itemIndex();
+  return 0;
+}
+
+void setSettingValue(QWidget* control, int value) {
+  if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    box->setChecked(value != 0);
+  } else if (auto* edit = qobject_cast<QSpinBox*>(control)) {
+    edit->setValue(value);
+  } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
+    group->setItemIndex(value);
+  }
+}
+
 void onSettingChanged(QWidget* control, QObject* context, std::function<void(int)> changed) {
   if (auto* box = qobject_cast<QCheckBox*>(control)) {
     QObject::connect(box, &QCheckBox::toggled, context,

@@ -23,6 +23,14 @@ RadioGroup* createRadioChoice(const Setting& setting, QWidget* parent);
 // The one of the three that the setting's kind asks for.
 QWidget* createSettingControl(const Setting& setting, QWidget* parent);
 
+// Whether widget is a control of the kinds built above.
+bool isSettingControl(const QWidget* widget);
+// The value of such a control: a check box 1 or 0, an edit its number, a
+// radio group its item index (-1 when none is chosen).
+int settingValue(const QWidget* control);
+// Sets the value through the widget, so that its signals run the same
+// handlers as a user's change.
+void setSettingValue(QWidget* control, int value);
 // Runs changed with the control's value after every change of a control
 // built above, by the user or by the program, while context lives.
 void onSettingChanged(QWidget* control, QObject* context, std::function<void(int)> changed);
