@@ -493,9 +493,15 @@ void Workspace::turn(int angle, ColourValue fill) {
     Bitmap turnedView = turnImage(display_, angle, fill);
     const Bitmap unturned = document->original;
     document->original = turnImage(unturned, angle, fill);
-    // Quarter turns are exact: the history can keep the turned pixels and
-    // turn them back when stepped back to, rather than one copy per turn.
-    if (angle % 90 == 0) {
+    // A quarter turn of a plain 24-bit picture is undone exactly by the turn
+    // back: the history can keep the turned pixels and turn them back when
+    // stepped back to, rather than one copy per turn. A turn makes any other
+    // picture plain 24-bit (its palette or transparent colour gone), so its
+    // entries keep it as it was.
+    const bool turnsBackExactly = unturned.pixelFormat() == PixelFormat::Format24Bit &&
+                                  !unturned.transparent() &&
+                                  unturned.transparentColourIsAutomatic();
+    if (angle % 90 == 0 && turnsBackExactly) {
       history_.originalTurned(document->id, unturned, document->original, angle / 90);
     }
     if (!applyFit(*document, turnedView, options_.resampleMode, viewFitTarget(options_.zoom))) {

@@ -1351,6 +1351,35 @@ TEST_F(WorkspaceTest, StepsBackThroughTurnsGiveEachOrientationBack) {
   }
 }
 
+TEST_F(WorkspaceTest, StepsBackThroughATurnGiveTheOriginalItsOwnLayoutAgain) {
+  // A turn makes a plain 24-bit picture. Stepping back gives the original
+  // as it was, not a 24-bit likeness: its layout, palette and transparent
+  // colour come back with its pixels.
+  Bitmap indexed = gradient(12, 8);
+  indexed.setPixelFormat(PixelFormat::Format8Bit);
+  Bitmap keyed = gradient(12, 8);
+  keyed.setTransparent(true);
+  keyed.setTransparentColour(makeColour(9, 13, 0));
+  const struct {
+    const char* what;
+    const Bitmap& original;
+  } cases[] = {{"8-bit with its palette", indexed}, {"24-bit with a transparent colour", keyed}};
+  workspace.setPreviewSize(100, 100);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    workspace.paste(c.original);
+    workspace.turn(90, kWhite);
+    ASSERT_EQ(workspace.currentDocument()->original.pixelFormat(), PixelFormat::Format24Bit);
+    workspace.undo();
+    const Bitmap& restored = workspace.currentDocument()->original;
+    EXPECT_EQ(restored.pixelFormat(), c.original.pixelFormat());
+    EXPECT_EQ(restored.palette(), c.original.palette());
+    EXPECT_EQ(restored.transparent(), c.original.transparent());
+    EXPECT_EQ(restored.transparentColour(), c.original.transparentColour());
+    EXPECT_EQ(test::rgbPixels(restored), test::rgbPixels(c.original));
+  }
+}
+
 TEST_F(WorkspaceTest, AGifSavedFromTheHistoryPageIsWhatThePageShows) {
   workspace.setPreviewSize(400, 300);
   const Bitmap ramp = colourRamp();
