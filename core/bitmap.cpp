@@ -265,6 +265,11 @@ ColourValue Bitmap::transparentColour() const {
   return pixel(0, height_ - 1);
 }
 
+const std::vector<std::uint8_t>& Bitmap::iccProfile() const {
+  static const std::vector<std::uint8_t> kNone;
+  return metadata_ ? metadata_->iccProfile : kNone;
+}
+
 void Bitmap::copyFrom(const Bitmap& source) {
   if (this != &source) *this = source;
 }

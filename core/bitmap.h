@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/colour.h"
+#include "core/image_metadata.h"
 #include "core/pixel_format.h"
 
 namespace pixmend {
@@ -101,10 +102,20 @@ class Bitmap {
     return transparentColour_ == kAutomaticTransparentColour;
   }
 
+  // The colour profile, EXIF and XMP of the file the pixels came from, shared
+  // by every copy; nullptr for a picture that has none (a pasted one, an
+  // untagged file). A picture made from this one (fitted, turned, reduced)
+  // carries it on, as its pixels are still in the same colour space.
+  const SharedMetadata& metadata() const { return metadata_; }
+  void setMetadata(SharedMetadata metadata) { metadata_ = std::move(metadata); }
+  // The colour profile's bytes; empty when the pixels are sRGB.
+  const std::vector<std::uint8_t>& iccProfile() const;
+
   // The colour of one pixel; indices past the palette read as black.
   ColourValue pixel(int x, int y) const;
 
-  // Makes this bitmap an independent copy of source, transparency included.
+  // Makes this bitmap an independent copy of source, transparency and
+  // metadata included.
   void copyFrom(const Bitmap& source);
   // Whether this bitmap and other still share one pixel block: copies of
   // each other that neither has written to since.
@@ -152,6 +163,7 @@ class Bitmap {
   std::shared_ptr<PixelBlock> pixels_;
   bool transparent_ = false;
   ColourValue transparentColour_ = kAutomaticTransparentColour;
+  SharedMetadata metadata_;
 };
 
 }  // namespace pixmend
