@@ -31,8 +31,7 @@ void convertPalette(Bitmap& bitmap, const SharedProfile& source, const SharedPro
     }
   }
   std::vector<std::uint8_t> out(palette.size() * 3);
-  ColourTransform::between(source, destination,
-                           grey ? TransformLayout::Grey : TransformLayout::Bgr,
+  ColourTransform::between(source, destination, grey ? TransformLayout::Grey : TransformLayout::Bgr,
                            TransformLayout::Bgr)
       ->apply(in.data(), out.data(), static_cast<int>(palette.size()));
   for (std::size_t i = 0; i < palette.size(); ++i) {
@@ -46,9 +45,9 @@ void convertRows(Bitmap& bitmap, const SharedProfile& source, const SharedProfil
   const bool grey = source->space() == ProfileSpace::Grey;
   const int bytes = wide ? 4 : 3;
   const TransformLayout layout = wide ? TransformLayout::Bgrx : TransformLayout::Bgr;
-  const auto transform = ColourTransform::between(
-      source, destination, grey ? TransformLayout::Grey : layout,
-      grey ? TransformLayout::Bgr : layout);
+  const auto transform =
+      ColourTransform::between(source, destination, grey ? TransformLayout::Grey : layout,
+                               grey ? TransformLayout::Bgr : layout);
   const int width = bitmap.width();
   const int height = bitmap.height();
   // Make the rows writable once, before the threads share them.

@@ -66,11 +66,11 @@ bool givesSrgbLevels(cmsHPROFILE handle, cmsHPROFILE srgb) {
   for (int r = 0; r < kSteps; ++r)
     for (int g = 0; g < kSteps; ++g)
       for (int b = 0; b < kSteps; ++b) {
-        for (int level : {r, g, b}) in.push_back(static_cast<std::uint8_t>(level * 255 / (kSteps - 1)));
+        for (int level : {r, g, b})
+          in.push_back(static_cast<std::uint8_t>(level * 255 / (kSteps - 1)));
       }
   std::vector<std::uint16_t> out(in.size());
-  cmsDoTransform(transform, in.data(), out.data(),
-                 static_cast<cmsUInt32Number>(in.size() / 3));
+  cmsDoTransform(transform, in.data(), out.data(), static_cast<cmsUInt32Number>(in.size() / 3));
   cmsDeleteTransform(transform);
   for (std::size_t i = 0; i < in.size(); ++i) {
     if (std::abs(int{out[i]} - int{in[i]} * 257) > 257) return false;
@@ -169,8 +169,7 @@ std::vector<std::uint8_t> makeRgbProfile(const Primaries& primaries, const Trans
       tone = srgbCurve();
       break;
     case TransferCurve::Kind::Bt709: {
-      const cmsFloat64Number parameters[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5,
-                                              0.081};
+      const cmsFloat64Number parameters[5] = {1 / 0.45, 1 / 1.099, 0.099 / 1.099, 1 / 4.5, 0.081};
       tone = cmsBuildParametricToneCurve(nullptr, 4, parameters);
       break;
     }

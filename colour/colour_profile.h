@@ -48,7 +48,6 @@ class ColourProfile {
   ColourProfile(Key, void* handle, std::vector<std::uint8_t> bytes);
 
  private:
-
   void* handle_;
   std::vector<std::uint8_t> bytes_;
   ProfileSpace space_ = ProfileSpace::Rgb;

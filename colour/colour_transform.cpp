@@ -42,9 +42,10 @@ ColourTransform::ColourTransform(void* handle) : handle_(handle) {}
 
 ColourTransform::~ColourTransform() { cmsDeleteTransform(handle_); }
 
-std::shared_ptr<const ColourTransform> ColourTransform::between(
-    const SharedProfile& source, const SharedProfile& destination, TransformLayout input,
-    TransformLayout output) {
+std::shared_ptr<const ColourTransform> ColourTransform::between(const SharedProfile& source,
+                                                                const SharedProfile& destination,
+                                                                TransformLayout input,
+                                                                TransformLayout output) {
   static std::mutex mutex;
   static std::vector<Remembered> remembered;
   const std::lock_guard lock(mutex);
@@ -59,10 +60,10 @@ std::shared_ptr<const ColourTransform> ColourTransform::between(
   if (input == TransformLayout::Bgrx && output == TransformLayout::Bgrx) {
     flags |= cmsFLAGS_COPY_ALPHA;
   }
-  cmsHTRANSFORM handle = cmsCreateTransform(
-      static_cast<cmsHPROFILE>(source->handle()), engineFormatOf(input),
-      static_cast<cmsHPROFILE>(destination->handle()), engineFormatOf(output),
-      INTENT_RELATIVE_COLORIMETRIC, flags);
+  cmsHTRANSFORM handle =
+      cmsCreateTransform(static_cast<cmsHPROFILE>(source->handle()), engineFormatOf(input),
+                         static_cast<cmsHPROFILE>(destination->handle()), engineFormatOf(output),
+                         INTENT_RELATIVE_COLORIMETRIC, flags);
   if (handle == nullptr) throw Error(kTransformFailedMessage);
   auto transform = std::make_shared<const ColourTransform>(handle);
   if (remembered.size() == kRememberedTransforms) remembered.erase(remembered.begin());

@@ -26,8 +26,9 @@ class ColourTransform {
   // for grey, Cmyk for CMYK. The output layout is Bgr or Bgrx, the same as
   // the input for Bgrx. Fails with an Error when the engine cannot join them.
   static std::shared_ptr<const ColourTransform> between(const SharedProfile& source,
-                                        const SharedProfile& destination,
-                                        TransformLayout input, TransformLayout output);
+                                                        const SharedProfile& destination,
+                                                        TransformLayout input,
+                                                        TransformLayout output);
 
   explicit ColourTransform(void* handle);
   ~ColourTransform();

@@ -105,9 +105,9 @@ TEST(ColourConversion, EveryLayoutConvertsToTheSameColours) {
   }
   const SharedMetadata tag = shareMetadata({adobeRgbProfile(), {0x4D, 0x4D, 0, 42}, "<x/>"});
   std::vector<std::uint8_t> expected;
-  for (const PixelFormat format : {PixelFormat::Format24Bit, PixelFormat::Format32Bit,
-                                   PixelFormat::FormatDevice, PixelFormat::Format8Bit,
-                                   PixelFormat::Format16Bit}) {
+  for (const PixelFormat format :
+       {PixelFormat::Format24Bit, PixelFormat::Format32Bit, PixelFormat::FormatDevice,
+        PixelFormat::Format8Bit, PixelFormat::Format16Bit}) {
     SCOPED_TRACE(static_cast<int>(format));
     Bitmap picture = isIndexed(format) ? test::makeBitmap(format, 4, 2, indices, palette)
                                        : test::makeBitmap(PixelFormat::Format24Bit, 4, 2, colours);

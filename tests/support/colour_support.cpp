@@ -14,19 +14,19 @@
 namespace pixmend::test {
 namespace {
 
-std::vector<double> labOf(std::span<const std::uint8_t> rgb, std::span<const std::uint8_t> profile) {
-  cmsHPROFILE source = profile.empty()
-                           ? cmsCreate_sRGBProfile()
-                           : cmsOpenProfileFromMem(profile.data(),
-                                                   static_cast<cmsUInt32Number>(profile.size()));
+std::vector<double> labOf(std::span<const std::uint8_t> rgb,
+                          std::span<const std::uint8_t> profile) {
+  cmsHPROFILE source =
+      profile.empty()
+          ? cmsCreate_sRGBProfile()
+          : cmsOpenProfileFromMem(profile.data(), static_cast<cmsUInt32Number>(profile.size()));
   if (source == nullptr) throw std::runtime_error("unreadable colour profile");
   cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-  cmsHTRANSFORM transform = cmsCreateTransform(source, TYPE_RGB_8, lab, TYPE_Lab_DBL,
-                                               INTENT_RELATIVE_COLORIMETRIC, 0);
+  cmsHTRANSFORM transform =
+      cmsCreateTransform(source, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
   std::vector<double> out(rgb.size());
   if (transform != nullptr) {
-    cmsDoTransform(transform, rgb.data(), out.data(),
-                   static_cast<cmsUInt32Number>(rgb.size() / 3));
+    cmsDoTransform(transform, rgb.data(), out.data(), static_cast<cmsUInt32Number>(rgb.size() / 3));
     cmsDeleteTransform(transform);
   }
   cmsCloseProfile(lab);
@@ -66,8 +66,7 @@ double meanDeltaE(std::span<const std::uint8_t> rgb, std::span<const std::uint8_
 }
 
 double meanDeltaE(const Bitmap& picture, const Bitmap& other) {
-  return meanDeltaE(rgbPixels(picture), picture.iccProfile(), rgbPixels(other),
-                    other.iccProfile());
+  return meanDeltaE(rgbPixels(picture), picture.iccProfile(), rgbPixels(other), other.iccProfile());
 }
 
 Bitmap makeColourChart(int width, int height) {
@@ -89,12 +88,23 @@ Bitmap makeColourChart(int width, int height) {
       const double t = value * (1 - saturation * (1 - f));
       double r = value, g = t, b = p;
       switch (sector) {
-        case 1: r = q, g = value, b = p; break;
-        case 2: r = p, g = value, b = t; break;
-        case 3: r = p, g = q, b = value; break;
-        case 4: r = t, g = p, b = value; break;
-        case 5: r = value, g = p, b = q; break;
-        default: break;
+        case 1:
+          r = q, g = value, b = p;
+          break;
+        case 2:
+          r = p, g = value, b = t;
+          break;
+        case 3:
+          r = p, g = q, b = value;
+          break;
+        case 4:
+          r = t, g = p, b = value;
+          break;
+        case 5:
+          r = value, g = p, b = q;
+          break;
+        default:
+          break;
       }
       row[x * 3] = static_cast<std::uint8_t>(std::lround(b * 255));
       row[x * 3 + 1] = static_cast<std::uint8_t>(std::lround(g * 255));
