@@ -190,11 +190,7 @@ def heif_enc(name, source, *options):
 heif_enc("tagged.heic", "tagged.jpg")
 heif_enc("tagged.avif", "tagged.jpg")
 heif_enc("junk_profile.heic", "junk_profile.jpg")
-# Colour descriptions (nclx) by their code points: primaries, transfer.
+# heif-enc's defaults: no colour description in HEIC, an unspecified one in AVIF.
 picture.save(path("plain.png"))
-for name, primaries, transfer in [("p3.heic", 12, 13), ("srgb.heic", 1, 13),
-                                  ("bt709.avif", 1, 1), ("bt2020.heic", 9, 14),
-                                  ("linear.heic", 1, 8), ("gamma22.heic", 1, 4),
-                                  ("pq.heic", 9, 16), ("unspecified.heic", 2, 2)]:
-    heif_enc(name, "plain.png", "--colour_primaries", str(primaries),
-             "--transfer_characteristic", str(transfer))
+heif_enc("plain.heic", "plain.png")
+heif_enc("plain.avif", "plain.png")
