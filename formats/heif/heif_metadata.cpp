@@ -47,19 +47,20 @@ struct NamedCurve {
   TransferCurve curve;
   const char* name;
 };
+constexpr TransferCurve kSrgbCurve{TransferCurve::Kind::Srgb};
+constexpr TransferCurve kBt709Curve{TransferCurve::Kind::Bt709};
+constexpr TransferCurve kLinear{TransferCurve::Kind::Gamma, 1.0};
+constexpr TransferCurve kGamma22{TransferCurve::Kind::Gamma, 2.2};
+constexpr TransferCurve kGamma28{TransferCurve::Kind::Gamma, 2.8};
 constexpr NamedCurve kCurves[] = {
-    {heif_transfer_characteristic_IEC_61966_2_1, {TransferCurve::Kind::Srgb}, "sRGB curve"},
-    {heif_transfer_characteristic_ITU_R_BT_709_5, {TransferCurve::Kind::Bt709}, "BT.709 curve"},
-    {heif_transfer_characteristic_ITU_R_BT_601_6, {TransferCurve::Kind::Bt709}, "BT.709 curve"},
-    {heif_transfer_characteristic_ITU_R_BT_2020_2_10bit, {TransferCurve::Kind::Bt709},
-     "BT.709 curve"},
-    {heif_transfer_characteristic_ITU_R_BT_2020_2_12bit, {TransferCurve::Kind::Bt709},
-     "BT.709 curve"},
-    {heif_transfer_characteristic_linear, {TransferCurve::Kind::Gamma, 1.0}, "linear"},
-    {heif_transfer_characteristic_ITU_R_BT_470_6_System_M, {TransferCurve::Kind::Gamma, 2.2},
-     "gamma 2.2"},
-    {heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G, {TransferCurve::Kind::Gamma, 2.8},
-     "gamma 2.8"},
+    {heif_transfer_characteristic_IEC_61966_2_1, kSrgbCurve, "sRGB curve"},
+    {heif_transfer_characteristic_ITU_R_BT_709_5, kBt709Curve, "BT.709 curve"},
+    {heif_transfer_characteristic_ITU_R_BT_601_6, kBt709Curve, "BT.709 curve"},
+    {heif_transfer_characteristic_ITU_R_BT_2020_2_10bit, kBt709Curve, "BT.709 curve"},
+    {heif_transfer_characteristic_ITU_R_BT_2020_2_12bit, kBt709Curve, "BT.709 curve"},
+    {heif_transfer_characteristic_linear, kLinear, "linear"},
+    {heif_transfer_characteristic_ITU_R_BT_470_6_System_M, kGamma22, "gamma 2.2"},
+    {heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G, kGamma28, "gamma 2.8"},
 };
 
 // A chromaticity inside the diagram's triangle, away from its y = 0 edge.
@@ -74,7 +75,8 @@ std::vector<std::uint8_t> iccProfileOf(const heif_image_handle* handle) {
   const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
   if (size == 0 || size > kLargestBlock) return {};
   std::vector<std::uint8_t> bytes(size);
-  if (heif_image_handle_get_raw_color_profile(handle, bytes.data()).code != heif_error_Ok) return {};
+  if (heif_image_handle_get_raw_color_profile(handle, bytes.data()).code != heif_error_Ok)
+    return {};
   const SharedProfile profile = ColourProfile::fromIcc(bytes);
   if (profile == nullptr || profile->space() != ProfileSpace::Rgb) return {};
   return bytes;
@@ -99,7 +101,8 @@ std::vector<std::uint8_t> itemOf(const heif_image_handle* handle, const char* ty
   const int count = heif_image_handle_get_number_of_metadata_blocks(handle, type);
   if (count <= 0) return {};
   std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
-  const int listed = heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids.data(), count);
+  const int listed =
+      heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids.data(), count);
   for (int i = 0; i < listed && i < count; ++i) {
     const heif_item_id id = ids[static_cast<std::size_t>(i)];
     if (contentType != nullptr) {
@@ -123,7 +126,8 @@ std::vector<std::uint8_t> exifOf(const heif_image_handle* handle) {
   const std::uint64_t offset = std::uint64_t{item[0]} << 24 | std::uint64_t{item[1]} << 16 |
                                std::uint64_t{item[2]} << 8 | item[3];
   if (offset >= item.size() - 4) return {};
-  std::vector<std::uint8_t> tiff(item.begin() + 4 + static_cast<std::ptrdiff_t>(offset), item.end());
+  std::vector<std::uint8_t> tiff(item.begin() + 4 + static_cast<std::ptrdiff_t>(offset),
+                                 item.end());
   if (!ExifBlock::open(tiff)) return {};
   return tiff;
 }

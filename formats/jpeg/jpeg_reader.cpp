@@ -132,7 +132,7 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
   // A profile is kept only for the pixels it describes: grey levels, or
   // colours. Inks are converted through a CMYK profile here, so that the
   // picture comes out in sRGB; without one, by the plain formula below.
-  const ProfileSpace pixelSpace = cmyk                                      ? ProfileSpace::Cmyk
+  const ProfileSpace pixelSpace = cmyk                                    ? ProfileSpace::Cmyk
                                   : info.out_color_space == JCS_GRAYSCALE ? ProfileSpace::Grey
                                                                           : ProfileSpace::Rgb;
   if (profile != nullptr && profile->space() != pixelSpace) profile = nullptr;

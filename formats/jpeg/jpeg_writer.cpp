@@ -49,7 +49,8 @@ std::vector<std::uint8_t> profileToEmbed(Bitmap& picture) {
   const std::vector<std::uint8_t>& bytes = picture.iccProfile();
   if (bytes.empty()) return {};
   const SharedProfile profile = ColourProfile::fromIcc(bytes);
-  if (profile != nullptr && profile->space() == ProfileSpace::Rgb && bytes.size() <= kLargestProfile)
+  if (profile != nullptr && profile->space() == ProfileSpace::Rgb &&
+      bytes.size() <= kLargestProfile)
     return bytes;
   convertToSrgb(picture);
   return {};

@@ -101,7 +101,8 @@ SharedMetadata metadataOf(std::span<const std::uint8_t> data) {
   ImageMetadata metadata;
   std::vector<std::uint8_t> icc = chunkOf(demuxer.get(), "ICCP");
   const SharedProfile profile = ColourProfile::fromIcc(icc);
-  if (profile != nullptr && profile->space() == ProfileSpace::Rgb) metadata.iccProfile = std::move(icc);
+  if (profile != nullptr && profile->space() == ProfileSpace::Rgb)
+    metadata.iccProfile = std::move(icc);
   std::vector<std::uint8_t> exif = chunkOf(demuxer.get(), "EXIF");
   // Some writers store the block with JPEG's prefix; the TIFF bytes follow it.
   static constexpr std::uint8_t kJpegExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};

@@ -19,8 +19,7 @@ double profileLight(double ink, double black, double power) {
 }
 
 int sampleInk(const cmsUInt16Number in[], cmsUInt16Number out[], void* lab) {
-  const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0,
-               k = in[3] / 65535.0;
+  const double c = in[0] / 65535.0, m = in[1] / 65535.0, y = in[2] / 65535.0, k = in[3] / 65535.0;
   const double rgb[3] = {profileLight(c, k, 0.8), profileLight(m, k, 1.0),
                          profileLight(y, k, 1.25)};
   cmsCIELab colour;
@@ -79,8 +78,8 @@ std::vector<std::uint8_t> cmykTestProfileColour(int c, int m, int y, int k) {
   const double black = k / 255.0;
   std::vector<std::uint8_t> rgb;
   for (const auto& [ink, power] : {std::pair{c, 0.8}, {m, 1.0}, {y, 1.25}})
-    rgb.push_back(static_cast<std::uint8_t>(
-        std::lround(255 * profileLight(ink / 255.0, black, power))));
+    rgb.push_back(
+        static_cast<std::uint8_t>(std::lround(255 * profileLight(ink / 255.0, black, power))));
   return rgb;
 }
 
@@ -99,11 +98,10 @@ void MetadataSamplesTest::SetUpTestSuite() {
   writeFileBytes(samples_->file("cmyk.icc"), cmykTestProfile());
   writeFileBytes(samples_->file("grey.icc"), greyTestProfile());
   const std::string script = std::string(PIXMEND_TEST_TOOLS_DIR) + "/metadata_samples.py";
-  const CommandResult result =
-      runCommand("/usr/bin/python3 " + shellQuote(script) + " " +
-                 shellQuote(samples_->path().string()) + " " +
-                 shellQuote(testDataPath("icc/colord/AdobeRGB1998.icc")) + " " +
-                 shellQuote(testDataPath("icc/colord/ProPhotoRGB.icc")) + " 2>&1");
+  const CommandResult result = runCommand(
+      "/usr/bin/python3 " + shellQuote(script) + " " + shellQuote(samples_->path().string()) + " " +
+      shellQuote(testDataPath("icc/colord/AdobeRGB1998.icc")) + " " +
+      shellQuote(testDataPath("icc/colord/ProPhotoRGB.icc")) + " 2>&1");
   ASSERT_EQ(result.status, 0) << result.output;
 }
 

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> cmykTestProfileColour(int c, int m, int y, int k);
 std::vector<std::uint8_t> greyTestProfile();
 
 // The inks of the CMYK samples' patches, 8 x 8 pixels each from the left.
-inline constexpr int kCmykPatchInks[][4] = {{0, 0, 0, 0},   {255, 0, 0, 0},    {0, 128, 0, 0},
+inline constexpr int kCmykPatchInks[][4] = {{0, 0, 0, 0},   {255, 0, 0, 0},     {0, 128, 0, 0},
                                             {0, 0, 0, 128}, {64, 128, 192, 32}, {200, 100, 50, 0}};
 
 // A suite whose tests read the files of tools/metadata_samples.py: pictures

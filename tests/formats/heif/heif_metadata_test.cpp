@@ -28,8 +28,9 @@ void check(const heif_error& error) {
 // these code points. heif-enc 1.15 takes such code points on its command
 // line but writes no nclx box with them, so the files are made here through
 // libheif's encoding interface.
-std::vector<std::uint8_t> encodeWithDescription(const Bitmap& picture, heif_compression_format format,
-                                                int primaries, int transfer) {
+std::vector<std::uint8_t> encodeWithDescription(const Bitmap& picture,
+                                                heif_compression_format format, int primaries,
+                                                int transfer) {
   const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
                                                                             &heif_context_free);
   heif_image* raw = nullptr;
@@ -42,11 +43,12 @@ std::vector<std::uint8_t> encodeWithDescription(const Bitmap& picture, heif_comp
   std::uint8_t* plane = heif_image_get_plane(image.get(), heif_channel_interleaved, &stride);
   const std::vector<std::uint8_t> rgb = test::rgbPixels(picture);
   for (int y = 0; y < picture.height(); ++y)
-    std::copy_n(rgb.data() + static_cast<std::size_t>(y) * picture.width() * 3,
-                picture.width() * 3, plane + static_cast<std::ptrdiff_t>(y) * stride);
+    std::copy_n(rgb.data() + static_cast<std::size_t>(y) * picture.width() * 3, picture.width() * 3,
+                plane + static_cast<std::ptrdiff_t>(y) * stride);
   const std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> nclx(
       heif_nclx_color_profile_alloc(), &heif_nclx_color_profile_free);
-  check(heif_nclx_color_profile_set_color_primaries(nclx.get(), static_cast<std::uint16_t>(primaries)));
+  check(heif_nclx_color_profile_set_color_primaries(nclx.get(),
+                                                    static_cast<std::uint16_t>(primaries)));
   check(heif_nclx_color_profile_set_transfer_characteristics(nclx.get(),
                                                              static_cast<std::uint16_t>(transfer)));
   check(heif_nclx_color_profile_set_matrix_coefficients(nclx.get(), 6));
@@ -60,8 +62,8 @@ std::vector<std::uint8_t> encodeWithDescription(const Bitmap& picture, heif_comp
       heif_encoding_options_alloc(), &heif_encoding_options_free);
   options->output_nclx_profile = nclx.get();
   options->macOS_compatibility_workaround_no_nclx_profile = 0;
-  check(heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(),
-                                  nullptr));
+  check(
+      heif_context_encode_image(context.get(), image.get(), encoder.get(), options.get(), nullptr));
   std::vector<std::uint8_t> file;
   heif_writer writer{};
   writer.writer_api_version = 1;
@@ -139,7 +141,8 @@ TEST_F(HeifMetadataTest, ColourDescriptionsBecomeProfiles) {
     }
     ASSERT_FALSE(picture.iccProfile().empty());
     const auto& [primaries, curve] = *row.meaning;
-    EXPECT_LT(differenceInMeaning(picture.iccProfile(), makeRgbProfile(primaries, curve, "")), 0.05);
+    EXPECT_LT(differenceInMeaning(picture.iccProfile(), makeRgbProfile(primaries, curve, "")),
+              0.05);
     // Not sRGB in disguise: the profile changes what the levels mean.
     EXPECT_GT(differenceInMeaning(picture.iccProfile(), {}), 0.5);
   }
@@ -172,19 +175,21 @@ TEST(HeifColourDescription, CodePointsAndImpossibleValues) {
     heif_color_profile_nclx nclx;
     std::optional<TransferCurve> curve;  // of a profile with the given primaries
   } table[] = {
-      {"BT.601 curve", description(heif_color_primaries_ITU_R_BT_601_6,
-                                   heif_transfer_characteristic_ITU_R_BT_601_6, kBt709Primaries),
+      {"BT.601 curve",
+       description(heif_color_primaries_ITU_R_BT_601_6, heif_transfer_characteristic_ITU_R_BT_601_6,
+                   kBt709Primaries),
        TransferCurve{TransferCurve::Kind::Bt709}},
       {"BT.2020 12-bit curve",
        description(heif_color_primaries_ITU_R_BT_2020_2_and_2100_0,
                    heif_transfer_characteristic_ITU_R_BT_2020_2_12bit, kBt2020Primaries),
        TransferCurve{TransferCurve::Kind::Bt709}},
-      {"gamma 2.8", description(heif_color_primaries_ITU_R_BT_470_6_System_B_G,
-                                heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G,
-                                kBt709Primaries),
+      {"gamma 2.8",
+       description(heif_color_primaries_ITU_R_BT_470_6_System_B_G,
+                   heif_transfer_characteristic_ITU_R_BT_470_6_System_B_G, kBt709Primaries),
        TransferCurve{TransferCurve::Kind::Gamma, 2.8}},
-      {"HLG", description(heif_color_primaries_ITU_R_BT_2020_2_and_2100_0,
-                          heif_transfer_characteristic_ITU_R_BT_2100_0_HLG, kBt2020Primaries),
+      {"HLG",
+       description(heif_color_primaries_ITU_R_BT_2020_2_and_2100_0,
+                   heif_transfer_characteristic_ITU_R_BT_2100_0_HLG, kBt2020Primaries),
        std::nullopt},
       {"unknown curve code",
        description(heif_color_primaries_ITU_R_BT_709_5,
@@ -194,14 +199,16 @@ TEST(HeifColourDescription, CodePointsAndImpossibleValues) {
        description(static_cast<heif_color_primaries>(3), heif_transfer_characteristic_linear,
                    kBt709Primaries),
        std::nullopt},
-      {"XYZ primaries", description(heif_color_primaries_SMPTE_ST_428_1,
-                                    heif_transfer_characteristic_linear, xyz),
+      {"XYZ primaries",
+       description(heif_color_primaries_SMPTE_ST_428_1, heif_transfer_characteristic_linear, xyz),
        std::nullopt},
-      {"blue at y = 0", description(heif_color_primaries_ITU_R_BT_709_5,
-                                    heif_transfer_characteristic_linear, blueOnTheEdge),
+      {"blue at y = 0",
+       description(heif_color_primaries_ITU_R_BT_709_5, heif_transfer_characteristic_linear,
+                   blueOnTheEdge),
        std::nullopt},
-      {"sRGB", description(heif_color_primaries_ITU_R_BT_709_5,
-                           heif_transfer_characteristic_IEC_61966_2_1, kBt709Primaries),
+      {"sRGB",
+       description(heif_color_primaries_ITU_R_BT_709_5, heif_transfer_characteristic_IEC_61966_2_1,
+                   kBt709Primaries),
        std::nullopt},
   };
   for (const auto& row : table) {
@@ -209,11 +216,10 @@ TEST(HeifColourDescription, CodePointsAndImpossibleValues) {
     const std::optional<std::vector<std::uint8_t>> profile = profileOfColourDescription(row.nclx);
     ASSERT_EQ(profile.has_value(), row.curve.has_value());
     if (!profile) continue;
-    const Primaries points{
-        {row.nclx.color_primary_red_x, row.nclx.color_primary_red_y},
-        {row.nclx.color_primary_green_x, row.nclx.color_primary_green_y},
-        {row.nclx.color_primary_blue_x, row.nclx.color_primary_blue_y},
-        {row.nclx.color_primary_white_x, row.nclx.color_primary_white_y}};
+    const Primaries points{{row.nclx.color_primary_red_x, row.nclx.color_primary_red_y},
+                           {row.nclx.color_primary_green_x, row.nclx.color_primary_green_y},
+                           {row.nclx.color_primary_blue_x, row.nclx.color_primary_blue_y},
+                           {row.nclx.color_primary_white_x, row.nclx.color_primary_white_y}};
     EXPECT_LT(differenceInMeaning(*profile, makeRgbProfile(points, *row.curve, "")), 0.05);
   }
 }

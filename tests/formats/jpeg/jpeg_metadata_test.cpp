@@ -67,8 +67,8 @@ TEST_F(JpegMetadataTest, CmykConvertsThroughItsProfile) {
       if (meaning == Meaning::Profile) {
         expected = test::cmykTestProfileColour(ink[0], ink[1], ink[2], ink[3]);
       } else if (meaning == Meaning::ProfileOfInvertedSamples) {
-        expected = test::cmykTestProfileColour(255 - ink[0], 255 - ink[1], 255 - ink[2],
-                                               255 - ink[3]);
+        expected =
+            test::cmykTestProfileColour(255 - ink[0], 255 - ink[1], 255 - ink[2], 255 - ink[3]);
       } else {
         for (int c = 0; c < 3; ++c)
           expected.push_back(static_cast<std::uint8_t>((255 - ink[c]) * (255 - ink[3]) / 255));

@@ -79,8 +79,8 @@ TEST_F(WebpMetadataTest, WriteThenReadKeepsTheThreeBlocks) {
     SCOPED_TRACE(lossless);
     const std::vector<std::uint8_t> file = webpFileData(tagged, 80, lossless);
     const std::vector<std::uint8_t> plain = webpFileData(chart, 80, lossless);
-    EXPECT_EQ(chunkNames(file),
-              (std::vector<std::string>{"VP8X", "ICCP", lossless ? "VP8L" : "VP8 ", "EXIF", "XMP "}));
+    EXPECT_EQ(chunkNames(file), (std::vector<std::string>{
+                                    "VP8X", "ICCP", lossless ? "VP8L" : "VP8 ", "EXIF", "XMP "}));
     EXPECT_EQ(chunkNames(plain), std::vector<std::string>{lossless ? "VP8L" : "VP8 "});
     EXPECT_TRUE(imageChunk(file) == imageChunk(plain));
     const Bitmap back = readWebpData(file);
@@ -105,7 +105,8 @@ TEST_F(WebpMetadataTest, WritesOnlyWhatFitsTheFile) {
   const Case cases[] = {
       {"XMP only", {{}, {}, titleXmp()}, {"VP8X", "VP8L", "XMP "}, false},
       {"profile only", {sampleBytes("adobe.icc"), {}, {}}, {"VP8X", "ICCP", "VP8L"}, false},
-      {"grey profile", {sampleBytes("grey.icc"), sampleBytes("camera.exif"), {}},
+      {"grey profile",
+       {sampleBytes("grey.icc"), sampleBytes("camera.exif"), {}},
        {"VP8X", "VP8L", "EXIF"},
        true},
   };
