@@ -43,8 +43,9 @@ class Compressor {
 constexpr std::size_t kLargestProfile = std::size_t{255} * 65519;
 
 // The colour profile to embed, for pixels written as colour: an RGB profile
-// as it is. Pixels in a grey profile are converted to sRGB first and written
-// untagged; a profile that cannot describe colours is left out.
+// as it is. Pixels in a grey profile (or in one too large for the APP2
+// segments) are converted to sRGB first and written untagged; a profile that
+// cannot describe colours is left out.
 std::vector<std::uint8_t> profileToEmbed(Bitmap& picture) {
   const std::vector<std::uint8_t>& bytes = picture.iccProfile();
   if (bytes.empty()) return {};
