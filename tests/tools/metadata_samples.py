@@ -190,6 +190,7 @@ def heif_enc(name, source, *options):
 heif_enc("tagged.heic", "tagged.jpg")
 heif_enc("tagged.avif", "tagged.jpg")
 heif_enc("junk_profile.heic", "junk_profile.jpg")
+heif_enc("junk_exif.heic", "junk_exif.jpg")
 # heif-enc's defaults: no colour description in HEIC, an unspecified one in AVIF.
 picture.save(path("plain.png"))
 heif_enc("plain.heic", "plain.png")

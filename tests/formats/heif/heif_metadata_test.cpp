@@ -94,6 +94,7 @@ TEST_F(HeifMetadataTest, ReaderKeepsWhatTheFileCarries) {
       {"tagged.heic", "adobe.icc", "camera.exif", "title.xmp"},
       {"tagged.avif", "adobe.icc", "camera.exif", "title.xmp"},
       {"junk_profile.heic", nullptr, nullptr, "title.xmp"},
+      {"junk_exif.heic", "adobe.icc", nullptr, nullptr},
       {"plain.heic", nullptr, nullptr, nullptr},
       {"plain.avif", nullptr, nullptr, nullptr},
   };
