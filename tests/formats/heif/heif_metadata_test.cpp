@@ -24,13 +24,14 @@ void check(const heif_error& error) {
   if (error.code != heif_error_Ok) throw std::runtime_error(error.message);
 }
 
-// A HEIC or AVIF file of a picture whose colours an nclx box describes by
-// these code points. heif-enc 1.15 takes such code points on its command
-// line but writes no nclx box with them, so the files are made here through
-// libheif's encoding interface.
-std::vector<std::uint8_t> encodeWithDescription(const Bitmap& picture,
-                                                heif_compression_format format, int primaries,
-                                                int transfer) {
+// An AVIF file of a picture whose colours an nclx box describes by these
+// code points. heif-enc 1.15 takes such code points on its command line but
+// writes no nclx box with them, so the files are made here through libheif's
+// encoding interface. The box belongs to the container, the same for HEIC;
+// AV1 is chosen because x265, the HEVC encoder, leaks memory per encoder in
+// this process, which the sanitizer build reports.
+std::vector<std::uint8_t> encodeAvifWithDescription(const Bitmap& picture, int primaries,
+                                                    int transfer) {
   const std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(),
                                                                             &heif_context_free);
   heif_image* raw = nullptr;
@@ -54,7 +55,7 @@ std::vector<std::uint8_t> encodeWithDescription(const Bitmap& picture,
   check(heif_nclx_color_profile_set_matrix_coefficients(nclx.get(), 6));
   check(heif_image_set_nclx_color_profile(image.get(), nclx.get()));
   heif_encoder* rawEncoder = nullptr;
-  check(heif_context_get_encoder_for_format(context.get(), format, &rawEncoder));
+  check(heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &rawEncoder));
   const std::unique_ptr<heif_encoder, decltype(&heif_encoder_release)> encoder(
       rawEncoder, &heif_encoder_release);
   check(heif_encoder_set_lossy_quality(encoder.get(), 90));
@@ -114,27 +115,24 @@ TEST_F(HeifMetadataTest, ColourDescriptionsBecomeProfiles) {
   const TransferCurve bt709Curve{TransferCurve::Kind::Bt709};
   const struct {
     const char* label;
-    heif_compression_format format;
     int primaries, transfer;
     std::optional<std::pair<Primaries, TransferCurve>> meaning;
   } table[] = {
-      {"P3, HEVC", heif_compression_HEVC, 12, 13, std::pair{kDisplayP3Primaries, srgbCurve}},
-      {"P3, AV1", heif_compression_AV1, 12, 13, std::pair{kDisplayP3Primaries, srgbCurve}},
-      {"BT.709", heif_compression_AV1, 1, 1, std::pair{kBt709Primaries, bt709Curve}},
-      {"BT.2020", heif_compression_HEVC, 9, 14, std::pair{kBt2020Primaries, bt709Curve}},
-      {"linear", heif_compression_HEVC, 1, 8,
-       std::pair{kBt709Primaries, TransferCurve{TransferCurve::Kind::Gamma, 1.0}}},
-      {"gamma 2.2", heif_compression_HEVC, 1, 4,
+      {"Display P3", 12, 13, std::pair{kDisplayP3Primaries, srgbCurve}},
+      {"BT.709", 1, 1, std::pair{kBt709Primaries, bt709Curve}},
+      {"BT.2020", 9, 14, std::pair{kBt2020Primaries, bt709Curve}},
+      {"linear", 1, 8, std::pair{kBt709Primaries, TransferCurve{TransferCurve::Kind::Gamma, 1.0}}},
+      {"gamma 2.2", 1, 4,
        std::pair{kBt709Primaries, TransferCurve{TransferCurve::Kind::Gamma, 2.2}}},
-      {"sRGB", heif_compression_HEVC, 1, 13, std::nullopt},
-      {"PQ", heif_compression_HEVC, 9, 16, std::nullopt},
-      {"unspecified", heif_compression_AV1, 2, 2, std::nullopt},
+      {"sRGB", 1, 13, std::nullopt},
+      {"PQ", 9, 16, std::nullopt},
+      {"unspecified", 2, 2, std::nullopt},
   };
   const Bitmap chart = test::makeColourChart(40, 30);
   for (const auto& row : table) {
     SCOPED_TRACE(row.label);
     const Bitmap picture =
-        readHeifData(encodeWithDescription(chart, row.format, row.primaries, row.transfer));
+        readHeifData(encodeAvifWithDescription(chart, row.primaries, row.transfer));
     EXPECT_EQ(picture.width(), 40);
     if (!row.meaning) {
       EXPECT_EQ(picture.metadata(), nullptr);
