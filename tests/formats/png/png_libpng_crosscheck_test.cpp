@@ -495,15 +495,18 @@ TEST(PngLibpngCrossCheck, OurReaderTakesTheBlocksLibpngWrites) {
   EXPECT_EQ(test::rgbPixels(ours), rgb);
 }
 
-TEST(PngLibpngCrossCheck, PngSuitesExifBlockIsTheOneLibpngReads) {
-  const std::string path = test::testDataPath("png/pngsuite/exif2c08.png");
-  const LibpngBlocks expected = libpngBlocks(path);
-  ASSERT_TRUE(expected.ok);
-  ASSERT_FALSE(expected.exif.empty());
-  const Bitmap ours = readPngFile(path);
-  ASSERT_NE(ours.metadata(), nullptr);
-  EXPECT_EQ(*ours.metadata(), (ImageMetadata{{}, expected.exif, {}}));
-  EXPECT_EQ(test::rgbPixels(ours), expected.rgb);
+TEST(PngLibpngCrossCheck, BlocksOfStoredFilesAreTheOnesLibpngReads) {
+  for (const char* file : {"png/pngsuite/exif2c08.png", "png/metadata/adobe_exif_xmp.png"}) {
+    SCOPED_TRACE(file);
+    const std::string path = test::testDataPath(file);
+    const LibpngBlocks expected = libpngBlocks(path);
+    ASSERT_TRUE(expected.ok);
+    ASSERT_FALSE(expected.exif.empty());
+    const Bitmap ours = readPngFile(path);
+    ASSERT_NE(ours.metadata(), nullptr);
+    EXPECT_EQ(*ours.metadata(), (ImageMetadata{expected.profile, expected.exif, expected.xmp}));
+    EXPECT_EQ(test::rgbPixels(ours), expected.rgb);
+  }
 }
 
 }  // namespace
