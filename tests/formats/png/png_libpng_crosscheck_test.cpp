@@ -409,10 +409,8 @@ LibpngBlocks libpngBlocks(const std::string& path) {
   return blocks;
 }
 
-// One entry, Orientation 6, big-endian.
-const std::vector<std::uint8_t> kExifBlock = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0,
-                                              3,   0,   0, 0,  1, 0, 6, 0, 0, 0, 0,    0,    0};
-const std::string kXmpPacket = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\xE6\xB9\x96</x:xmpmeta>";
+const std::vector<std::uint8_t> kExifBlock = test::minimalExif();
+const std::string kXmpPacket = test::smallXmp();
 
 TEST(PngLibpngCrossCheck, LibpngReadsTheProfileExifAndXmpWeWrite) {
   test::TemporaryFolder folder;

@@ -283,9 +283,8 @@ TEST(PngMetadata, ColourSpaceChunksCountOnlyWhereTheStandardPlacesThem) {
 }
 
 TEST(PngMetadata, ExifAndXmpWhereverTheyStand) {
-  const Bytes exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3,
-                      0,   0,   0, 1,  0, 6, 0, 0, 0, 0, 0,    0};  // one entry: Orientation 6
-  const std::string xmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\xE6\xB9\x96</x:xmpmeta>";
+  const Bytes exif = test::minimalExif();
+  const std::string xmp = test::smallXmp();
   const struct {
     const char* name;
     Bytes before;
