@@ -68,29 +68,12 @@ std::size_t utf8Length(std::string_view text, std::size_t i) {
   return length;
 }
 
-// The text of an ASCII entry up to its first NUL, control characters made
-// spaces and the ends trimmed; empty when it is not ASCII or not valid
-// UTF-8 (what phones write beyond ASCII).
+// The text of an ASCII entry up to its first NUL; empty when it is not
+// ASCII or not readableText.
 std::string textOf(const ExifEntry* entry) {
   if (!holds(entry, EXIF_FORMAT_ASCII, 1)) return {};
-  std::string_view raw(reinterpret_cast<const char*>(entry->data), entry->size);
-  raw = raw.substr(0, raw.find('\0'));
-  std::string text;
-  for (std::size_t i = 0; i < raw.size();) {
-    const std::size_t length = utf8Length(raw, i);
-    if (length == 0) return {};
-    if (text.size() + length > kLongestText) break;
-    const unsigned char c = static_cast<unsigned char>(raw[i]);
-    if (c < 0x20 || c == 0x7F) {
-      text += ' ';
-    } else {
-      text.append(raw.substr(i, length));
-    }
-    i += length;
-  }
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  const std::string_view raw(reinterpret_cast<const char*>(entry->data), entry->size);
+  return readableText(raw.substr(0, raw.find('\0')));
 }
 
 // Value `index` of a RATIONAL (or SRATIONAL) entry; nullopt for another
@@ -295,6 +278,25 @@ PhotoDetails readPhotoDetails(const ExifBlock& block) {
 PhotoDetails readPhotoDetails(std::span<const std::uint8_t> exif) {
   const std::optional<ExifBlock> block = ExifBlock::open(exif);
   return block ? readPhotoDetails(*block) : PhotoDetails{};
+}
+
+std::string readableText(std::string_view raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size();) {
+    const std::size_t length = utf8Length(raw, i);
+    if (length == 0) return {};
+    if (text.size() + length > kLongestText) break;
+    const unsigned char c = static_cast<unsigned char>(raw[i]);
+    if (c < 0x20 || c == 0x7F) {
+      text += ' ';
+    } else {
+      text.append(raw.substr(i, length));
+    }
+    i += length;
+  }
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 std::string degreesText(double degrees) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "metadata/exif_block.h"
 
@@ -42,6 +43,11 @@ PhotoDetails readPhotoDetails(const ExifBlock& block);
 // The details of an EXIF block as ImageMetadata keeps it; none when the
 // bytes do not open as one.
 PhotoDetails readPhotoDetails(std::span<const std::uint8_t> exif);
+
+// A text from a file as the details show it: control characters made
+// spaces, the ends trimmed, cut to at most 256 bytes; empty when it is not
+// UTF-8.
+std::string readableText(std::string_view raw);
 
 // A coordinate in decimal degrees with six places ("35.681236", about a
 // tenth of a metre), the same in every locale.
