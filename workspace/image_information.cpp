@@ -76,6 +76,11 @@ std::vector<InformationRow> photoDetailRows(const PhotoDetails& details) {
   return rows;
 }
 
+PhotoDetails photoDetailsOf(const Bitmap& picture) {
+  if (picture.metadata() == nullptr) return {};
+  return readPhotoDetails(picture.metadata()->exif);
+}
+
 ImageInformation informationOf(const std::string& path, const Bitmap& picture) {
   ImageInformation information;
   std::vector<InformationRow>& rows = information.rows;
@@ -90,8 +95,7 @@ ImageInformation informationOf(const std::string& path, const Bitmap& picture) {
                   std::to_string(picture.width()) + " x " + std::to_string(picture.height()) +
                       " ピクセル " + std::string(layoutLabel(picture.pixelFormat()))});
   rows.push_back({"colour-profile", "カラープロファイル", profileText(picture)});
-  PhotoDetails details;
-  if (picture.metadata() != nullptr) details = readPhotoDetails(picture.metadata()->exif);
+  const PhotoDetails details = photoDetailsOf(picture);
   const std::vector<InformationRow> photo = photoDetailRows(details);
   rows.insert(rows.end(), photo.begin(), photo.end());
   information.location = details.location;

@@ -37,6 +37,9 @@ struct ImageInformation {
 // 139.767125", north and east positive). Only the fields the details hold.
 std::vector<InformationRow> photoDetailRows(const PhotoDetails& details);
 
+// What the picture's EXIF block tells; nothing for a picture without one.
+PhotoDetails photoDetailsOf(const Bitmap& picture);
+
 // The information of a picture read from path (empty for one with no file,
 // such as a pasted one): the file's full path and size, the picture's size
 // and layout, its colour profile, then photoDetailRows of its EXIF block.
