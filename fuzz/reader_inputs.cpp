@@ -1,6 +1,7 @@
 #include "fuzz/reader_inputs.h"
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "core/bitmap.h"
@@ -20,6 +21,8 @@
 #include "formats/tiff/tiff_reader.h"
 #include "formats/webp/webp_reader.h"
 #include "formats/webp/webp_writer.h"
+#include "metadata/exif_block.h"
+#include "metadata/photo_details.h"
 
 namespace pixmend::fuzz {
 
@@ -144,6 +147,16 @@ void feedHeifReader(Input data) {
 void feedExifOrientation(Input data) {
   volatile int sink = static_cast<int>(exifOrientation(data));
   (void)sink;
+}
+
+void feedExifMetadata(Input data) {
+  const std::optional<ExifBlock> block = ExifBlock::open(data);
+  if (!block) return;
+  const PhotoDetails details = readPhotoDetails(*block);
+  const std::vector<std::uint8_t> saved = block->save();
+  if (saved.empty()) return;
+  const std::optional<ExifBlock> again = ExifBlock::open(saved);
+  if (!again || readPhotoDetails(*again) != details) std::abort();
 }
 
 int runFuzzInput(void (*feed)(Input), const std::uint8_t* data, std::size_t size) {

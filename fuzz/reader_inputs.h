@@ -32,6 +32,10 @@ void feedTiffReader(Input data);
 void feedHeifReader(Input data);
 // The bytes are an EXIF block as a JPEG file's APP1 segment holds it.
 void feedExifOrientation(Input data);
+// The bytes are an EXIF block as ImageMetadata keeps it (TIFF bytes). A block
+// that opens has its photo details read and is saved, as a writer keeps it;
+// the saved block must open again with the same details.
+void feedExifMetadata(Input data);
 
 // A libFuzzer entry point's body: feeds the input and takes the reader's
 // Error as the expected refusal.

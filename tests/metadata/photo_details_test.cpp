@@ -5,6 +5,7 @@
 #include <functional>
 #include <ostream>
 
+#include "core/file_io.h"
 #include "support/exif_support.h"
 #include "support/test_support.h"
 
@@ -237,6 +238,50 @@ TEST(PhotoDetails, ReadsWhatTheBlockHoldsAndLeavesOutWhatIsMissingOrWrong) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     expectSameDetails(readPhotoDetails(c.block()), c.expected);
+  }
+}
+
+// The fuzz target's seeds are written by exiftool, an implementation
+// independent of libexif and of the blocks above.
+TEST(PhotoDetails, ReadWhatExiftoolWrote) {
+  test::TemporaryFolder folder;
+  const test::CommandResult made =
+      test::runCommand(test::shellQuote(std::string(PIXMEND_SOURCE_DIR) + "/fuzz/make-exif-seeds") +
+                       " " + test::shellQuote(folder.path().string()));
+  ASSERT_EQ(made.status, 0) << made.output;
+  const PhotoDetails noGps = cameraDetailsWith([](PhotoDetails& d) { d.location.reset(); });
+  const struct {
+    const char* file;
+    PhotoDetails expected;
+  } cases[] = {
+      {"camera-intel.exif", cameraDetails()},
+      {"camera-motorola.exif", cameraDetails()},
+      {"south-west.exif", cameraDetailsWith([](PhotoDetails& d) {
+         d.location = GeoLocation{-33.856733, -70.36};
+       })},
+      {"with-thumbnail.exif", noGps},
+      {"high-speed.exif", cameraDetailsWith([](PhotoDetails& d) {
+         d.iso = "102400";
+         d.location.reset();
+       })},
+      {"only-a-date.exif",
+       [] {
+         PhotoDetails d;
+         d.dateTaken = "2023-12-31 23:59:59";
+         return d;
+       }()},
+      {"progressive-cat.exif",
+       [] {
+         PhotoDetails d;
+         d.dateTaken = "2013-10-09 11:13:48";
+         return d;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<std::uint8_t> block = readFileBytes(folder.file(c.file));
+    ASSERT_TRUE(ExifBlock::open(block));
+    expectSameDetails(readPhotoDetails(block), c.expected);
   }
 }
 
