@@ -187,6 +187,18 @@ TEST(PhotoDetails, ReadsWhatTheBlockHoldsAndLeavesOutWhatIsMissingOrWrong) {
          d.model = "";
          d.lens = "Fernwick 50mm F1.8";
        })},
+      // A crafted block must not make the dialog miles wide: texts end
+      // within 256 bytes, never inside a character.
+      {"a model far too long",
+       [] {
+         std::string model(201, 'a');
+         for (int i = 0; i < 100; ++i) model += "\xC3\xA9";
+         return cameraExif().text(EXIF_IFD_0, EXIF_TAG_MODEL, model).tiff();
+       },
+       cameraDetailsWith([](PhotoDetails& d) {
+         d.model = std::string(201, 'a');
+         for (int i = 0; i < 27; ++i) d.model += "\xC3\xA9";
+       })},
       {"a lens whose model does not name its maker",
        [] { return cameraExif().text(EXIF_IFD_EXIF, EXIF_TAG_LENS_MAKE, "Zeiss").tiff(); },
        cameraDetailsWith([](PhotoDetails& d) { d.lens = "Zeiss Fernwick 50mm F1.8"; })},
