@@ -68,8 +68,8 @@ std::size_t utf8Length(std::string_view text, std::size_t i) {
   return length;
 }
 
-// The text of an ASCII entry up to its first NUL; empty when it is not
-// ASCII or not readableText.
+// The readableText of an ASCII entry, up to its first NUL; empty for an
+// entry of another format.
 std::string textOf(const ExifEntry* entry) {
   if (!holds(entry, EXIF_FORMAT_ASCII, 1)) return {};
   const std::string_view raw(reinterpret_cast<const char*>(entry->data), entry->size);
