@@ -4,6 +4,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
+#include "workspace/image_information.h"
 
 namespace pixmend::cli {
 
@@ -149,12 +151,25 @@ int runInfo(const Options& options, std::ostream& out, std::ostream& err) {
       const Bitmap bitmap = readInput(path, options);
       out << path << '\t' << bitmap.width() << 'x' << bitmap.height() << '\t'
           << layoutLabel(bitmap.pixelFormat()) << '\t' << bitmap.palette().size() << '\n';
+      if (options.metadata) writeMetadataLines(out, path, bitmap);
     } catch (const Error& e) {
       err << path << ": " << e.what() << '\n';
       status = 1;
     }
   }
   return status;
+}
+
+void writeMetadataLines(std::ostream& out, const std::string& path, const Bitmap& picture) {
+  const auto line = [&](const std::string& key, const std::string& value) {
+    out << '\t' << key << '\t' << value << '\n';
+  };
+  if (const auto size = fileSizeOf(path)) line("file-size", std::to_string(*size));
+  const std::optional<std::string> profile = profileNameOf(picture);
+  line("colour-profile", !profile ? "none" : profile->empty() ? "(unnamed)" : *profile);
+  for (const InformationRow& row : photoDetailRows(photoDetailsOf(picture))) {
+    line(row.key, row.value);
+  }
 }
 
 int runConvert(const Options& options, std::ostream& err, bool showProgress) {

@@ -1,13 +1,19 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include "cli/cli_options.h"
+#include "core/bitmap.h"
 
 namespace pixmend::cli {
 
 // Each returns the exit status: 0 when every file succeeded, else 1.
 int runInfo(const Options& options, std::ostream& out, std::ostream& err);
 int runConvert(const Options& options, std::ostream& err, bool showProgress);
+
+// info --metadata's lines for a picture read from path: "\tkey\tvalue" for
+// the file's size, its colour profile and each of the photo's fields.
+void writeMetadataLines(std::ostream& out, const std::string& path, const Bitmap& picture);
 
 }  // namespace pixmend::cli

@@ -13,13 +13,31 @@ namespace pixmend::cli {
 
 const char* const kHelpText =
     R"HELP(Usage:
-  pixmend-cli info [--max-pixels N] [--no-auto-orient] FILE...
+  pixmend-cli info [--metadata] [--max-pixels N] [--no-auto-orient] FILE...
   pixmend-cli convert [OPTIONS] INPUT... (-o OUTPUT | -d DIR [-f FORMAT])
   pixmend-cli --help | --version
 
 info      Prints one line per file, separated by tabs: the path, WIDTHxHEIGHT,
           the pixel layout ("(1bit)" ... "(32bit)", or "(不明)") and the number
           of palette entries.
+  --metadata  adds lines below each file's line, each a tab, a key, a tab
+              and a value: the file's size and colour profile, then every
+              field of the photo's EXIF block the file holds:
+                file-size       the file's size in bytes
+                colour-profile  the embedded profile's name, "none" (the
+                                pixels are sRGB) or "(unnamed)"
+                date-taken      "2024-05-01 10:20:30", with "+09:00" when
+                                the file gives its offset from UTC
+                make, model     the camera
+                lens            the lens
+                exposure-time   "1/250 s", "0.5 s"
+                aperture        "f/2.8"
+                iso             "400"
+                focal-length    "50 mm"
+                location        latitude, longitude in decimal degrees,
+                                north and east positive ("35.681236,
+                                139.767125")
+              A field the block lacks, or holds damaged, has no line.
 
 convert   Reads each INPUT (chosen by its extension: .bmp, .png,
           .jpg/.jpe/.jpeg, .gif, .mag, .webp, .tif/.tiff, .heic/.heif/.hif,
@@ -186,6 +204,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       return options;
     } else if (a == "--max-pixels") {
       options.maxPixels = pixelCountOf(a, valueOf(arguments, i));
+    } else if (options.command == Command::Info && a == "--metadata") {
+      options.metadata = true;
     } else if (options.command == Command::Convert && a == "-o") {
       options.output = valueOf(arguments, i);
     } else if (options.command == Command::Convert && a == "-d") {

@@ -36,6 +36,7 @@ struct Options {
   bool progressive = false;                // --progressive, for JPEG output
   bool lossless = false;                   // --lossless, for WebP output
   bool autoOrient = true;                  // off with --no-auto-orient
+  bool metadata = false;                   // info --metadata: the fields below each file's line
   int jobs = 0;                            // -j N: files converted at once; 0 for one a processor
   std::optional<std::uint64_t> maxPixels;  // --max-pixels N, for every reader
 };

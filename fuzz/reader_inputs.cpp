@@ -1,6 +1,7 @@
 #include "fuzz/reader_inputs.h"
 
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "colour/colour_conversion.h"
@@ -22,6 +23,8 @@
 #include "formats/tiff/tiff_reader.h"
 #include "formats/webp/webp_reader.h"
 #include "formats/webp/webp_writer.h"
+#include "metadata/exif_block.h"
+#include "metadata/photo_details.h"
 
 namespace pixmend::fuzz {
 
@@ -206,6 +209,16 @@ void feedIccProfile(Input data) {
     convertToProfile(picture, profile);
     sink = sink + picture.row(0)[0];
   }
+}
+
+void feedExifMetadata(Input data) {
+  const std::optional<ExifBlock> block = ExifBlock::open(data);
+  if (!block) return;
+  const PhotoDetails details = readPhotoDetails(*block);
+  const std::vector<std::uint8_t> saved = block->save();
+  if (saved.empty()) return;
+  const std::optional<ExifBlock> again = ExifBlock::open(saved);
+  if (!again || readPhotoDetails(*again) != details) std::abort();
 }
 
 int runFuzzInput(void (*feed)(Input), const std::uint8_t* data, std::size_t size) {

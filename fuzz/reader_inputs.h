@@ -36,6 +36,10 @@ void feedExifOrientation(Input data);
 // carries a small photo and a palette picture to sRGB, and an sRGB picture
 // into an RGB profile, as a screen's profile takes it.
 void feedIccProfile(Input data);
+// The bytes are an EXIF block as ImageMetadata keeps it (TIFF bytes). A block
+// that opens has its photo details read and is saved, as a writer keeps it;
+// the saved block must open again with the same details.
+void feedExifMetadata(Input data);
 
 // A libFuzzer entry point's body: feeds the input and takes the reader's
 // Error as the expected refusal.

@@ -190,6 +190,11 @@ std::span<const CommandRow> commandTable() {
        .hint = "画面全体に表示します。Esc で元に戻ります",
        .shortcut = "F11",
        .checkable = true},
+      {.command = acImageInfo,
+       .handler = &MainForm::acImageInfoExecute,
+       .caption = "画像情報…",
+       .hint = "画像のファイル、色、撮影の情報を表示します",
+       .shortcut = "Ctrl+I"},
   };
   // Row i describes command i: a row left out or out of place does not
   // compile, nor does a row without its handler.
@@ -206,6 +211,7 @@ using enum Command;
 constexpr CommandSlot kFileMenu[] = {
     acOpen, acFolderOpen, kSeparator,
     acSave, acCloseTab, kSeparator,
+    acImageInfo, kSeparator,
     acPrint, kSeparator,
     acExit};
 constexpr CommandSlot kEditMenu[] = {

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "ui/captioned_tool_bar.h"
 #include "ui/command_table.h"
 #include "ui/icon_set.h"
+#include "ui/image_info_dialog.h"
 #include "ui/image_view.h"
 #include "ui/licence_notices.h"
 #include "ui/pm_user_size.h"
@@ -497,6 +499,21 @@ void MainForm::acUserSizeResampleExecute() {
         run([&] { workspace_.resampleToSize(width, height, mode, newTab); });
       },
       *services_, options_.settingsPath, this);
+  services_->execDialog(dialog);
+}
+
+void MainForm::acImageInfoExecute() {
+  const std::optional<ImageInformation> information = workspace_.imageInformation();
+  if (!information) return;
+  ImageInfoDialog dialog(
+      *information,
+      [this](const std::string& address) {
+        const QString url = qs(address);
+        run([&] {
+          if (!services_->openWithShell(url)) throw Error(cannotOpenMapMessage(url).toStdString());
+        });
+      },
+      this);
   services_->execDialog(dialog);
 }
 

@@ -145,6 +145,7 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void acNextImageExecute();
   void acPrevImageExecute();
   void acFullScreenExecute();
+  void acImageInfoExecute();
   void previewResized();
   void resizeSettled();
   void updateMinimumSize();

@@ -136,6 +136,10 @@ QString cannotOpenHomePageMessage(const QString& url) {
   return QStringLiteral("ホームページ %1 を開けません").arg(url);
 }
 
+QString cannotOpenMapMessage(const QString& url) {
+  return QStringLiteral("地図 %1 を開けません").arg(url);
+}
+
 std::unique_ptr<QPrinter> QtPlatformServices::defaultPrinter() {
   const QPrinterInfo info = QPrinterInfo::defaultPrinter();
   if (info.isNull()) throw Error(kNoDefaultPrinterMessage);

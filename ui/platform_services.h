@@ -108,5 +108,8 @@ inline constexpr const char* kNoDefaultPrinterMessage = "デフォルト プリ�
 // they name the file or the address.
 QString cannotOpenManualMessage(const QString& path);
 QString cannotOpenHomePageMessage(const QString& url);
+// The message when the shell cannot show a photo's location on the map;
+// it names the address.
+QString cannotOpenMapMessage(const QString& url);
 
 }  // namespace pixmend

@@ -43,6 +43,7 @@ constexpr CommandRuleRow kCommandRules[] = {
     {acNextImage, "acNextImage", DocumentWithFile},
     {acPrevImage, "acPrevImage", DocumentWithFile},
     {acFullScreen, "acFullScreen", Always},
+    {acImageInfo, "acImageInfo", Document},
 };
 
 // Row i names command i: a row left out or out of place does not compile.

@@ -41,9 +41,10 @@ enum class Command : int {
   acNextImage,
   acPrevImage,
   acFullScreen,
+  acImageInfo,
 };
 
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acFullScreen) + 1;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acImageInfo) + 1;
 
 // The command's place in the action list, from 0.
 constexpr std::size_t commandIndex(Command command) { return static_cast<std::size_t>(command); }

@@ -714,4 +714,10 @@ std::string Workspace::windowTitle() const {
   return name + " - Pixmend";
 }
 
+std::optional<ImageInformation> Workspace::imageInformation() const {
+  const Document* document = currentDocument();
+  if (document == nullptr) return std::nullopt;
+  return informationOf(document->path, document->original);
+}
+
 }  // namespace pixmend

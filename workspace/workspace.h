@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "workspace/command.h"
 #include "workspace/command_failure.h"
 #include "workspace/history.h"
+#include "workspace/image_information.h"
 #include "workspace/workspace_host.h"
 
 namespace pixmend {
@@ -241,6 +243,9 @@ class Workspace {
   // The window's caption: the current document's file name (its caption when
   // it has no file) and " - Pixmend"; just "Pixmend" with no document.
   std::string windowTitle() const;
+  // acImageInfo: what the current document's original and its file tell
+  // (informationOf); nullopt with no document.
+  std::optional<ImageInformation> imageInformation() const;
 
  private:
   Bitmap* currentOriginal();

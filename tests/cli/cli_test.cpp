@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cli/cli_commands.h"
 #include "cli/cli_options.h"
+#include "colour/colour_profile.h"
 #include "core/bitmap.h"
 #include "core/file_io.h"
 #include "formats/bmp/bmp_reader.h"
 #include "formats/image_formats.h"
 #include "formats/load_dispatch.h"
 #include "formats/png/png_test_streams.h"
+#include "support/colour_support.h"
+#include "support/exif_support.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -45,6 +50,66 @@ TEST(CliInfo, PrintsSizeLayoutAndPaletteForEachFile) {
   const CliRun r = run("info " + shellQuote(pal8) + " " + shellQuote(rgb24), folder);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, pal8 + "\t127x64\t(8bit)\t252\n" + rgb24 + "\t127x64\t(24bit)\t0\n");
+}
+
+TEST(CliInfo, MetadataAddsTheFileSizeAndProfileBelowTheUsualLine) {
+  test::TemporaryFolder folder;
+  const std::string pal8 = test::testDataPath("bmp/bmpsuite/g/pal8.bmp");
+  const std::string rgb24 = test::testDataPath("bmp/bmpsuite/g/rgb24.bmp");
+  const CliRun r = run("info --metadata " + shellQuote(pal8) + " " + shellQuote(rgb24) + " " +
+                           shellQuote(folder.file("missing.bmp")),
+                       folder);
+  EXPECT_EQ(r.status, 1);
+  // The usual lines as they were; a file that fails has no lines.
+  EXPECT_EQ(r.out, pal8 + "\t127x64\t(8bit)\t252\n" + "\tfile-size\t" +
+                       std::to_string(std::filesystem::file_size(pal8)) +
+                       "\n\tcolour-profile\tnone\n" + rgb24 + "\t127x64\t(24bit)\t0\n" +
+                       "\tfile-size\t" + std::to_string(std::filesystem::file_size(rgb24)) +
+                       "\n\tcolour-profile\tnone\n");
+  EXPECT_NE(r.err.find("missing.bmp: "), std::string::npos) << r.err;
+}
+
+TEST(CliInfo, MetadataLinesNameEachFieldThePhotoHolds) {
+  test::TemporaryFolder folder;
+  const std::string path = folder.file("photo.jpg");
+  std::ofstream(path) << "seven b";
+  const auto tagged = [](std::vector<std::uint8_t> profile, std::vector<std::uint8_t> exif) {
+    Bitmap picture;
+    picture.setPixelFormat(PixelFormat::Format24Bit);
+    picture.setSize(4, 3);
+    picture.setMetadata(shareMetadata({std::move(profile), std::move(exif), {}}));
+    return picture;
+  };
+  const struct {
+    const char* what;
+    Bitmap picture;
+    const char* lines;
+  } cases[] = {
+      {"a camera's photo", tagged(test::adobeRgbProfile(), test::cameraExif().tiff()),
+       "\tfile-size\t7\n"
+       "\tcolour-profile\tCompatible with Adobe RGB (1998)\n"
+       "\tdate-taken\t2024-05-01 10:20:30+09:00\n"
+       "\tmake\tFernwick\n"
+       "\tmodel\tFW-1 Mark II\n"
+       "\tlens\tFernwick 50mm F1.8\n"
+       "\texposure-time\t1/250 s\n"
+       "\taperture\tf/2.8\n"
+       "\tiso\t400\n"
+       "\tfocal-length\t50 mm\n"
+       "\tlocation\t35.681236, 139.767125\n"},
+      // Control characters in a field stay inside its line.
+      {"a profile without a name, a make with a tab and a newline",
+       tagged(makeRgbProfile(kDisplayP3Primaries, {TransferCurve::Kind::Srgb}, ""),
+              test::ExifBuilder().text(EXIF_IFD_0, EXIF_TAG_MAKE, "Fern\twick\n").tiff()),
+       "\tfile-size\t7\n"
+       "\tcolour-profile\t(unnamed)\n"
+       "\tmake\tFern wick\n"},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    cli::writeMetadataLines(out, path, c.picture);
+    EXPECT_EQ(out.str(), c.lines) << c.what;
+  }
 }
 
 TEST(CliInfo, FailuresGoToStandardErrorAndTheOthersGoOn) {
@@ -149,6 +214,7 @@ TEST(CliUsage, MistakesInTheCommandLineExitWithTwo) {
       "info --max-pixels 0 a.bmp",
       "info --max-pixels 12x a.bmp",
       "info a.bmp --max-pixels",
+      "convert a.bmp --metadata -o c.bmp",
   };
   for (const char* arguments : cases) {
     const CliRun r = run(arguments, folder);

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -37,6 +38,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -49,9 +51,11 @@
 #include "formats/load_dispatch.h"
 #include "gui_tests.h"
 #include "recording_services.h"
+#include "support/exif_support.h"
 #include "support/test_support.h"
 #include "ui/command_table.h"
 #include "ui/icon_set.h"
+#include "ui/image_info_dialog.h"
 #include "ui/image_view.h"
 #include "ui/licence_notices.h"
 #include "ui/platform_services.h"
@@ -267,6 +271,7 @@ class MainFormTest : public QObject {
         {Command::acPrevImage, "前の画像(&B)", "同じフォルダの前の画像を開きます", "Left"},
         {Command::acFullScreen, "全画面表示(&S)", "画面全体に表示します。Esc で元に戻ります",
          "F11"},
+        {Command::acImageInfo, "画像情報…", "画像のファイル、色、撮影の情報を表示します", "Ctrl+I"},
     };
     for (const Row& row : rows) {
       QAction* action = window->action(row.command);
@@ -312,8 +317,8 @@ class MainFormTest : public QObject {
     QCOMPARE(
         menus,
         (QStringList{
-            QStringLiteral("ファイル(&F): acOpen acFolderOpen | acSave acCloseTab | acPrint | "
-                           "acExit"),
+            QStringLiteral("ファイル(&F): acOpen acFolderOpen | acSave acCloseTab | acImageInfo | "
+                           "acPrint | acExit"),
             QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft | "
                            "acDeColor acMonotone"),
             QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
@@ -651,6 +656,10 @@ class MainFormTest : public QObject {
                   services_.errorDetails.front().startsWith(file("broken.bmp"));
          }},
         {acFullScreen, "halves.bmp", {}, [](MainForm& w) { return w.isFullScreen(); }},
+        {acImageInfo,
+         "halves.bmp",
+         {},
+         [&](MainForm&) { return dialogShown == QStringLiteral("pixmend::ImageInfoDialog"); }},
     };
     for (const Case& c : cases) {
       services_.errors.clear();
@@ -697,6 +706,76 @@ class MainFormTest : public QObject {
     // The desktop's own opener does not start for a manual that is not there.
     QtPlatformServices desktop;
     QVERIFY(!desktop.openWithShell(file("missing.pdf")));
+  }
+
+  void ctrlIListsTheDocumentsInformationAndOpensItsPlaceOnAMap() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    // What each showing of the dialog listed, and whether its map button was on.
+    struct Shown {
+      QStringList values;
+      bool selectable = true;
+      bool mapOn = false;
+    };
+    QList<Shown> shown;
+    services_.onDialog = [&](QDialog& dialog) {
+      auto* info = qobject_cast<ImageInfoDialog*>(&dialog);
+      QVERIFY(info != nullptr);
+      Shown seen;
+      for (const QLabel* value : info->values()) {
+        seen.values << value->text();
+        seen.selectable = seen.selectable && value->textFormat() == Qt::PlainText &&
+                          (value->textInteractionFlags() & Qt::TextSelectableByMouse);
+      }
+      seen.mapOn = info->mapButton()->isEnabled();
+      shown << seen;
+      QTest::mouseClick(info->mapButton(), Qt::LeftButton);
+    };
+    const auto rowValues = [&] {
+      QStringList values;
+      const std::optional<ImageInformation> information = window->workspace().imageInformation();
+      for (const InformationRow& row : information->rows)
+        values << QString::fromStdString(row.value);
+      return values;
+    };
+
+    // A file without a place: its rows, and the button stays off.
+    QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(shown.size(), 1);
+    QCOMPARE(shown[0].values, rowValues());
+    QCOMPARE(shown[0].values.front(), file("a.bmp"));
+    QVERIFY(shown[0].selectable);
+    QVERIFY(!shown[0].mapOn);
+    QVERIFY(services_.shell.isEmpty());
+
+    // A photo with its camera's block: the button opens the map at its place.
+    Bitmap photo;
+    photo.setPixelFormat(PixelFormat::Format24Bit);
+    photo.setSize(40, 30);
+    photo.setMetadata(shareMetadata({{}, cameraExif().tiff(), {}}));
+    window->workspace().addDocument("photo", photo);
+    window->updateActions();
+    const QString map = QString::fromStdString(window->workspace().imageInformation()->mapAddress);
+    QVERIFY(map.startsWith(QStringLiteral("https://")));
+    QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[1].values, rowValues());
+    QVERIFY(shown[1].values.contains(QStringLiteral("35.681236, 139.767125")));
+    QVERIFY(shown[1].mapOn);
+    QCOMPARE(services_.shell, QStringList{map});
+    QVERIFY(services_.errors.isEmpty());
+
+    // A desktop that cannot show the address says so.
+    services_.shellFails = true;
+    QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(services_.errors, QStringList{QStringLiteral("地図 %1 を開けません").arg(map)});
+
+    // With no document the command is off.
+    window->action(Command::acCloseTab)->trigger();
+    window->action(Command::acCloseTab)->trigger();
+    QVERIFY(!window->action(Command::acImageInfo)->isEnabled());
+    QTest::keyClick(window.get(), Qt::Key_I, Qt::ControlModifier);
+    QCOMPARE(shown.size(), 3);
   }
 
   void commandLineFilesOpenInOrderWithOneHistoryEntry() {

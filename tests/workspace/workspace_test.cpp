@@ -514,11 +514,11 @@ TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
   using enum Command;
   const CommandSet free{acOpen,  acFolderOpen, acExit,       acHelp,      acVersionInfo,
                         acMyWeb, acZoomAccept, acAddHistory, acFullScreen};
-  const CommandSet needDocument{acSave,     acCloseTab,       acPrint,
-                                acCut,      acCopy,           acTurnRight,
-                                acTurnLeft, acSetPreviewSize, acUserSizeResample,
-                                acResample, acFitPreview,     acFitWidth,
-                                acFitHeight};
+  const CommandSet needDocument{acSave,      acCloseTab,       acPrint,
+                                acCut,       acCopy,           acTurnRight,
+                                acTurnLeft,  acSetPreviewSize, acUserSizeResample,
+                                acResample,  acFitPreview,     acFitWidth,
+                                acFitHeight, acImageInfo};
   const std::string colour = image("colour.bmp", 8, 8);
   const std::string grey = image("grey.bmp", 8, 8, makeColour(9, 9, 9), PixelFormat::Format8Bit);
   const std::string few = image("few.bmp", 8, 8, makeColour(0, 0, 128), PixelFormat::Format4Bit);
