@@ -2,114 +2,20 @@
 
 #include <exempi/xmpconsts.h>
 #include <gtest/gtest.h>
-#include <libexif/exif-mem.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "metadata/exif_block.h"
 #include "metadata/xmp_packet.h"
+#include "support/camera_exif.h"
 #include "support/test_support.h"
 
 namespace pixmend {
 namespace {
 
-// libexif defines the GPS tags as plain numbers.
-constexpr auto kGpsLatitudeRef = static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE_REF);
-constexpr auto kGpsLatitude = static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE);
-
-// A camera's EXIF block made with libexif: IFD0 with Make and an
-// orientation, the EXIF IFD with the date taken and the camera's pixel size,
-// a GPS IFD, and a thumbnail in IFD1.
-class CameraExif {
- public:
-  explicit CameraExif(ExifByteOrder order) : data_(exif_data_new()), order_(order) {
-    exif_data_set_byte_order(data_, order);
-  }
-  ~CameraExif() { exif_data_unref(data_); }
-  CameraExif(const CameraExif&) = delete;
-  CameraExif& operator=(const CameraExif&) = delete;
-
-  CameraExif& text(ExifIfd ifd, ExifTag tag, const char* value) {
-    ExifEntry* entry = add(ifd, tag);
-    entry->format = EXIF_FORMAT_ASCII;
-    entry->components = std::strlen(value) + 1;
-    resize(entry, static_cast<unsigned int>(entry->components));
-    std::memcpy(entry->data, value, entry->components);
-    return *this;
-  }
-  CameraExif& number(ExifIfd ifd, ExifTag tag, ExifFormat format, std::uint32_t value) {
-    ExifEntry* entry = add(ifd, tag);
-    entry->format = format;
-    entry->components = 1;
-    resize(entry, exif_format_get_size(format));
-    if (format == EXIF_FORMAT_SHORT) {
-      exif_set_short(entry->data, order_, static_cast<ExifShort>(value));
-    } else {
-      exif_set_long(entry->data, order_, value);
-    }
-    return *this;
-  }
-  CameraExif& latitude() {
-    text(EXIF_IFD_GPS, kGpsLatitudeRef, "N");
-    ExifEntry* entry = add(EXIF_IFD_GPS, kGpsLatitude);
-    entry->format = EXIF_FORMAT_RATIONAL;
-    entry->components = 3;
-    resize(entry, 24);
-    for (int i = 0; i < 3; ++i) {
-      exif_set_rational(entry->data + 8 * i, order_, ExifRational{35u - i, 1});
-    }
-    return *this;
-  }
-  CameraExif& thumbnail() {
-    number(EXIF_IFD_1, EXIF_TAG_COMPRESSION, EXIF_FORMAT_SHORT, 6);
-    ExifMem* memory = exif_mem_new_default();
-    data_->size = 64;
-    data_->data = static_cast<unsigned char*>(exif_mem_alloc(memory, data_->size));
-    exif_mem_unref(memory);
-    data_->data[0] = 0xFF;
-    data_->data[1] = 0xD8;
-    return *this;
-  }
-  // The usual camera block.
-  CameraExif& camera(ExifFormat pixelSizeFormat = EXIF_FORMAT_SHORT) {
-    text(EXIF_IFD_0, EXIF_TAG_MAKE, "Fernwick");
-    number(EXIF_IFD_0, EXIF_TAG_ORIENTATION, EXIF_FORMAT_SHORT, 6);
-    text(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, "2024:05:01 10:20:30");
-    number(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, pixelSizeFormat, 4000);
-    number(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION, pixelSizeFormat, 3000);
-    return latitude().thumbnail();
-  }
-
-  std::vector<std::uint8_t> bytes() const {
-    unsigned char* saved = nullptr;
-    unsigned int size = 0;
-    exif_data_save_data(data_, &saved, &size);
-    std::vector<std::uint8_t> tiff(saved + 6, saved + size);
-    std::free(saved);
-    return tiff;
-  }
-
- private:
-  ExifEntry* add(ExifIfd ifd, ExifTag tag) {
-    ExifEntry* entry = exif_entry_new();
-    entry->tag = tag;
-    exif_content_add_entry(data_->ifd[ifd], entry);
-    exif_entry_unref(entry);
-    return entry;
-  }
-  static void resize(ExifEntry* entry, unsigned int size) {
-    ExifMem* memory = exif_mem_new_default();
-    entry->data = static_cast<unsigned char*>(exif_mem_alloc(memory, size));
-    entry->size = size;
-    exif_mem_unref(memory);
-  }
-
-  ExifData* data_;
-  ExifByteOrder order_;
-};
+using test::CameraExif;
+using test::kGpsLatitude;
 
 std::optional<std::uint32_t> numberOf(const ExifBlock& block, ExifIfd ifd, ExifTag tag) {
   const ExifEntry* entry = block.entry(ifd, tag);
