@@ -166,17 +166,16 @@ std::string xmpToWrite(std::string_view packet, int width, int height, KeptMetad
   if (!xmp) return {};
 
   bool changed = false;
-  // Set to the values they must have only where they differ, so that a
-  // packet already right is written as it came.
-  const auto keep = [&](const char* schema, const char* name, const std::string& value) {
-    const std::optional<std::string> given = xmp->value(schema, name);
-    if (!given || *given == value) return;
+  // A given property is set only where it differs, so that a packet that is
+  // already right is written as it came.
+  const auto correct = [&](const char* schema, const char* name, const std::string& value) {
+    if (!xmp->has(schema, name) || xmp->value(schema, name) == value) return;
     xmp->set(schema, name, value);
     changed = true;
   };
-  keep(NS_TIFF, "Orientation", "1");
-  keep(NS_EXIF, "PixelXDimension", std::to_string(width));
-  keep(NS_EXIF, "PixelYDimension", std::to_string(height));
+  correct(NS_TIFF, "Orientation", "1");
+  correct(NS_EXIF, "PixelXDimension", std::to_string(width));
+  correct(NS_EXIF, "PixelYDimension", std::to_string(height));
   changed |= removeGiven(*xmp, NS_XAP, "Thumbnails");
   if (kept == KeptMetadata::AllButLocation) {
     for (const std::string& name : xmp->propertiesOf(NS_EXIF)) {

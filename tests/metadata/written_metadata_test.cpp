@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/file_io.h"
 #include "metadata/exif_block.h"
 #include "metadata/xmp_packet.h"
 #include "support/camera_exif.h"
@@ -62,6 +63,42 @@ TEST(WrittenExif, IsUprightAtTheWrittenSizeWithoutThumbnailByPolicy) {
       EXPECT_EQ(textOf(*block, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL), "2024:05:01 10:20:30");
     }
     EXPECT_TRUE(exifToWrite(camera, 800, 600, KeptMetadata::None).empty());
+  }
+}
+
+// exiftool, an independent reader, sees in the written block what was kept
+// and nothing of what was dropped.
+TEST(WrittenExif, ExiftoolReadsWhatWasKept) {
+  test::TemporaryFolder folder;
+  const std::vector<std::uint8_t> camera = CameraExif(EXIF_BYTE_ORDER_MOTOROLA).camera().bytes();
+  const struct {
+    KeptMetadata kept;
+    const char* location;
+  } cases[] = {{KeptMetadata::All, "GPSLatitude: 35.675\n"},
+               {KeptMetadata::AllButLocation, "GPSLatitude: -\n"}};
+  // -f prints "-" for a tag the block lacks.
+  const auto readWithExiftool = [&](std::span<const std::uint8_t> block) {
+    const std::string path = folder.file("block.exif");
+    writeFileBytes(path, block);
+    return test::runCommand(
+        "exiftool -S -n -f -Make -Orientation -DateTimeOriginal -ExifImageWidth "
+        "-ExifImageHeight -ThumbnailImage -GPSLatitude " +
+        test::shellQuote(path));
+  };
+  const test::CommandResult original = readWithExiftool(camera);
+  ASSERT_NE(original.output.find("ThumbnailImage: (Binary data 64 bytes"), std::string::npos)
+      << original.output;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kept));
+    const test::CommandResult read = readWithExiftool(exifToWrite(camera, 800, 600, c.kept));
+    ASSERT_EQ(read.status, 0) << read.output;
+    EXPECT_NE(read.output.find("Make: Fernwick\n"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("Orientation: 1\n"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("DateTimeOriginal: 2024:05:01 10:20:30\n"), std::string::npos);
+    EXPECT_NE(read.output.find("ExifImageWidth: 800\n"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("ExifImageHeight: 600\n"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find("ThumbnailImage: -\n"), std::string::npos) << read.output;
+    EXPECT_NE(read.output.find(c.location), std::string::npos) << read.output;
   }
 }
 
@@ -188,6 +225,33 @@ TEST(WrittenXmp, IsUprightAtTheWrittenSizeWithoutThumbnailByPolicy) {
     EXPECT_EQ(xmp->has(kIptcExtension, "LocationShown"), c.location);
   }
   EXPECT_EQ(xmpToWrite(kPhotoXmp, 800, 600, KeptMetadata::None), "");
+}
+
+// exiftool reads the written packets as they are meant.
+TEST(WrittenXmp, ExiftoolReadsWhatWasKept) {
+  test::TemporaryFolder folder;
+  const struct {
+    KeptMetadata kept;
+    const char* location;
+  } cases[] = {
+      {KeptMetadata::All, "GPSLatitude: 35.0083333333333\nCity: Kyoto\n"},
+      {KeptMetadata::AllButLocation, "GPSLatitude: -\nCity: -\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.kept));
+    const std::string path = folder.file("packet.xmp");
+    const std::string packet = xmpToWrite(kPhotoXmp, 800, 600, c.kept);
+    writeFileBytes(path,
+                   std::span(reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size()));
+    const test::CommandResult read = test::runCommand(
+        "exiftool -S -n -f -Title -Orientation -ExifImageWidth -ExifImageHeight "
+        "-ThumbnailImage -GPSLatitude -City " +
+        test::shellQuote(path));
+    ASSERT_EQ(read.status, 0) << read.output;
+    EXPECT_EQ(read.output, std::string("Title: Morning lake\nOrientation: 1\nExifImageWidth: 800\n"
+                                       "ExifImageHeight: 600\nThumbnailImage: -\n") +
+                               c.location);
+  }
 }
 
 TEST(WrittenXmp, APacketWithNothingToChangeIsWrittenAsItCame) {

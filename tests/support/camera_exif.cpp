@@ -67,8 +67,13 @@ CameraExif& CameraExif::thumbnail() {
   number(EXIF_IFD_1, EXIF_TAG_COMPRESSION, EXIF_FORMAT_SHORT, 6);
   data_->size = 64;
   data_->data = allocate(data_->size);
+  // A JPEG's start of image and the next marker's first byte (what readers
+  // look for), its end of image last.
   data_->data[0] = 0xFF;
   data_->data[1] = 0xD8;
+  data_->data[2] = 0xFF;
+  data_->data[data_->size - 2] = 0xFF;
+  data_->data[data_->size - 1] = 0xD9;
   return *this;
 }
 
