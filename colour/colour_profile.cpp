@@ -109,6 +109,11 @@ SharedProfile ColourProfile::fromIcc(std::span<const std::uint8_t> bytes) {
   // The header alone is 128 bytes; a profile's size field must agree with
   // what the file gave.
   if (bytes.size() < 132) return nullptr;
+  // The engine reads a profile cut short as far as it goes; one whose header
+  // promises more bytes than there are is damaged.
+  const std::uint32_t declared = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                                 std::uint32_t{bytes[2]} << 8 | bytes[3];
+  if (declared < 132 || declared > bytes.size()) return nullptr;
   static std::mutex mutex;
   static std::vector<SharedProfile> remembered;
   {

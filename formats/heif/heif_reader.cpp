@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_profile.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
+#include "formats/heif/heif_metadata.h"
 #include "formats/heif/quiet_console.h"
 
 namespace pixmend {
@@ -97,6 +99,7 @@ Bitmap readHeifData(std::span<const std::uint8_t> data) {
       out[3 * x + 2] = in[3 * x];
     }
   }
+  bitmap.setMetadata(heifMetadata(*handle));
   return bitmap;
 }
 

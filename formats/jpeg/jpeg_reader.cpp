@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "colour/colour_profile.h"
+#include "colour/colour_transform.h"
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
@@ -13,7 +17,9 @@
 #include "formats/jpeg/exif_orientation.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_memory_source.h"
+#include "formats/jpeg/jpeg_metadata.h"
 #include "formats/jpeg/libjpeg.h"
+#include "metadata/exif_block.h"
 
 namespace pixmend {
 
@@ -64,6 +70,17 @@ Orientation savedOrientation(const jpeg_decompress_struct& info) {
   return Orientation::Upright;
 }
 
+// The colour profile of the APP2 segments, opened; nullptr when there is
+// none or it is damaged (the picture then reads as untagged).
+SharedProfile savedProfile(Decompressor& decompressor) {
+  JOCTET* bytes = nullptr;
+  unsigned int size = 0;
+  decompressor.run([&] { jpeg_read_icc_profile(&decompressor.info(), &bytes, &size); });
+  const std::unique_ptr<JOCTET, decltype(&std::free)> owned(bytes, &std::free);
+  if (bytes == nullptr) return nullptr;
+  return ColourProfile::fromIcc({bytes, size});
+}
+
 }  // namespace
 
 JpegHeader readJpegHeader(std::span<const std::uint8_t> data) {
@@ -84,12 +101,16 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
 
   Decompressor decompressor(data);
   jpeg_decompress_struct& info = decompressor.info();
-  // libjpeg keeps the APP1 segments (EXIF) only when asked to.
-  if (orientation != nullptr)
-    decompressor.run([&] { jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF); });
+  // libjpeg keeps the APP1 (EXIF, XMP) and APP2 (colour profile) segments
+  // only when asked to.
+  decompressor.run([&] {
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+  });
   decompressor.run([&] { jpeg_read_header(&info, TRUE); });
   checkPixelLimit(info.image_width, info.image_height);
   if (orientation != nullptr) *orientation = savedOrientation(info);
+  SharedProfile profile = savedProfile(decompressor);
   info.scale_num = 1;
   info.scale_denom = 1;
   info.do_block_smoothing = TRUE;
@@ -108,9 +129,29 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
     // Blue, green, red is the order of a Format24Bit row.
     info.out_color_space = JCS_EXT_BGR;
   }
+  // A profile is kept only for the pixels it describes: grey levels, or
+  // colours. Inks are converted through a CMYK profile here, so that the
+  // picture comes out in sRGB; without one, by the plain formula below.
+  const ProfileSpace pixelSpace = cmyk                                    ? ProfileSpace::Cmyk
+                                  : info.out_color_space == JCS_GRAYSCALE ? ProfileSpace::Grey
+                                                                          : ProfileSpace::Rgb;
+  if (profile != nullptr && profile->space() != pixelSpace) profile = nullptr;
+  const std::shared_ptr<const ColourTransform> inkTransform =
+      cmyk && profile != nullptr
+          ? ColourTransform::between(profile, ColourProfile::srgb(), TransformLayout::Cmyk,
+                                     TransformLayout::Bgr)
+          : nullptr;
+  if (cmyk) profile = nullptr;
+  ImageMetadata metadata;
+  if (profile != nullptr) metadata.iccProfile = profile->bytes();
+  JpegApp1Data app1 = savedApp1Data(info);
+  // A damaged EXIF block is dropped, like a damaged profile.
+  if (ExifBlock::open(app1.exif)) metadata.exif = std::move(app1.exif);
+  metadata.xmp = std::move(app1.xmp);
 
   Bitmap bitmap;
   bitmap.setPixelFormat(quantize ? PixelFormat::Format8Bit : PixelFormat::Format24Bit);
+  bitmap.setMetadata(shareMetadata(std::move(metadata)));
   const int bits = bitmap.bitsPerPixel();
   // Check the size before libjpeg sets up its buffers for it.
   if (static_cast<std::uint64_t>(Bitmap::strideFor(info.image_width, bits)) * info.image_height >
@@ -157,7 +198,13 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
       from.run([&] { got = jpeg_read_scanlines(&in, &target, 1); });
       if (got == 0) break;
       if (padding > 0) std::memset(out + rowBytes, 0, padding);
-      if (cmyk) {
+      if (inkTransform != nullptr) {
+        // The transform takes 0 as no ink.
+        if (inverted) {
+          for (JSAMPLE& ink : inkRow) ink = static_cast<JSAMPLE>(255 - ink);
+        }
+        inkTransform->apply(inkRow.data(), out, width);
+      } else if (cmyk) {
         for (int x = 0; x < width; ++x) {
           const JSAMPLE* ink = inkRow.data() + 4 * x;
           out[3 * x] = inkToLight(ink[2], ink[3], inverted);
@@ -229,7 +276,9 @@ Bitmap readJpegFile(const std::string& path, bool autoOrient) {
   Orientation orientation = Orientation::Upright;
   Bitmap bitmap = readJpegData({data.data(), data.size()}, kJpegQuantizedOutput,
                                autoOrient ? &orientation : nullptr);
+  SharedMetadata metadata = bitmap.metadata();
   applyOrientation(bitmap, orientation);
+  bitmap.setMetadata(std::move(metadata));
   return bitmap;
 }
 

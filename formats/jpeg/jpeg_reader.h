@@ -30,7 +30,11 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> data);
 // Decodes a JPEG stream at its full size: Format24Bit for colour, Format8Bit
 // with the quantizer's 236 grey levels for greyscale, Format8Bit with the
 // quantizer's palette (at most 236 entries) when quantizedOutput is set.
-// CMYK and YCCK streams are converted to colour. libjpeg failures raise
+// CMYK and YCCK streams are converted to colour, through their colour
+// profile when they have a CMYK one. The result carries the stream's
+// metadata: its colour profile when it describes the pixels (RGB for colour,
+// grey for greyscale), its EXIF block and XMP packet; a damaged profile or
+// EXIF block is left out without a word. libjpeg failures raise
 // JpegError; a picture too large for a Bitmap raises OutOfMemoryError.
 // When `orientation` is given, it receives the EXIF orientation of the
 // stream's first EXIF segment (Upright when there is none); the pixels are

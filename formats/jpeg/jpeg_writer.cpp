@@ -2,9 +2,12 @@
 
 #include <cstdio>
 
+#include "colour/colour_conversion.h"
+#include "colour/colour_profile.h"
 #include "core/file_io.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_memory_destination.h"
+#include "formats/jpeg/jpeg_metadata.h"
 #include "formats/jpeg/libjpeg.h"
 
 namespace pixmend {
@@ -36,6 +39,24 @@ class Compressor {
   jpeg_compress_struct info_{};
 };
 
+// A profile takes at most 255 APP2 segments of this many bytes.
+constexpr std::size_t kLargestProfile = std::size_t{255} * 65519;
+
+// The colour profile to embed, for pixels written as colour: an RGB profile
+// as it is. Pixels in a grey profile (or in one too large for the APP2
+// segments) are converted to sRGB first and written untagged; a profile that
+// cannot describe colours is left out.
+std::vector<std::uint8_t> profileToEmbed(Bitmap& picture) {
+  const std::vector<std::uint8_t>& bytes = picture.iccProfile();
+  if (bytes.empty()) return {};
+  const SharedProfile profile = ColourProfile::fromIcc(bytes);
+  if (profile != nullptr && profile->space() == ProfileSpace::Rgb &&
+      bytes.size() <= kLargestProfile)
+    return bytes;
+  convertToSrgb(picture);
+  return {};
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality,
@@ -50,13 +71,22 @@ std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality,
   info.input_components = 3;
   // The same bytes as red-first input with each pixel's bytes swapped.
   info.in_color_space = JCS_EXT_BGR;
+  const std::vector<std::uint8_t> profile = profileToEmbed(copy);
   copy.setPixelFormat(PixelFormat::Format24Bit);
+  const std::vector<std::vector<JOCTET>> app1 =
+      copy.metadata() ? app1Segments(*copy.metadata()) : std::vector<std::vector<JOCTET>>{};
 
   compressor.run([&] {
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, jpegQuality, TRUE);
     if (progressiveEncoding) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    // The photo's own data follows the JFIF header: EXIF, XMP, the profile.
+    for (const std::vector<JOCTET>& segment : app1)
+      jpeg_write_marker(&info, JPEG_APP0 + 1, segment.data(),
+                        static_cast<unsigned int>(segment.size()));
+    if (!profile.empty())
+      jpeg_write_icc_profile(&info, profile.data(), static_cast<unsigned int>(profile.size()));
   });
   const Bitmap& rows = copy;
   for (int y = 0; y < rows.height(); ++y) {

@@ -14,7 +14,10 @@ inline constexpr int kDefaultJpegQuality = 75;
 // subsampling and libjpeg's standard tables at jpegQuality (1 to 100),
 // baseline or, with progressiveEncoding, libjpeg's standard progression. An
 // empty bitmap gives no bytes. libjpeg failures (a side above 65500 pixels)
-// raise JpegError.
+// raise JpegError. The bitmap's metadata is embedded as it is: EXIF and XMP
+// in APP1 segments (each left out when it does not fit one), an RGB colour
+// profile in APP2 segments; pixels in a grey profile are written converted
+// to sRGB, untagged. Without metadata the stream is plain JFIF.
 std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality,
                                        bool progressiveEncoding);
 

@@ -11,8 +11,14 @@ Bitmap reduceThroughJpeg(const Bitmap& bitmap) {
     empty.setPixelFormat(PixelFormat::Format8Bit);
     return empty;
   }
-  const std::vector<std::uint8_t> stream = compressJpeg(bitmap, 100, false);
-  return readJpegData(stream, true);
+  // Only the pixels go through the stream; the picture keeps its own
+  // profile, EXIF and XMP as they were.
+  Bitmap pixels = bitmap;
+  pixels.setMetadata(nullptr);
+  const std::vector<std::uint8_t> stream = compressJpeg(pixels, 100, false);
+  Bitmap reduced = readJpegData(stream, true);
+  reduced.setMetadata(bitmap.metadata());
+  return reduced;
 }
 
 }  // namespace pixmend

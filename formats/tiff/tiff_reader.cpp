@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "colour/colour_profile.h"
+#include "colour/colour_transform.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/orientation.h"
@@ -144,6 +146,8 @@ struct Layout {
   int bits = 0;     // a sample
   int samples = 0;  // a pixel
   bool whiteIsZero = false;
+  // CMYK through the file's colour profile, when it has a CMYK one.
+  const ColourTransform* inks = nullptr;
 };
 
 unsigned sampleAt(const std::uint8_t* row, std::size_t index, int bits) {
@@ -215,6 +219,17 @@ void convertRow(const Layout& layout, const std::uint8_t* in, Bitmap& bitmap, in
       }
       return;
     case Kind::Cmyk:
+      if (layout.inks != nullptr) {
+        if (samples == 4) {
+          layout.inks->apply(in, out, layout.width);
+          return;
+        }
+        std::vector<std::uint8_t> inks(static_cast<std::size_t>(layout.width) * 4);
+        for (int x = 0; x < layout.width; ++x)
+          std::memcpy(inks.data() + 4 * x, in + x * samples, 4);
+        layout.inks->apply(inks.data(), out, layout.width);
+        return;
+      }
       for (int x = 0; x < layout.width; ++x) {
         const std::uint8_t* ink = in + x * samples;
         out[3 * x] = inkToLight(ink[2], ink[3]);
@@ -345,6 +360,24 @@ Bitmap decodeThroughRgba(const TiffFile& file, int width, int height) {
   return bitmap;
 }
 
+// The file's colour profile, opened; nullptr when it has none or it is
+// damaged (the picture then reads as untagged).
+SharedProfile profileOf(TIFF* tiff) {
+  std::uint32_t size = 0;
+  const std::uint8_t* bytes = nullptr;
+  if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &bytes) || bytes == nullptr) return nullptr;
+  return ColourProfile::fromIcc({bytes, size});
+}
+
+// The XMP packet of the XMLPacket tag; empty when there is none. The TIFF
+// tags of the picture itself are not EXIF, and are not kept.
+std::string xmpOf(TIFF* tiff) {
+  std::uint32_t size = 0;
+  const char* text = nullptr;
+  if (!TIFFGetField(tiff, TIFFTAG_XMLPACKET, &size, &text) || text == nullptr) return {};
+  return std::string(text, size);
+}
+
 }  // namespace
 
 Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient) {
@@ -400,6 +433,28 @@ Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient) {
     default:
       direct = false;
   }
+  // A profile is kept only for the pixels it describes: grey levels (black
+  // is zero) or colours. CMYK samples decoded here go through a CMYK profile
+  // to sRGB; libtiff's RGBA interface makes colours of CMYK by a formula of
+  // its own, which a CMYK profile does not describe, so it is dropped there.
+  SharedProfile profile = profileOf(tiff);
+  const bool greyLevels = photometric == PHOTOMETRIC_MINISBLACK;
+  const bool colours = photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR ||
+                       photometric == PHOTOMETRIC_PALETTE;
+  std::shared_ptr<const ColourTransform> inks;
+  if (profile != nullptr && profile->space() == ProfileSpace::Cmyk && direct &&
+      layout.kind == Kind::Cmyk) {
+    inks = ColourTransform::between(profile, ColourProfile::srgb(), TransformLayout::Cmyk,
+                                    TransformLayout::Bgr);
+    layout.inks = inks.get();
+  }
+  const bool describesPixels =
+      profile != nullptr && ((profile->space() == ProfileSpace::Grey && greyLevels) ||
+                             (profile->space() == ProfileSpace::Rgb && colours));
+  ImageMetadata metadata;
+  if (describesPixels) metadata.iccProfile = profile->bytes();
+  metadata.xmp = xmpOf(tiff);
+
   Bitmap bitmap;
   if (direct) {
     bitmap = makeBitmap(file, layout);
@@ -408,6 +463,7 @@ Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient) {
     bitmap = decodeThroughRgba(file, layout.width, layout.height);
   }
   applyOrientation(bitmap, orientation);
+  bitmap.setMetadata(shareMetadata(std::move(metadata)));
   return bitmap;
 }
 

@@ -28,6 +28,11 @@ inline constexpr const char* kUnsupportedTiffMessage = "この TIFF イメージ
 // nothing. With autoOrient the picture is turned upright as the file's
 // Orientation tag says, the same eight moves as a JPEG's EXIF orientation,
 // whichever way it was decoded; without it the rows stay as stored.
+// The result carries the file's colour profile when it describes the pixels
+// (grey for black-is-zero grey, RGB for colour and palette files) and its
+// XMLPacket tag as XMP; a damaged profile is left out without a word. CMYK
+// samples decoded directly go through a CMYK profile to sRGB (then no
+// profile is kept); CMYK read through the RGBA interface drops it.
 Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient = true);
 
 // Reads a TIFF file as readTiffData.

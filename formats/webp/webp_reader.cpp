@@ -7,9 +7,11 @@
 #include <memory>
 #include <vector>
 
+#include "colour/colour_profile.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
+#include "metadata/exif_block.h"
 
 namespace pixmend {
 
@@ -24,6 +26,9 @@ namespace {
 
 struct AnimDecoderDeleter {
   void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+struct DemuxerDeleter {
+  void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
 };
 
 // The row padding is not libwebp's to write; it is cleared so that a decoded
@@ -78,6 +83,38 @@ void decodeFirstFrame(std::span<const std::uint8_t> data, Bitmap& bitmap) {
   }
 }
 
+// The payload of the file's first chunk of this name; empty when it has none.
+std::vector<std::uint8_t> chunkOf(const WebPDemuxer* demuxer, const char name[5]) {
+  WebPChunkIterator chunk;
+  if (!WebPDemuxGetChunk(demuxer, name, 1, &chunk)) return {};
+  std::vector<std::uint8_t> payload(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+  WebPDemuxReleaseChunkIterator(&chunk);
+  return payload;
+}
+
+// The ICCP, EXIF and XMP chunks. A profile is kept when it describes the
+// colours decoded; a damaged profile or EXIF block is left out.
+SharedMetadata metadataOf(std::span<const std::uint8_t> data) {
+  const WebPData stream{data.data(), data.size()};
+  const std::unique_ptr<WebPDemuxer, DemuxerDeleter> demuxer(WebPDemux(&stream));
+  if (demuxer == nullptr) return nullptr;
+  ImageMetadata metadata;
+  std::vector<std::uint8_t> icc = chunkOf(demuxer.get(), "ICCP");
+  const SharedProfile profile = ColourProfile::fromIcc(icc);
+  if (profile != nullptr && profile->space() == ProfileSpace::Rgb)
+    metadata.iccProfile = std::move(icc);
+  std::vector<std::uint8_t> exif = chunkOf(demuxer.get(), "EXIF");
+  // Some writers store the block with JPEG's prefix; the TIFF bytes follow it.
+  static constexpr std::uint8_t kJpegExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
+  if (exif.size() >= sizeof kJpegExifPrefix &&
+      std::memcmp(exif.data(), kJpegExifPrefix, sizeof kJpegExifPrefix) == 0)
+    exif.erase(exif.begin(), exif.begin() + sizeof kJpegExifPrefix);
+  if (ExifBlock::open(exif)) metadata.exif = std::move(exif);
+  const std::vector<std::uint8_t> xmp = chunkOf(demuxer.get(), "XMP ");
+  metadata.xmp.assign(xmp.begin(), xmp.end());
+  return shareMetadata(std::move(metadata));
+}
+
 }  // namespace
 
 Bitmap readWebpData(std::span<const std::uint8_t> data) {
@@ -95,6 +132,7 @@ Bitmap readWebpData(std::span<const std::uint8_t> data) {
     decodeStill(data, bitmap);
   }
   clearPadding(bitmap);
+  bitmap.setMetadata(metadataOf(data));
   return bitmap;
 }
 

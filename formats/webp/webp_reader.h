@@ -13,7 +13,10 @@ inline constexpr const char* kUnsupportedWebpMessage = "この WebP イメージ
 
 // Decodes a WebP stream with libwebp: a still picture, or the first frame of
 // an animation as it shows on the animation's canvas. The result is
-// Format24Bit; alpha is dropped. A size above the pixel limit fails with
+// Format24Bit; alpha is dropped. It carries the file's ICCP chunk when that is
+// an RGB profile, its EXIF chunk (as TIFF bytes, a leading "Exif\0\0" taken
+// off) and its XMP chunk; a damaged profile or EXIF block is left out without
+// a word. A size above the pixel limit fails with
 // OutOfMemoryError before anything is decoded; a damaged stream with Error
 // (kInvalidWebpMessage), a feature libwebp cannot decode with
 // UnsupportedImageError (kUnsupportedWebpMessage).

@@ -1,11 +1,14 @@
 #include "formats/webp/webp_writer.h"
 
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
+#include "colour/colour_conversion.h"
+#include "colour/colour_profile.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_rows.h"
@@ -20,6 +23,12 @@ struct PictureDeleter {
 struct MemoryWriterDeleter {
   void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
 };
+struct MuxDeleter {
+  void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+};
+struct DataDeleter {
+  void operator()(WebPData* data) const { WebPDataClear(data); }
+};
 
 [[noreturn]] void fail(WebPEncodingError error) {
   switch (error) {
@@ -33,11 +42,55 @@ struct MemoryWriterDeleter {
   }
 }
 
+[[noreturn]] void failToAssemble(WebPMuxError error) {
+  if (error == WEBP_MUX_MEMORY_ERROR) throw OutOfMemoryError();
+  throw Error("WebP エラー #" + std::to_string(static_cast<int>(error)));
+}
+
+// The colour profile to embed, for pixels that WebP holds as colour: an RGB
+// profile as it is. Pixels in a grey profile are converted to sRGB first and
+// written untagged; a profile that cannot describe colours is left out.
+std::vector<std::uint8_t> profileToEmbed(Bitmap& picture) {
+  const std::vector<std::uint8_t>& bytes = picture.iccProfile();
+  if (bytes.empty()) return {};
+  const SharedProfile profile = ColourProfile::fromIcc(bytes);
+  if (profile != nullptr && profile->space() == ProfileSpace::Rgb) return bytes;
+  convertToSrgb(picture);
+  return {};
+}
+
+// The encoded picture in an extended file with ICCP, EXIF and XMP chunks;
+// libwebpmux sets the header's flags for them.
+std::vector<std::uint8_t> withChunks(const std::vector<std::uint8_t>& encoded,
+                                     const std::vector<std::uint8_t>& profile,
+                                     const ImageMetadata& metadata) {
+  const std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxNew());
+  if (mux == nullptr) throw OutOfMemoryError();
+  const WebPData picture{encoded.data(), encoded.size()};
+  WebPMuxError status = WebPMuxSetImage(mux.get(), &picture, 0);
+  const auto* xmp = reinterpret_cast<const std::uint8_t*>(metadata.xmp.data());
+  const std::pair<const char*, WebPData> chunks[] = {
+      {"ICCP", {profile.data(), profile.size()}},
+      {"EXIF", {metadata.exif.data(), metadata.exif.size()}},
+      {"XMP ", {xmp, metadata.xmp.size()}}};
+  for (const auto& [name, payload] : chunks) {
+    if (status == WEBP_MUX_OK && payload.size > 0)
+      status = WebPMuxSetChunk(mux.get(), name, &payload, 0);
+  }
+  WebPData assembled{};
+  const std::unique_ptr<WebPData, DataDeleter> owned(&assembled);
+  if (status == WEBP_MUX_OK) status = WebPMuxAssemble(mux.get(), &assembled);
+  if (status != WEBP_MUX_OK) failToAssemble(status);
+  return std::vector<std::uint8_t>(assembled.bytes, assembled.bytes + assembled.size);
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> webpFileData(const Bitmap& bitmap, int quality, bool lossless) {
-  if (bitmap.isEmpty() || bitmap.width() > kWebpMaxExtent || bitmap.height() > kWebpMaxExtent)
+std::vector<std::uint8_t> webpFileData(const Bitmap& source, int quality, bool lossless) {
+  if (source.isEmpty() || source.width() > kWebpMaxExtent || source.height() > kWebpMaxExtent)
     fail(VP8_ENC_ERROR_BAD_DIMENSION);
+  Bitmap bitmap = source;
+  const std::vector<std::uint8_t> profile = profileToEmbed(bitmap);
   WebPConfig config;
   if (!WebPConfigInit(&config)) fail(VP8_ENC_ERROR_INVALID_CONFIGURATION);
   config.lossless = lossless ? 1 : 0;
@@ -72,7 +125,11 @@ std::vector<std::uint8_t> webpFileData(const Bitmap& bitmap, int quality, bool l
   picture->writer = WebPMemoryWrite;
   picture->custom_ptr = writer.get();
   if (!WebPEncode(&config, picture.get())) fail(picture->error_code);
-  return std::vector<std::uint8_t>(writer->mem, writer->mem + writer->size);
+  std::vector<std::uint8_t> encoded(writer->mem, writer->mem + writer->size);
+  const SharedMetadata& metadata = bitmap.metadata();
+  if (profile.empty() && (metadata == nullptr || (metadata->exif.empty() && metadata->xmp.empty())))
+    return encoded;
+  return withChunks(encoded, profile, *metadata);
 }
 
 void writeWebpFile(const Bitmap& bitmap, const std::string& path, int quality, bool lossless) {

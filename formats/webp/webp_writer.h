@@ -15,6 +15,10 @@ inline constexpr int kWebpMaxExtent = 16383;
 // with libwebp: lossy at quality 1-100, or lossless, which keeps every pixel
 // and ignores the quality. A bitmap that is empty or larger than
 // kWebpMaxExtent either way fails with Error; so does any failure of libwebp.
+// The bitmap's metadata is embedded as it is, in ICCP, EXIF and XMP chunks
+// (libwebpmux): an RGB colour profile as it is, pixels in a grey profile
+// converted to sRGB and written untagged. Without metadata the file is the
+// encoder's plain output.
 std::vector<std::uint8_t> webpFileData(const Bitmap& bitmap, int quality, bool lossless);
 
 // Writes webpFileData to path, replacing any file there.

@@ -37,6 +37,7 @@ TEST(ColourProfile, OpensWhatItCanTransformAndRefusesTheRest) {
   // Every entry of the tag table points past the end.
   const int tags = badTag[131];
   for (int i = 0; i < tags; ++i) badTag[132 + 12 * i + 4] = 0x7F;
+  const std::vector<std::uint8_t> cutInHalf(adobe.begin(), adobe.begin() + adobe.size() / 2);
   const struct {
     const char* name;
     std::vector<std::uint8_t> bytes;
@@ -52,6 +53,8 @@ TEST(ColourProfile, OpensWhatItCanTransformAndRefusesTheRest) {
       {"grey", greyProfile(), true, false, ProfileSpace::Grey, nullptr},
       {"empty", {}, false, false, ProfileSpace::Rgb, nullptr},
       {"truncated", {adobe.begin(), adobe.begin() + 600}, false, false, ProfileSpace::Rgb, nullptr},
+      // Cut after the tags the engine needs to build a transform.
+      {"cut in half", cutInHalf, false, false, ProfileSpace::Rgb, nullptr},
       {"random bytes", test::randomBytes(4000, 7), false, false, ProfileSpace::Rgb, nullptr},
       {"bad tag offset", badTag, false, false, ProfileSpace::Rgb, nullptr},
   };

@@ -10,6 +10,7 @@
 #include "formats/jpeg/jpeg_reader.h"
 #include "formats/jpeg/jpeg_writer.h"
 #include "formats/load_dispatch.h"
+#include "metadata/exif_block.h"
 #include "support/format_samples.h"
 #include "support/test_support.h"
 
@@ -67,20 +68,33 @@ TEST_F(ExifOrientationTest, EveryValueOpensUpright) {
   }
 }
 
-// The JPEG writer writes no EXIF, so a saved picture stays as it was shown.
+// The JPEG writer embeds the EXIF block it is given; a picture turned upright
+// is saved with Orientation 1 (as the save command sets it), so it reads back
+// as it was shown and not turned again.
 TEST_F(ExifOrientationTest, ASavedPictureCarriesNoOrientation) {
   Bitmap upright;
   readImage(sample("orientation6.jpg"), upright);
+  ASSERT_NE(upright.metadata(), nullptr);
+  auto block = ExifBlock::open(upright.metadata()->exif);
+  ASSERT_TRUE(block);
+  ExifEntry* orientation = block->entry(EXIF_IFD_0, EXIF_TAG_ORIENTATION);
+  ASSERT_NE(orientation, nullptr);
+  exif_set_short(orientation->data, block->byteOrder(), 1);
+  ImageMetadata metadata = *upright.metadata();
+  metadata.exif = block->save();
+  upright.setMetadata(shareMetadata(metadata));
   test::TemporaryFolder folder;
   const std::string saved = folder.file("saved.jpg");
   writeJpegFile(upright, saved, 90, false);
   const std::vector<std::uint8_t> bytes = readFileBytes(saved);
   const std::string exif = "Exif";
-  EXPECT_EQ(std::search(bytes.begin(), bytes.end(), exif.begin(), exif.end()), bytes.end());
+  EXPECT_NE(std::search(bytes.begin(), bytes.end(), exif.begin(), exif.end()), bytes.end());
   Bitmap back;
   readImage(saved, back);
   EXPECT_EQ(back.width(), 16);
   EXPECT_EQ(back.height(), 24);
+  ASSERT_NE(back.metadata(), nullptr);
+  EXPECT_EQ(back.metadata()->exif, metadata.exif);
 }
 
 // An APP1 EXIF block with one entry in its first directory.
