@@ -127,7 +127,9 @@ SharedProfile ColourProfile::fromIcc(std::span<const std::uint8_t> bytes) {
   if (handle == nullptr) return nullptr;
   auto profile = std::make_shared<ColourProfile>(
       Key{}, handle, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  const cmsColorSpaceSignature space = cmsGetColorSpace(handle);
+  // The engine hands over the header's signatures as the file has them, also
+  // values outside its enumerations: they are compared as numbers.
+  const auto space = static_cast<cmsUInt32Number>(cmsGetColorSpace(handle));
   cmsUInt32Number probeFormat = 0;
   if (space == cmsSigRgbData) {
     profile->space_ = ProfileSpace::Rgb;
@@ -141,7 +143,7 @@ SharedProfile ColourProfile::fromIcc(std::span<const std::uint8_t> bytes) {
   } else {
     return nullptr;
   }
-  const cmsProfileClassSignature profileClass = cmsGetDeviceClass(handle);
+  const auto profileClass = static_cast<cmsUInt32Number>(cmsGetDeviceClass(handle));
   if (profileClass != cmsSigInputClass && profileClass != cmsSigDisplayClass &&
       profileClass != cmsSigOutputClass && profileClass != cmsSigColorSpaceClass) {
     return nullptr;

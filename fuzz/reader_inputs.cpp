@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "colour/colour_conversion.h"
+#include "colour/colour_profile.h"
 #include "core/bitmap.h"
 #include "core/error.h"
 #include "core/orientation.h"
@@ -63,13 +65,22 @@ void feedPngReader(Input data) {
   const Bitmap bitmap = readPngData(data);
   volatile std::uint32_t sink = bitmap.transparentColour();
   // A picture that reads is written again and read back, which must give the
-  // same pixels.
+  // same pixels and the same EXIF and XMP. Its profile comes back too, unless
+  // it is one the colour image written cannot carry (a grey picture's): then
+  // the pixels come back in sRGB.
   if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 20)) {
     const std::vector<std::uint8_t> file = pngFileData(bitmap);
     const Bitmap back = readPngData(file);
-    if (colours(back) != colours(bitmap) || back.pixelFormat() != bitmap.pixelFormat()) {
+    Bitmap expected = bitmap;
+    if (back.iccProfile() != bitmap.iccProfile()) convertToSrgb(expected);
+    if (colours(back) != colours(expected) || back.pixelFormat() != expected.pixelFormat() ||
+        !back.iccProfile().empty() != !expected.iccProfile().empty()) {
       std::abort();
     }
+    const ImageMetadata none;
+    const ImageMetadata& had = bitmap.metadata() ? *bitmap.metadata() : none;
+    const ImageMetadata& got = back.metadata() ? *back.metadata() : none;
+    if (got.exif != had.exif || got.xmp != had.xmp) std::abort();
     sink = sink + static_cast<std::uint32_t>(file.size());
   }
 }
@@ -144,6 +155,57 @@ void feedHeifReader(Input data) {
 void feedExifOrientation(Input data) {
   volatile int sink = static_cast<int>(exifOrientation(data));
   (void)sink;
+}
+
+namespace {
+
+// Every level of every channel once: 16 x 16 colours, or their palette.
+Bitmap colourRamp(PixelFormat format) {
+  Bitmap picture;
+  picture.setPixelFormat(format);
+  picture.setSize(16, 16);
+  Palette palette;
+  for (int y = 0; y < 16; ++y) {
+    std::uint8_t* row = picture.row(y);
+    for (int x = 0; x < 16; ++x) {
+      const auto level = static_cast<std::uint8_t>(y * 16 + x);
+      const PaletteEntry colour{level, static_cast<std::uint8_t>(255 - level),
+                                static_cast<std::uint8_t>(level * 7)};
+      if (format == PixelFormat::Format8Bit) {
+        row[x] = level;
+        palette.push_back(colour);
+      } else {
+        row[3 * x] = colour.blue;
+        row[3 * x + 1] = colour.green;
+        row[3 * x + 2] = colour.red;
+      }
+    }
+  }
+  if (format == PixelFormat::Format8Bit) picture.setPalette(std::move(palette));
+  return picture;
+}
+
+}  // namespace
+
+void feedIccProfile(Input data) {
+  const SharedProfile profile = ColourProfile::fromIcc(data);
+  if (profile == nullptr) return;
+  volatile std::size_t sink = profile->description().size();
+  const SharedMetadata tag =
+      shareMetadata({std::vector<std::uint8_t>(data.begin(), data.end()), {}, {}});
+  for (const PixelFormat format : {PixelFormat::Format24Bit, PixelFormat::Format8Bit}) {
+    Bitmap picture = colourRamp(format);
+    picture.setMetadata(tag);
+    convertToSrgb(picture);
+    // What reaches sRGB carries no profile.
+    if (!picture.iccProfile().empty()) std::abort();
+    sink = sink + picture.row(15)[15];
+  }
+  if (profile->space() == ProfileSpace::Rgb) {
+    Bitmap picture = colourRamp(PixelFormat::Format24Bit);
+    convertToProfile(picture, profile);
+    sink = sink + picture.row(0)[0];
+  }
 }
 
 int runFuzzInput(void (*feed)(Input), const std::uint8_t* data, std::size_t size) {

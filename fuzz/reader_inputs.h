@@ -32,6 +32,10 @@ void feedTiffReader(Input data);
 void feedHeifReader(Input data);
 // The bytes are an EXIF block as a JPEG file's APP1 segment holds it.
 void feedExifOrientation(Input data);
+// The bytes are an ICC profile, as a file embeds it. A profile that opens
+// carries a small photo and a palette picture to sRGB, and an sRGB picture
+// into an RGB profile, as a screen's profile takes it.
+void feedIccProfile(Input data);
 
 // A libFuzzer entry point's body: feeds the input and takes the reader's
 // Error as the expected refusal.

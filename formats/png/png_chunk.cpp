@@ -1,13 +1,12 @@
 #include "formats/png/png_chunk.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "core/out_of_memory.h"
 #include "formats/png/png_errors.h"
+#include "formats/png/png_zlib.h"
 
 namespace pixmend {
 
@@ -65,6 +64,17 @@ std::size_t TChunktEXt::parseKeyword() {
   return zero == p.end() ? p.size() : static_cast<std::size_t>(zero - p.begin()) + 1;
 }
 
+std::optional<std::string> readZeroTerminated(std::span<const std::uint8_t> payload,
+                                              std::size_t& at) {
+  if (at > payload.size()) return std::nullopt;
+  const auto begin = payload.begin() + static_cast<std::ptrdiff_t>(at);
+  const auto zero = std::find(begin, payload.end(), std::uint8_t{0});
+  if (zero == payload.end()) return std::nullopt;
+  std::string field(begin, zero);
+  at = static_cast<std::size_t>(zero - payload.begin()) + 1;
+  return field;
+}
+
 bool TChunktEXt::readFromStream(PngInputStream& stream, const ChunkType&, std::uint32_t length) {
   readPayload(stream, length);
   if (payload().size() > 2) {
@@ -80,16 +90,9 @@ namespace {
 // taken as damaged rather than allowed to exhaust memory.
 constexpr std::size_t kMaxInflatedText = std::size_t{16} << 20;
 
-struct InflateStream {
-  z_stream z{};
-  bool open = false;
-  InflateStream() { open = inflateInit(&z) == Z_OK; }
-  ~InflateStream() {
-    if (open) inflateEnd(&z);
-  }
-  InflateStream(const InflateStream&) = delete;
-  InflateStream& operator=(const InflateStream&) = delete;
-};
+std::string textOf(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 }  // namespace
 
@@ -100,23 +103,32 @@ bool TChunkzTXt::readFromStream(PngInputStream& stream, const ChunkType&, std::u
   std::size_t at = parseKeyword();
   if (at >= p.size() || p[at] != 0) return true;  // compression method other than deflate
   ++at;
-  InflateStream inflater;
-  if (!inflater.open) return true;
-  z_stream& z = inflater.z;
-  z.next_in = const_cast<Bytef*>(p.data() + at);
-  z.avail_in = static_cast<uInt>(p.size() - at);
-  std::string inflated;
-  for (;;) {
-    std::uint8_t step[256];
-    z.next_out = step;
-    z.avail_out = sizeof step;
-    const int result = inflate(&z, Z_NO_FLUSH);
-    if (result < 0 || result == Z_NEED_DICT) return true;
-    inflated.append(reinterpret_cast<const char*>(step), sizeof step - z.avail_out);
-    if (result == Z_STREAM_END) break;
-    if (inflated.size() > kMaxInflatedText) return true;
+  const auto inflated = inflateChunkData(std::span(p).subspan(at), kMaxInflatedText);
+  if (inflated) text = textOf(*inflated);
+  return true;
+}
+
+bool TChunkiTXt::readFromStream(PngInputStream& stream, const ChunkType&, std::uint32_t length) {
+  readPayload(stream, length);
+  const std::span<const std::uint8_t> p = payload();
+  std::size_t at = 0;
+  std::optional<std::string> key = readZeroTerminated(p, at);
+  if (!key || at + 2 > p.size()) return true;
+  keyword = std::move(*key);
+  compressed = p[at] != 0;
+  const std::uint8_t method = p[at + 1];
+  at += 2;
+  std::optional<std::string> language = readZeroTerminated(p, at);
+  std::optional<std::string> translated = readZeroTerminated(p, at);
+  if (!language || !translated) return true;
+  languageTag = std::move(*language);
+  translatedKeyword = std::move(*translated);
+  const std::span<const std::uint8_t> body = p.subspan(at);
+  if (!compressed) {
+    text.assign(body.begin(), body.end());
+  } else if (method == 0) {
+    if (const auto inflated = inflateChunkData(body, kMaxInflatedText)) text = textOf(*inflated);
   }
-  text = std::move(inflated);
   return true;
 }
 
@@ -138,7 +150,9 @@ const RegisteredChunk kChunkRegistry[] = {
     {chunkTypeOf("IDAT"), make<TChunkIDAT>}, {chunkTypeOf("PLTE"), make<TChunkPLTE>},
     {chunkTypeOf("gAMA"), make<TChunkgAMA>}, {chunkTypeOf("tRNS"), make<TChunktRNS>},
     {chunkTypeOf("tIME"), make<TChunktIME>}, {chunkTypeOf("tEXt"), make<TChunktEXt>},
-    {chunkTypeOf("zTXt"), make<TChunkzTXt>},
+    {chunkTypeOf("zTXt"), make<TChunkzTXt>}, {chunkTypeOf("iTXt"), make<TChunkiTXt>},
+    {chunkTypeOf("iCCP"), make<TChunkiCCP>}, {chunkTypeOf("sRGB"), make<TChunksRGB>},
+    {chunkTypeOf("eXIf"), make<TChunkeXIf>},
 };
 
 }  // namespace

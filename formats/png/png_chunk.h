@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +62,11 @@ class TChunk {
 // Writes one chunk in the stream frame: length, type, data, CRC.
 void writeChunk(PngOutputStream& stream, const ChunkType& type, const std::uint8_t* data,
                 std::size_t count);
+
+// The field of a payload that starts at `at` and ends with a zero byte;
+// moves `at` past that zero. nullopt when no zero byte ends it.
+std::optional<std::string> readZeroTerminated(std::span<const std::uint8_t> payload,
+                                              std::size_t& at);
 
 class TChunkIEND : public TChunk {
  public:
@@ -154,6 +161,56 @@ class TChunkzTXt : public TChunktEXt {
  public:
   explicit TChunkzTXt(TPNGObject& owner) : TChunktEXt(owner, chunkTypeOf("zTXt")) {}
   bool readFromStream(PngInputStream& stream, const ChunkType& type, std::uint32_t length) override;
+};
+
+// International text: UTF-8, compressed or not, with a language tag and the
+// keyword translated. A text that cannot be had (damaged, an unknown
+// compression method, fields without their zero bytes) is kept empty.
+class TChunkiTXt : public TChunktEXt {
+ public:
+  explicit TChunkiTXt(TPNGObject& owner) : TChunktEXt(owner, chunkTypeOf("iTXt")) {}
+  bool readFromStream(PngInputStream& stream, const ChunkType& type, std::uint32_t length) override;
+
+  bool compressed = false;
+  std::string languageTag;
+  std::string translatedKeyword;
+};
+
+// An embedded ICC profile. The profile is taken only when it can describe
+// this picture: it inflates to a sane size, the colour engine opens it, its
+// colour space is the image's (grey for grey images, RGB for the others), it
+// is the stream's first and it stands before PLTE and IDAT, as the PNG
+// standard places it. Otherwise the chunk is ignored and the picture reads
+// as if it were absent.
+class TChunkiCCP : public TChunk {
+ public:
+  explicit TChunkiCCP(TPNGObject& owner) : TChunk(owner, chunkTypeOf("iCCP")) {}
+  bool readFromStream(PngInputStream& stream, const ChunkType& type, std::uint32_t length) override;
+
+  std::string profileName;
+  // The inflated profile; empty when the chunk is ignored.
+  std::vector<std::uint8_t> profile;
+};
+
+// The pixels are sRGB, what untagged pictures are taken to be as well.
+class TChunksRGB : public TChunk {
+ public:
+  explicit TChunksRGB(TPNGObject& owner) : TChunk(owner, chunkTypeOf("sRGB")) {}
+  bool readFromStream(PngInputStream& stream, const ChunkType& type, std::uint32_t length) override;
+
+  // 0 to 3 as the standard numbers them; -1 when the chunk is ignored
+  // (damaged, or placed after PLTE or IDAT).
+  int renderingIntent = -1;
+};
+
+// The photo's EXIF data, a TIFF structure from its byte-order mark on.
+class TChunkeXIf : public TChunk {
+ public:
+  explicit TChunkeXIf(TPNGObject& owner) : TChunk(owner, chunkTypeOf("eXIf")) {}
+  bool readFromStream(PngInputStream& stream, const ChunkType& type, std::uint32_t length) override;
+
+  // Whether the payload is an EXIF block that opens; a damaged one is ignored.
+  bool usable = false;
 };
 
 // The object of the registered class whose type is exactly `type`, else a

@@ -13,6 +13,7 @@
 #include "core/out_of_memory.h"
 #include "core/pixel_limit.h"
 #include "formats/png/png_errors.h"
+#include "formats/png/png_metadata.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_stream.h"
 
@@ -172,7 +173,7 @@ bool TChunkgAMA::readFromStream(PngInputStream& stream, const ChunkType&, std::u
   readPayload(stream, length);
   if (payload().size() != 4) setPayload({0, 0, 0, 1});
   const std::uint32_t v = value();
-  if (v == 0) return true;
+  if (v == 0 || owner().profileGoverns) return true;
   const long double exponent = 1.0L / (static_cast<long double>(v) / 100000.0L * 2.2L);
   auto& gammaMap = owner().gammaMap;
   auto& ungammaMap = owner().ungammaMap;
@@ -639,6 +640,7 @@ Bitmap TPNGObject::toBitmap() const {
     result.setTransparentColour(transparency->colourKey);
     result.setTransparent(true);
   }
+  result.setMetadata(shareMetadata(metadataOf(*this)));
   return result;
 }
 

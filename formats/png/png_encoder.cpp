@@ -7,11 +7,13 @@
 #include <cstring>
 #include <vector>
 
+#include "colour/colour_conversion.h"
 #include "core/error.h"
 #include "core/out_of_memory.h"
 #include "core/pixel_rows.h"
 #include "core/thread_pool.h"
 #include "formats/png/png_errors.h"
+#include "formats/png/png_metadata.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_stream.h"
 
@@ -349,6 +351,15 @@ void TChunkIDAT::writeToStream(PngOutputStream& stream) {
 void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
   // Nothing can be written for a picture without pixels.
   if (bitmap.isEmpty()) throw EPNGNoImageData();
+  // Every image written here is a colour one: a profile it cannot carry (a
+  // grey or CMYK one, one that does not open) would mislabel the pixels, so
+  // they are written in sRGB instead, converted on a copy.
+  if (!bitmap.iccProfile().empty() && !fitsColourPng(bitmap.iccProfile())) {
+    Bitmap converted = bitmap;
+    convertToSrgb(converted);
+    assignFromBitmap(converted);
+    return;
+  }
   const bool transparent = bitmap.transparent();
   const ColourValue key = transparent ? bitmap.transparentColour() : kBlack;
   clear();
@@ -356,6 +367,9 @@ void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
   const bool palette = bits < 16;
   chunkList_.push_back(std::make_unique<TChunkIHDR>(*this));
   auto& header = static_cast<TChunkIHDR&>(*chunkList_.back());
+  // The profile, EXIF and XMP go before PLTE and IDAT, as the standard
+  // places iCCP and eXIf; nothing is added for a bitmap without them.
+  if (bitmap.metadata()) appendMetadataChunks(*this, *bitmap.metadata());
   TChunkPLTE* plte = nullptr;
   if (palette) {
     chunkList_.push_back(std::make_unique<TChunkPLTE>(*this));

@@ -24,6 +24,12 @@ void TPNGObject::resetGammaMaps() {
 void TPNGObject::clear() {
   chunkList_.clear();
   resetGammaMaps();
+  profileGoverns = false;
+}
+
+void TPNGObject::followColourSpaceChunk() {
+  profileGoverns = true;
+  resetGammaMaps();
 }
 
 TChunkIHDR* TPNGObject::header() const {

@@ -51,6 +51,14 @@ class TPNGObject {
   std::array<std::uint8_t, 256> gammaMap{};
   std::array<std::uint8_t, 256> ungammaMap{};
   int interlaceSetting = 0;
+  // Whether an ICC profile or the sRGB chunk describes the colours. Then
+  // they follow it and a gAMA chunk is not applied on top (the PNG
+  // standard's precedence); false again whenever the list is cleared.
+  bool profileGoverns = false;
+
+  // Called by an iCCP or sRGB chunk taken while reading: the pixels follow
+  // it, so the gamma maps stay (or become again) the identity.
+  void followColourSpaceChunk();
 
  private:
   void resetGammaMaps();

@@ -1,7 +1,6 @@
 #include "colour/colour_conversion.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include "colour/colour_profile.h"
 #include "support/colour_support.h"
@@ -12,24 +11,13 @@ namespace {
 
 using test::adobeRgbProfile;
 using test::displayP3Profile;
+using test::greyProfile;
 using test::makeColourChart;
 using test::meanDeltaE;
 using test::proPhotoProfile;
 using test::rgbPixels;
 
 std::vector<std::uint8_t> srgbProfileBytes() { return ColourProfile::srgb()->bytes(); }
-
-std::vector<std::uint8_t> greyProfile() {
-  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
-  cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), linear);
-  cmsFreeToneCurve(linear);
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(grey, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(grey, bytes.data(), &size);
-  cmsCloseProfile(grey);
-  return bytes;
-}
 
 TEST(ColourProfile, OpensWhatItCanTransformAndRefusesTheRest) {
   const std::vector<std::uint8_t> adobe = adobeRgbProfile();

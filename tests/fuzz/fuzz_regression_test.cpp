@@ -43,11 +43,11 @@ struct Reader {
   const char* folder;
   void (*feed)(fuzz::Input);
 };
-constexpr Reader kReaders[] = {{"bmp", fuzz::feedBmpReader},       {"png", fuzz::feedPngReader},
-                               {"jpeg", fuzz::feedJpegReader},     {"gif", fuzz::feedGifReader},
-                               {"mag", fuzz::feedMagReader},       {"webp", fuzz::feedWebpReader},
-                               {"tiff", fuzz::feedTiffReader},     {"heif", fuzz::feedHeifReader},
-                               {"exif", fuzz::feedExifOrientation}};
+constexpr Reader kReaders[] = {{"bmp", fuzz::feedBmpReader},        {"png", fuzz::feedPngReader},
+                               {"jpeg", fuzz::feedJpegReader},      {"gif", fuzz::feedGifReader},
+                               {"mag", fuzz::feedMagReader},        {"webp", fuzz::feedWebpReader},
+                               {"tiff", fuzz::feedTiffReader},      {"heif", fuzz::feedHeifReader},
+                               {"exif", fuzz::feedExifOrientation}, {"icc", fuzz::feedIccProfile}};
 
 // How one file ended in the child: 'R' read, 'E' refused with Error, 'X'
 // another exception; the rest of the report is the exception's text.

@@ -49,6 +49,18 @@ std::vector<std::uint8_t> displayP3Profile() {
   return makeRgbProfile(kDisplayP3Primaries, {TransferCurve::Kind::Srgb}, "Display P3");
 }
 
+std::vector<std::uint8_t> greyProfile() {
+  cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+  cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), linear);
+  cmsFreeToneCurve(linear);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(grey, nullptr, &size);
+  std::vector<std::uint8_t> bytes(size);
+  cmsSaveProfileToMem(grey, bytes.data(), &size);
+  cmsCloseProfile(grey);
+  return bytes;
+}
+
 double meanDeltaE(std::span<const std::uint8_t> rgb, std::span<const std::uint8_t> profile,
                   std::span<const std::uint8_t> otherRgb,
                   std::span<const std::uint8_t> otherProfile) {

@@ -18,6 +18,8 @@ std::vector<std::uint8_t> testDataBytes(const std::string& relative);
 std::vector<std::uint8_t> adobeRgbProfile();
 std::vector<std::uint8_t> proPhotoProfile();
 std::vector<std::uint8_t> displayP3Profile();
+// A grey profile (D50, linear) made by the colour engine.
+std::vector<std::uint8_t> greyProfile();
 
 // The mean CIE76 colour difference (ΔE*ab) of two equally sized pictures
 // given as red, green, blue bytes, each read through its profile (sRGB when

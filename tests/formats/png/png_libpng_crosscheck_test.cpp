@@ -3,7 +3,8 @@
 // cut to the high byte, our gamma rule applied to libpng's un-gamma'd output,
 // alpha laid over white with libpng's png_composite unless the file has a
 // single colour key); every broken one fails with its PNG error; and libpng
-// reads every file our encoder writes with the same pixels.
+// reads every file our encoder writes with the same pixels; the profile,
+// EXIF and XMP go both ways between our codec and libpng.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -21,6 +22,7 @@
 #include "formats/png/png_encoder.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_test_streams.h"
+#include "support/colour_support.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -339,6 +341,169 @@ TEST(PngLibpngCrossCheck, LibpngReadsEveryFileTheEncoderWrites) {
         EXPECT_EQ(decoded.rgb, test::rgbPixels(bitmap));
       }
     }
+  }
+}
+
+// What libpng finds in a file besides the pixels, and what it had to say.
+struct LibpngBlocks {
+  bool ok = false;
+  std::string profileName;
+  std::vector<std::uint8_t> profile;
+  std::vector<std::uint8_t> exif;
+  std::string xmp;
+  std::vector<std::string> warnings;
+  std::vector<std::uint8_t> rgb;
+};
+
+void collectWarning(png_structp png, png_const_charp message) {
+  static_cast<LibpngBlocks*>(png_get_error_ptr(png))->warnings.emplace_back(message);
+}
+
+void libpngBlocks(std::FILE* file, LibpngBlocks& out) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &out, nullptr, collectWarning);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    out.ok = false;
+    return;
+  }
+  png_init_io(png, file);
+  // Palettes and 16-bit samples as 8-bit RGB; blocks after the image data
+  // land in the same info.
+  png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_STRIP_16, nullptr);
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profileLength = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &profileLength) != 0) {
+    out.profileName = name;
+    out.profile.assign(profile, profile + profileLength);
+  }
+  png_bytep exif = nullptr;
+  png_uint_32 exifLength = 0;
+  if (png_get_eXIf_1(png, info, &exifLength, &exif) != 0) out.exif.assign(exif, exif + exifLength);
+  png_textp texts = nullptr;
+  int count = 0;
+  png_get_text(png, info, &texts, &count);
+  for (int i = 0; i < count; ++i) {
+    if (std::string(texts[i].key) == "XML:com.adobe.xmp") {
+      out.xmp.assign(texts[i].text, texts[i].itxt_length);
+    }
+  }
+  const png_bytepp rows = png_get_rows(png, info);
+  const std::size_t width = png_get_image_width(png, info);
+  const std::size_t channels = png_get_channels(png, info);
+  for (png_uint_32 y = 0; y < png_get_image_height(png, info); ++y)
+    for (std::size_t x = 0; x < width; ++x)
+      out.rgb.insert(out.rgb.end(), rows[y] + x * channels, rows[y] + x * channels + 3);
+  png_destroy_read_struct(&png, &info, nullptr);
+  out.ok = channels >= 3;
+}
+
+LibpngBlocks libpngBlocks(const std::string& path) {
+  LibpngBlocks blocks;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return blocks;
+  libpngBlocks(file, blocks);
+  std::fclose(file);
+  return blocks;
+}
+
+const std::vector<std::uint8_t> kExifBlock = test::minimalExif();
+const std::string kXmpPacket = test::smallXmp();
+
+TEST(PngLibpngCrossCheck, LibpngReadsTheProfileExifAndXmpWeWrite) {
+  test::TemporaryFolder folder;
+  const SharedMetadata metadata = shareMetadata({test::adobeRgbProfile(), kExifBlock, kXmpPacket});
+  for (const PixelFormat format : {PixelFormat::Format24Bit, PixelFormat::Format8Bit}) {
+    SCOPED_TRACE(static_cast<int>(format));
+    Bitmap bitmap = randomLayoutBitmap(format, 13, 7, 5);
+    bitmap.setMetadata(metadata);
+    const std::string path = folder.file("tagged.png");
+    writePngFile(bitmap, path);
+    const LibpngBlocks read = libpngBlocks(path);
+    ASSERT_TRUE(read.ok);
+    // libpng checks the profile's header and size against its colour type.
+    EXPECT_EQ(read.warnings, std::vector<std::string>{});
+    EXPECT_EQ(read.profileName, "Compatible with Adobe RGB (1998)");
+    EXPECT_EQ(read.profile, metadata->iccProfile);
+    EXPECT_EQ(read.exif, kExifBlock);
+    EXPECT_EQ(read.xmp, kXmpPacket);
+    EXPECT_EQ(read.rgb, test::rgbPixels(bitmap));
+  }
+}
+
+// Writes 8-bit RGB rows with libpng: an iCCP profile, gAMA and compressed
+// XMP before the image data, the EXIF block after it, as the second edition
+// of the standard allowed.
+bool writeTaggedWithLibpng(std::FILE* file, const std::vector<std::uint8_t>& rgb, int width,
+                           int height, const std::vector<std::uint8_t>& profile) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_infop endInfo = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_info_struct(png, &endInfo);
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_iCCP(png, info, "Adobe RGB", PNG_COMPRESSION_TYPE_BASE, profile.data(),
+               static_cast<png_uint_32>(profile.size()));
+  png_set_gAMA_fixed(png, info, 100000);
+  png_text text{};
+  text.compression = PNG_ITXT_COMPRESSION_zTXt;
+  text.key = const_cast<png_charp>("XML:com.adobe.xmp");
+  text.text = const_cast<png_charp>(kXmpPacket.c_str());
+  text.itxt_length = kXmpPacket.size();
+  png_set_text(png, info, &text, 1);
+  png_set_eXIf_1(png, endInfo, static_cast<png_uint_32>(kExifBlock.size()),
+                 const_cast<png_bytep>(kExifBlock.data()));
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y)
+    png_write_row(png, rgb.data() + static_cast<std::size_t>(y * width) * 3);
+  png_write_end(png, endInfo);
+  png_destroy_info_struct(png, &endInfo);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+TEST(PngLibpngCrossCheck, OurReaderTakesTheBlocksLibpngWrites) {
+  test::TemporaryFolder folder;
+  const std::string path = folder.file("libpng.png");
+  const std::vector<std::uint8_t> profile = test::adobeRgbProfile();
+  const int width = 5;
+  const int height = 3;
+  const auto rgb = test::randomBytes(static_cast<std::size_t>(width * height) * 3, 9);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  const bool written = writeTaggedWithLibpng(file, rgb, width, height, profile);
+  std::fclose(file);
+  ASSERT_TRUE(written);
+  const auto chunks = test::parseChunks(readFileBytes(path));
+  ASSERT_GE(chunks.size(), 2u);
+  ASSERT_EQ(chunks[chunks.size() - 2].type, "eXIf");
+
+  const Bitmap ours = readPngFile(path);
+  ASSERT_NE(ours.metadata(), nullptr);
+  EXPECT_EQ(*ours.metadata(), (ImageMetadata{profile, kExifBlock, kXmpPacket}));
+  // The profile describes the pixels: the gAMA chunk beside it is not applied.
+  EXPECT_EQ(test::rgbPixels(ours), rgb);
+}
+
+TEST(PngLibpngCrossCheck, BlocksOfStoredFilesAreTheOnesLibpngReads) {
+  for (const char* file : {"png/pngsuite/exif2c08.png", "png/metadata/adobe_exif_xmp.png"}) {
+    SCOPED_TRACE(file);
+    const std::string path = test::testDataPath(file);
+    const LibpngBlocks expected = libpngBlocks(path);
+    ASSERT_TRUE(expected.ok);
+    ASSERT_FALSE(expected.exif.empty());
+    const Bitmap ours = readPngFile(path);
+    ASSERT_NE(ours.metadata(), nullptr);
+    EXPECT_EQ(*ours.metadata(), (ImageMetadata{expected.profile, expected.exif, expected.xmp}));
+    EXPECT_EQ(test::rgbPixels(ours), expected.rgb);
   }
 }
 

@@ -70,6 +70,15 @@ Bytes zlibInflate(const Bytes& compressed) {
   return result == Z_STREAM_END ? out : Bytes{};
 }
 
+Bytes minimalExif() {
+  return {'M',  'M',  0, 42, 0, 0, 0, 8,              // byte order, magic, first IFD
+          0,    1,                                    // one entry
+          0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, 6, 0, 0,  // Orientation, SHORT, 1: 6
+          0,    0,    0, 0};                          // no next IFD
+}
+
+std::string smallXmp() { return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\xE6\xB9\x96</x:xmpmeta>"; }
+
 Bytes concat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());

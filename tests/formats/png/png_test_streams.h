@@ -25,6 +25,11 @@ Bytes concat(std::initializer_list<Bytes> parts);
 // Inflates a whole zlib stream; empty when it fails.
 Bytes zlibInflate(const Bytes& compressed);
 
+// A minimal EXIF block, big-endian TIFF with one entry: Orientation 6.
+Bytes minimalExif();
+// A small XMP packet with a non-ASCII title.
+std::string smallXmp();
+
 // One chunk of a stream, as the tests inspect what the writer produced.
 struct ParsedChunk {
   std::string type;
