@@ -86,11 +86,7 @@ void writeOutput(const Options& options, const Bitmap& bitmap, const std::string
   // after an input of a type that is only read.
   const ImageFormat* format = writeFormatOf(path);
   if (format == nullptr) throw Error("no writer for the file type of " + path);
-  WriteOptions writeOptions;
-  writeOptions.jpegQuality = options.quality;
-  writeOptions.progressiveEncoding = options.progressive;
-  writeOptions.lossless = options.lossless;
-  writeImageFile(bitmap, path, format->type, writeOptions);
+  writeImageFile(bitmap, path, format->type, writeOptionsOf(options));
 }
 
 // The progress line and the messages of a batch, from any number of

@@ -56,9 +56,19 @@ convert   Reads each INPUT (chosen by its extension: .bmp, .png,
   -j N        converts N files at once (1-256; by default one a processor);
               the output files and the exit status are those of -j 1
   --lossless  writes lossless WebP files (every pixel kept; no --quality)
+  --to-srgb   converts the colours to sRGB and embeds no colour profile
+              (the smallest file for the web, where untagged means sRGB)
+  --strip-gps drops the location: EXIF's GPS data and XMP's location
+              fields
+  --strip     drops all EXIF and XMP data; the colour profile stays, as
+              the colours depend on it
 
 JPEG and TIFF files open upright as their orientation tag says (for info
 too); --no-auto-orient reads them as stored.
+
+JPEG, PNG and WebP output carries the input's colour profile and its EXIF
+and XMP data, with the orientation upright, the pixel size the written one
+and no EXIF thumbnail; BMP and GIF output is converted to sRGB.
 
 Operations, applied in the order given:
   --resize WxH  resamples to exactly W x H pixels
@@ -245,6 +255,12 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.jobs = integerOf(a, valueOf(arguments, i), 1, 256);
     } else if (options.command == Command::Convert && a == "--lossless") {
       options.lossless = true;
+    } else if (options.command == Command::Convert && a == "--to-srgb") {
+      options.toSrgb = true;
+    } else if (options.command == Command::Convert && a == "--strip-gps") {
+      options.stripGps = true;
+    } else if (options.command == Command::Convert && a == "--strip") {
+      options.strip = true;
     } else {
       throw UsageError{"unknown option: " + a};
     }
@@ -260,6 +276,21 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     if (options.format && !options.directory) throw UsageError{"-f goes with -d"};
   }
   return options;
+}
+
+WriteOptions writeOptionsOf(const Options& options) {
+  WriteOptions writeOptions;
+  writeOptions.jpegQuality = options.quality;
+  writeOptions.progressiveEncoding = options.progressive;
+  writeOptions.lossless = options.lossless;
+  if (options.toSrgb) writeOptions.colour = SaveColour::ConvertToSrgb;
+  // --strip drops the location with the rest.
+  if (options.strip) {
+    writeOptions.metadata = KeptMetadata::None;
+  } else if (options.stripGps) {
+    writeOptions.metadata = KeptMetadata::AllButLocation;
+  }
+  return writeOptions;
 }
 
 }  // namespace pixmend::cli

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/image_formats.h"
+
 namespace pixmend::cli {
 
 // A failure in the command line itself: exit status 2.
@@ -35,6 +37,9 @@ struct Options {
   int quality = 75;                        // --quality, for JPEG and lossy WebP output
   bool progressive = false;                // --progressive, for JPEG output
   bool lossless = false;                   // --lossless, for WebP output
+  bool toSrgb = false;                     // --to-srgb: sRGB pixels, no profile
+  bool stripGps = false;                   // --strip-gps: no location
+  bool strip = false;                      // --strip: no EXIF or XMP
   bool autoOrient = true;                  // off with --no-auto-orient
   bool metadata = false;                   // info --metadata: the fields below each file's line
   int jobs = 0;                            // -j N: files converted at once; 0 for one a processor
@@ -43,6 +48,9 @@ struct Options {
 
 // Parses argv; throws UsageError.
 Options parseOptions(const std::vector<std::string>& arguments);
+
+// The writer's options of convert's outputs.
+WriteOptions writeOptionsOf(const Options& options);
 
 extern const char* const kHelpText;
 

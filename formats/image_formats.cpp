@@ -77,18 +77,18 @@ void writeWebp(const Bitmap& bitmap, const std::string& path, const WriteOptions
 
 const std::vector<ImageFormat>& formatTable() {
   // Type, label, extensions, MIME types, caption, matches prefixes, reader,
-  // writer; one row a line.
+  // writer, holds a profile; one row a line.
   // clang-format off
   static const std::vector<ImageFormat> kFormats = {
-      {kImagePng, "PNG", {".png"}, {"image/png"}, "Portable Network Graphics", true, readPng, writePng},
-      {kImageJpeg, "JPEG", {".jpg", ".jpe", ".jpeg"}, {"image/jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg},
-      {kImageBmp, "BMP", {".bmp"}, {"image/bmp"}, "ビットマップ", true, readBmp, writeBmp},
-      {kImageMag, "MAG", {".mag"}, {"image/x-mag"}, "MAG", true, readMag, nullptr},
-      {kImageGif, "GIF", {".gif"}, {"image/gif"}, "GIF compatible RLE compression", true, readGif, writeGif},
-      {kImageWebp, "WebP", {".webp"}, {"image/webp"}, "WebP イメージファイル", false, readWebp, writeWebp},
-      {kImageTiff, "TIFF", {".tif", ".tiff"}, {"image/tiff"}, "TIFF イメージファイル", false, readTiff, nullptr},
-      {kImageHeif, "HEIC/HEIF", {".heic", ".heif", ".hif"}, {"image/heic", "image/heif"}, "HEIF イメージファイル", false, readHeif, nullptr},
-      {kImageAvif, "AVIF", {".avif"}, {"image/avif"}, "AVIF イメージファイル", false, readHeif, nullptr},
+      {kImagePng, "PNG", {".png"}, {"image/png"}, "Portable Network Graphics", true, readPng, writePng, true},
+      {kImageJpeg, "JPEG", {".jpg", ".jpe", ".jpeg"}, {"image/jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg, true},
+      {kImageBmp, "BMP", {".bmp"}, {"image/bmp"}, "ビットマップ", true, readBmp, writeBmp, false},
+      {kImageMag, "MAG", {".mag"}, {"image/x-mag"}, "MAG", true, readMag, nullptr, false},
+      {kImageGif, "GIF", {".gif"}, {"image/gif"}, "GIF compatible RLE compression", true, readGif, writeGif, false},
+      {kImageWebp, "WebP", {".webp"}, {"image/webp"}, "WebP イメージファイル", false, readWebp, writeWebp, true},
+      {kImageTiff, "TIFF", {".tif", ".tiff"}, {"image/tiff"}, "TIFF イメージファイル", false, readTiff, nullptr, false},
+      {kImageHeif, "HEIC/HEIF", {".heic", ".heif", ".hif"}, {"image/heic", "image/heif"}, "HEIF イメージファイル", false, readHeif, nullptr, false},
+      {kImageAvif, "AVIF", {".avif"}, {"image/avif"}, "AVIF イメージファイル", false, readHeif, nullptr, false},
   };
   // clang-format on
   return kFormats;

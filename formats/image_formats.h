@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "metadata/written_metadata.h"
 
 namespace pixmend {
 
@@ -30,11 +31,20 @@ struct ReadOptions {
   bool autoOrient = true;
 };
 
+// What a save does with a picture's colour profile; the values are those of
+// the settings page's items.
+enum class SaveColour : int {
+  EmbedProfile = 0,   // the file carries the profile, where its format can
+  ConvertToSrgb = 1,  // the pixels become sRGB and the file carries none
+};
+
 // The settings a writer takes besides the picture.
 struct WriteOptions {
   int jpegQuality = 75;  // 1 to 100; lossy WebP takes it too
   bool progressiveEncoding = false;
   bool lossless = false;  // WebP
+  SaveColour colour = SaveColour::EmbedProfile;
+  KeptMetadata metadata = KeptMetadata::All;
 };
 
 // Reads the file at path; a failure is the codec's Error.
@@ -69,6 +79,9 @@ struct ImageFormat {
   // nullptr for a type that is only read. A type with a writer is a filter
   // of the save dialog.
   ImageWriter write;
+  // Whether a written file carries the picture's colour profile; the other
+  // types are written in sRGB.
+  bool holdsProfile;
 
   // The extension written files get: ".jpg" for JPEG.
   std::string_view writtenExtension() const { return extensions.front(); }

@@ -1,5 +1,6 @@
 #include "formats/image_writer.h"
 
+#include "colour/colour_conversion.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
@@ -15,11 +16,30 @@ const ImageFormat* writeFormatOf(const std::string& path) {
   return saveFormatOfExtension(extensionOf(path));
 }
 
+Bitmap pictureToWrite(const Bitmap& bitmap, const ImageFormat& format,
+                      const WriteOptions& options) {
+  Bitmap prepared = bitmap;
+  if (prepared.metadata() == nullptr) return prepared;
+  // Before the GIF writer reduces the picture to 256 colours, so the
+  // colours it picks are those seen.
+  if (!format.holdsProfile || options.colour == SaveColour::ConvertToSrgb) {
+    convertToSrgb(prepared);
+  }
+  prepared.setMetadata(
+      metadataToWrite(prepared.metadata(), prepared.width(), prepared.height(), options.metadata));
+  return prepared;
+}
+
 void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
                 const WriteOptions& options) {
   const ImageFormat* format = imageFormatOf(type);
   if (format == nullptr || format->write == nullptr) throw Error("この形式では保存できません");
-  format->write(bitmap, path, options);
+  // A picture without profile and metadata is written as it is.
+  if (bitmap.metadata() == nullptr) {
+    format->write(bitmap, path, options);
+    return;
+  }
+  format->write(pictureToWrite(bitmap, *format, options), path, options);
 }
 
 void writeImageFile(const Bitmap& bitmap, const std::string& path, ImageType type,

@@ -17,8 +17,15 @@ bool canWriteImageType(ImageType type);
 // writer. The save command and the command-line tool both go by it.
 const ImageFormat* writeFormatOf(const std::string& path);
 
-// Writes bitmap to path in the given type. Types without a writer fail with
-// an Error. The file is written directly.
+// The picture as format's writer gets it: converted to sRGB when the format
+// holds no profile (BMP, GIF) or options.colour is ConvertToSrgb, and
+// carrying metadataToWrite's profile, EXIF and XMP for options.metadata and
+// its size. It shares bitmap's pixels unless they were converted; a picture
+// without metadata is bitmap itself.
+Bitmap pictureToWrite(const Bitmap& bitmap, const ImageFormat& format, const WriteOptions& options);
+
+// Writes bitmap to path in the given type, as pictureToWrite prepares it.
+// Types without a writer fail with an Error. The file is written directly.
 void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
                 const WriteOptions& options = {});
 

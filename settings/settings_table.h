@@ -41,6 +41,17 @@ inline constexpr std::string_view kReduceColorItems[] = {
     "固定パレット減色 (携帯向け)",
     "誤差拡散減色",
 };
+// In the order of SaveColour's values.
+inline constexpr std::string_view kSaveColorItems[] = {
+    "元のプロファイルを埋め込む",
+    "sRGB に変換する",
+};
+// In the order of KeptMetadata's values.
+inline constexpr std::string_view kSaveMetadataItems[] = {
+    "すべて",
+    "位置情報を除く",
+    "なし",
+};
 
 // One stored option: its key in its window's section, which is also the name
 // of its control, and what the control needs. The value of every kind is an
@@ -65,7 +76,8 @@ struct Setting {
 // Every setting, each window's in the order in which its section lists them.
 inline constexpr Setting kSettingsTable[] = {
     // The main window's settings page: the JPEG group's two controls, then
-    // the page's own, then UseExifOrientation, which came later and goes last.
+    // the page's own, then those that came later: UseExifOrientation and the
+    // two choices of what a save keeps.
     {.section = kMainFormSection,
      .key = "UseProgressiveEncoding",
      .kind = ControlKind::ccCheckBox,
@@ -120,6 +132,18 @@ inline constexpr Setting kSettingsTable[] = {
      .defaultValue = 1,
      .caption = "EXIF の回転情報に従う",
      .hint = "JPEG ファイルを開くとき、カメラが記録した向きに画像を回転します"},
+    {.section = kMainFormSection,
+     .key = "SaveColorMode",
+     .kind = ControlKind::ccRadioGroup,
+     .defaultValue = 0,
+     .caption = "保存時の色",
+     .items = kSaveColorItems},
+    {.section = kMainFormSection,
+     .key = "SaveMetadataMode",
+     .kind = ControlKind::ccRadioGroup,
+     .defaultValue = 0,
+     .caption = "保存するメタデータ",
+     .items = kSaveMetadataItems},
 
     // The preview-size dialog.
     {.section = kPreviewSizeSection,

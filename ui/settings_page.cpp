@@ -33,6 +33,8 @@ const std::pair<std::string_view, OptionField> kOptionFields[] = {
     {mainFormKey("ResampleReductionOnly"), &WorkspaceOptions::reduceOriginal},
     {mainFormKey("HistoryMax"), &WorkspaceOptions::historyMax},
     {mainFormKey("UseExifOrientation"), &WorkspaceOptions::autoOrient},
+    {mainFormKey("SaveColorMode"), &WorkspaceOptions::saveColorMode},
+    {mainFormKey("SaveMetadataMode"), &WorkspaceOptions::saveMetadataMode},
 };
 
 // Adds a row at the foot of layout: an edit behind its caption, any other
@@ -123,6 +125,8 @@ void SettingsPage::arrangeControls() {
   grid->addWidget(place("ResampleReductionOnly"), 3, 0, 1, 2);
   appendRow(grid, setting(kMainFormSection, "HistoryMax"), place("HistoryMax"));
   grid->addWidget(place("UseExifOrientation"), 5, 0, 1, 2);
+  grid->addWidget(place("SaveColorMode"), 6, 0);
+  grid->addWidget(place("SaveMetadataMode"), 6, 1);
 
   // A setting that the arrangement above leaves out goes below the others,
   // at the foot of its group's box when it has one.

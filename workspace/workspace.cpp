@@ -351,6 +351,28 @@ bool Workspace::openNeighbour(int step) {
 // ---------------------------------------------------------------------------
 // Saving
 
+namespace {
+
+// The choice of a radio group's item index (the items are in the order of
+// Choice's values), or of the setting's default when no item is chosen.
+template <typename Choice>
+Choice choiceOf(const Setting& setting, int index) {
+  const bool named = index >= 0 && index < static_cast<int>(setting.items.size());
+  return static_cast<Choice>(named ? index : setting.defaultValue);
+}
+
+}  // namespace
+
+WriteOptions WorkspaceOptions::writeOptions() const {
+  WriteOptions options;
+  options.jpegQuality = jpegQuality;
+  options.progressiveEncoding = progressiveEncoding;
+  options.colour = choiceOf<SaveColour>(setting(kMainFormSection, "SaveColorMode"), saveColorMode);
+  options.metadata =
+      choiceOf<KeptMetadata>(setting(kMainFormSection, "SaveMetadataMode"), saveMetadataMode);
+  return options;
+}
+
 const ImageFormat* saveFormatFor(const std::string& path, int filterIndex) {
   const ImageFormat* chosen = saveFormatAt(filterIndex);
   if (chosen == nullptr) return nullptr;
@@ -392,9 +414,8 @@ void Workspace::save(const std::string& path, int filterIndex) {
         copy.copyFrom(display_);
       }
     }
-    const WriteOptions options{options_.jpegQuality, options_.progressiveEncoding};
     try {
-      writeImageFile(copy, target, type, options);
+      writeImageFile(copy, target, type, options_.writeOptions());
     } catch (const std::exception& error) {
       throw CommandFailure({fileFailure(target, FileAction::Writing, error)});
     }

@@ -44,6 +44,13 @@ struct WorkspaceOptions {
   bool progressiveEncoding = settingDefault(kMainFormSection, "UseProgressiveEncoding") != 0;
   // UseExifOrientation: JPEG and TIFF files open upright.
   bool autoOrient = settingDefault(kMainFormSection, "UseExifOrientation") != 0;
+  // What a save does with the colour profile (a SaveColour) and which
+  // metadata it keeps (a KeptMetadata); -1: none chosen, the default.
+  int saveColorMode = settingDefault(kMainFormSection, "SaveColorMode");
+  int saveMetadataMode = settingDefault(kMainFormSection, "SaveMetadataMode");
+
+  // The writer's options of a save.
+  WriteOptions writeOptions() const;
 };
 
 // The format a save with filter index (1-based, saveFormatAt) writes: the

@@ -247,6 +247,40 @@ TEST(CliOptions, ParsesInputsAndOutputs) {
   EXPECT_EQ(cli::parseOptions({"convert", "a.bmp", "--jobs", "256", "-d", "out"}).jobs, 256);
 }
 
+// What convert's flags make of the writer's options: the colour choice and
+// the metadata kept, with the writer settings beside them.
+TEST(CliOptions, SaveFlagsReachTheWritersOptions) {
+  const struct {
+    std::vector<std::string> flags;
+    SaveColour colour;
+    KeptMetadata kept;
+  } cases[] = {
+      {{}, SaveColour::EmbedProfile, KeptMetadata::All},
+      {{"--to-srgb"}, SaveColour::ConvertToSrgb, KeptMetadata::All},
+      {{"--strip-gps"}, SaveColour::EmbedProfile, KeptMetadata::AllButLocation},
+      {{"--strip"}, SaveColour::EmbedProfile, KeptMetadata::None},
+      {{"--strip", "--strip-gps"}, SaveColour::EmbedProfile, KeptMetadata::None},
+      {{"--strip-gps", "--to-srgb", "--strip"}, SaveColour::ConvertToSrgb, KeptMetadata::None},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> arguments{"convert", "a.jpg", "-o", "b.jpg", "--quality", "40"};
+    arguments.insert(arguments.end(), c.flags.begin(), c.flags.end());
+    const WriteOptions options = cli::writeOptionsOf(cli::parseOptions(arguments));
+    EXPECT_EQ(options.colour, c.colour) << testing::PrintToString(c.flags);
+    EXPECT_EQ(options.metadata, c.kept) << testing::PrintToString(c.flags);
+    EXPECT_EQ(options.jpegQuality, 40);
+  }
+  const WriteOptions webp = cli::writeOptionsOf(
+      cli::parseOptions({"convert", "a.jpg", "-o", "b.webp", "--lossless", "--progressive"}));
+  EXPECT_TRUE(webp.lossless);
+  EXPECT_TRUE(webp.progressiveEncoding);
+  // They belong to convert, and the help names them.
+  EXPECT_THROW(cli::parseOptions({"info", "a.jpg", "--strip"}), cli::UsageError);
+  for (const char* flag : {"--to-srgb", "--strip-gps", "--strip "}) {
+    EXPECT_NE(std::string(cli::kHelpText).find(flag), std::string::npos) << flag;
+  }
+}
+
 TEST(CliOptions, FormatNamesAreThoseOfTheWriters) {
   for (const char* name : {"png", "jpg", "bmp", "gif"}) {
     const cli::Options o = cli::parseOptions({"convert", "a.bmp", "-d", "out", "-f", name});

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_conversion.h"
 #include "core/error.h"
 #include "core/file_failure.h"
+#include "core/file_io.h"
 #include "formats/image_formats.h"
+#include "formats/load_dispatch.h"
+#include "support/camera_exif.h"
+#include "support/colour_support.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -36,6 +41,109 @@ TEST(ImageWriter, EveryWriterReportsAFullDisk) {
     }
   }
   EXPECT_GT(writers, 0);
+}
+
+// The colour chart in Adobe RGB, with a camera's EXIF.
+Bitmap adobeRgbPhoto(int width, int height) {
+  Bitmap photo = test::inProfile(test::makeColourChart(width, height), test::adobeRgbProfile());
+  ImageMetadata metadata = *photo.metadata();
+  metadata.exif = test::CameraExif(EXIF_BYTE_ORDER_INTEL).camera().bytes();
+  photo.setMetadata(shareMetadata(std::move(metadata)));
+  return photo;
+}
+
+// Type, colour choice, whether the codec's writer gets sRGB pixels without a
+// profile; else it gets the pixels as they are, with their profile.
+TEST(ImageWriter, TheWriterGetsSrgbWhereItsTypeHoldsNoProfileOrTheOptionsAskForIt) {
+  using enum SaveColour;
+  const struct {
+    ImageType type;
+    SaveColour colour;
+    bool srgb;
+  } cases[] = {
+      {kImagePng, EmbedProfile, false},  {kImageJpeg, EmbedProfile, false},
+      {kImageWebp, EmbedProfile, false}, {kImageBmp, EmbedProfile, true},
+      {kImageGif, EmbedProfile, true},   {kImagePng, ConvertToSrgb, true},
+      {kImageJpeg, ConvertToSrgb, true}, {kImageWebp, ConvertToSrgb, true},
+      {kImageBmp, ConvertToSrgb, true},  {kImageGif, ConvertToSrgb, true},
+  };
+  const Bitmap photo = adobeRgbPhoto(48, 32);
+  Bitmap srgb = photo;
+  convertToSrgb(srgb);
+  ASSERT_NE(test::rgbPixels(srgb), test::rgbPixels(photo));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << imageFormatOf(c.type)->name() << " " << int(c.colour));
+    const Bitmap written = pictureToWrite(photo, *imageFormatOf(c.type), {.colour = c.colour});
+    ASSERT_NE(written.metadata(), nullptr);
+    // EXIF is edited for the written picture either way.
+    EXPECT_EQ(written.metadata()->exif,
+              exifToWrite(photo.metadata()->exif, 48, 32, KeptMetadata::All));
+    if (c.srgb) {
+      EXPECT_TRUE(written.iccProfile().empty());
+      EXPECT_EQ(test::rgbPixels(written), test::rgbPixels(srgb));
+    } else {
+      EXPECT_EQ(written.iccProfile(), test::adobeRgbProfile());
+      EXPECT_TRUE(written.sharesPixelsWith(photo));
+    }
+  }
+}
+
+TEST(ImageWriter, TheWriterGetsTheMetadataThePolicyKeeps) {
+  const Bitmap photo = adobeRgbPhoto(40, 30);
+  for (const KeptMetadata kept :
+       {KeptMetadata::All, KeptMetadata::AllButLocation, KeptMetadata::None}) {
+    SCOPED_TRACE(int(kept));
+    const Bitmap written = pictureToWrite(photo, *imageFormatOf(kImageJpeg), {.metadata = kept});
+    ASSERT_NE(written.metadata(), nullptr);
+    EXPECT_EQ(*written.metadata(),
+              *metadataToWrite(photo.metadata(), 40, 30, kept));  // the profile stays
+  }
+  // A picture without metadata goes to the writer as it is.
+  const Bitmap plain = test::makeColourChart(8, 8);
+  const Bitmap written = pictureToWrite(plain, *imageFormatOf(kImageGif), {});
+  EXPECT_EQ(written.metadata(), nullptr);
+  EXPECT_TRUE(written.sharesPixelsWith(plain));
+}
+
+// BMP and GIF hold no profile: an Adobe RGB picture is written with the
+// colours it shows. Without the conversion its numbers, read as sRGB, are
+// far from them.
+TEST(ImageWriter, BmpAndGifOfATaggedPictureKeepItsColours) {
+  test::TemporaryFolder folder;
+  const Bitmap chart = test::makeColourChart(96, 64);
+  const Bitmap photo = test::inProfile(chart, test::adobeRgbProfile());
+  Bitmap numbersAlone = photo;
+  numbersAlone.setMetadata(nullptr);
+  ASSERT_GT(test::meanDeltaE(numbersAlone, chart), 5.0);
+
+  writeImage(photo, folder.file("photo.bmp"), kImageBmp);
+  Bitmap bmp;
+  readImage(folder.file("photo.bmp"), bmp);
+  EXPECT_LT(test::meanDeltaE(bmp, chart), 1.0);
+
+  // The GIF writer reduces both to its palette the same way.
+  writeImage(photo, folder.file("photo.gif"), kImageGif);
+  writeImage(chart, folder.file("chart.gif"), kImageGif);
+  Bitmap gif;
+  Bitmap chartGif;
+  readImage(folder.file("photo.gif"), gif);
+  readImage(folder.file("chart.gif"), chartGif);
+  EXPECT_LT(test::meanDeltaE(gif, chartGif), 1.0);
+}
+
+// Files without a profile and metadata come out of every writer as the
+// codec alone writes them.
+TEST(ImageWriter, APictureWithoutMetadataIsWrittenByTheCodecAlone) {
+  test::TemporaryFolder folder;
+  const Bitmap chart = test::makeColourChart(40, 24);
+  for (const ImageFormat& format : imageFormats()) {
+    if (format.write == nullptr) continue;
+    SCOPED_TRACE(std::string(format.name()));
+    const WriteOptions options{.colour = SaveColour::ConvertToSrgb, .metadata = KeptMetadata::None};
+    writeImage(chart, folder.file("through"), format.type, options);
+    format.write(chart, folder.file("codec"), options);
+    EXPECT_EQ(readFileBytes(folder.file("through")), readFileBytes(folder.file("codec")));
+  }
 }
 
 }  // namespace

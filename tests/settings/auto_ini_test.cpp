@@ -91,7 +91,7 @@ TEST(TAutoIni, WritesTheWindowKeysThenTheControlsInWalkingOrder) {
             "[MainForm]\nMainFormTop=5\nMainFormLeft=6\nMainFormheight=440\nMainFormwidth=560\n"
             "UseProgressiveEncoding=0\nCompressionQualityValue=75\nResampleMode=0\n"
             "UseZoomMode=0\nReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
-            "UseExifOrientation=1\n");
+            "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n");
   // The dialogs store no placement.
   FakeWindow dialog(kUserSizeSection, "PMUserSize");
   IniFile dialogFile;
@@ -121,7 +121,9 @@ TEST(TAutoIni, ReadsThroughTheSettersAndRadioIndicesOutsideTheItemsAsTheFirst) {
                                           "ReduceColorMode 0",
                                           "ResampleReductionOnly 0",
                                           "HistoryMax 12",
-                                          "UseExifOrientation 1"};
+                                          "UseExifOrientation 1",
+                                          "SaveColorMode 0",
+                                          "SaveMetadataMode 0"};
   EXPECT_EQ(window.log, expected);
   EXPECT_EQ(window.fake("CompressionQualityBar").value_, 75);  // no setting: never read
 }
@@ -177,6 +179,10 @@ TEST(TAutoIni, TheTableDrivesReadingOfOutOfRangeAndMalformedValues) {
       {kMainFormSection, "UseExifOrientation", "-7", 1, 0},
       {kMainFormSection, "UseExifOrientation", "yes", 1},
       {kMainFormSection, "UseZoomMode", "$0", 0, 1},
+      {kMainFormSection, "SaveColorMode", "1", 1},
+      {kMainFormSection, "SaveColorMode", "2", 0, 1},
+      {kMainFormSection, "SaveMetadataMode", "2", 2},
+      {kMainFormSection, "SaveMetadataMode", "3", 0, 1},
       {kPreviewSizeSection, "PreviewWidth", "0", 1},
       {kPreviewSizeSection, "PreviewWidth", "123456", 99999},
       {kPreviewSizeSection, "PreviewHeight", "1.5", 480},

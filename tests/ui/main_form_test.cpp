@@ -1341,7 +1341,7 @@ class MainFormTest : public QObject {
                             "MainFormwidth=560\nUseProgressiveEncoding=0\n"
                             "CompressionQualityValue=75\nResampleMode=0\nUseZoomMode=0\n"
                             "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
-                            "UseExifOrientation=1\n"));
+                            "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n"));
 
     std::ofstream(ini.toStdString())
         << "[PMPreviewSize]\nPreviewWidth=320\n\n[MainForm]\nMainFormTop=$10\nMainFormLeft=0x20\n"

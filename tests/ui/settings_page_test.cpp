@@ -49,6 +49,24 @@ class SettingsPageTest : public QObject {
     QVERIFY(options.progressiveEncoding);
     QCOMPARE(options.historyMax, 12);
 
+    // What a save keeps: the colours' profile and the photo's metadata.
+    auto* saveColour = page.findChild<RadioGroup*>(QStringLiteral("SaveColorMode"));
+    auto* saveMetadata = page.findChild<RadioGroup*>(QStringLiteral("SaveMetadataMode"));
+    QCOMPARE(saveColour->title(), QStringLiteral("保存時の色"));
+    QCOMPARE(saveColour->itemText(0), QStringLiteral("元のプロファイルを埋め込む"));
+    QCOMPARE(saveColour->itemText(1), QStringLiteral("sRGB に変換する"));
+    QCOMPARE(saveMetadata->title(), QStringLiteral("保存するメタデータ"));
+    QCOMPARE(saveMetadata->itemCount(), 3);
+    QCOMPARE(saveMetadata->itemText(1), QStringLiteral("位置情報を除く"));
+    QCOMPARE(saveColour->itemIndex(), 0);
+    QCOMPARE(saveMetadata->itemIndex(), 0);
+    saveColour->setItemIndex(1);
+    saveMetadata->setItemIndex(2);
+    QCOMPARE(options.saveColorMode, 1);
+    QCOMPARE(options.saveMetadataMode, 2);
+    QVERIFY(options.writeOptions().colour == SaveColour::ConvertToSrgb);
+    QVERIFY(options.writeOptions().metadata == KeptMetadata::None);
+
     // The quality bar moves the spin edit, whose value is the option.
     auto* quality = page.findChild<QSpinBox*>(QStringLiteral("CompressionQualityValue"));
     page.findChild<QSlider*>(QStringLiteral("CompressionQualityBar"))->setValue(40);

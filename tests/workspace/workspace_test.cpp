@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 
+#include "colour/colour_conversion.h"
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_io.h"
@@ -21,6 +22,7 @@
 #include "imageops/colour_reduction.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
+#include "support/colour_support.h"
 #include "support/test_support.h"
 #include "workspace/command_failure.h"
 
@@ -1030,6 +1032,58 @@ TEST_F(WorkspaceTest, SavingJpegUsesTheQualityOption) {
   workspace.save(folder.file("high"), 2);
   EXPECT_LT(std::filesystem::file_size(folder.file("low.jpg")),
             std::filesystem::file_size(folder.file("high.jpg")));
+}
+
+// The settings page's item indices of what a save keeps, as the writer's
+// options; no item chosen (-1) and an index past the items read as the
+// setting's default.
+TEST(WorkspaceOptionsTest, TheSaveChoicesBecomeTheWritersOptions) {
+  const std::pair<int, SaveColour> colours[] = {
+      {-1, SaveColour::EmbedProfile},
+      {0, SaveColour::EmbedProfile},
+      {1, SaveColour::ConvertToSrgb},
+      {2, SaveColour::EmbedProfile},
+  };
+  const std::pair<int, KeptMetadata> kept[] = {
+      {-1, KeptMetadata::All}, {0, KeptMetadata::All}, {1, KeptMetadata::AllButLocation},
+      {2, KeptMetadata::None}, {3, KeptMetadata::All},
+  };
+  WorkspaceOptions options;
+  EXPECT_EQ(options.writeOptions().colour, SaveColour::EmbedProfile);
+  EXPECT_EQ(options.writeOptions().metadata, KeptMetadata::All);
+  for (const auto& [index, colour] : colours) {
+    options.saveColorMode = index;
+    EXPECT_EQ(options.writeOptions().colour, colour) << index;
+  }
+  for (const auto& [index, metadata] : kept) {
+    options.saveMetadataMode = index;
+    EXPECT_EQ(options.writeOptions().metadata, metadata) << index;
+  }
+  options.jpegQuality = 40;
+  options.progressiveEncoding = true;
+  EXPECT_EQ(options.writeOptions().jpegQuality, 40);
+  EXPECT_TRUE(options.writeOptions().progressiveEncoding);
+}
+
+// A PNG holds the document's own pixel values (with its profile), or with
+// "sRGB に変換する" the same colours in sRGB.
+TEST_F(WorkspaceTest, SavingConvertsToSrgbWhenTheOptionSaysSo) {
+  workspace.setPreviewSize(400, 300);
+  workspace.addDocument("photo",
+                        test::inProfile(test::makeColourChart(60, 40), test::adobeRgbProfile()));
+  const Bitmap shown = workspace.display();
+  ASSERT_EQ(shown.iccProfile(), test::adobeRgbProfile());
+  Bitmap srgb = shown;
+  convertToSrgb(srgb);
+  ASSERT_NE(test::rgbPixels(srgb), test::rgbPixels(shown));
+  for (const int mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    workspace.options().saveColorMode = mode;
+    workspace.save(folder.file("photo" + std::to_string(mode)), 1);
+    Bitmap back;
+    readImage(folder.file("photo" + std::to_string(mode) + ".png"), back);
+    EXPECT_EQ(test::rgbPixels(back), test::rgbPixels(mode == 0 ? shown : srgb));
+  }
 }
 
 TEST_F(WorkspaceTest, SavingOnTheHistoryPageWritesTheSelectedEntry) {
