@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "colour/colour_conversion.h"
 #include "ui/bitmap_image.h"
+#include "ui/monitor_profile.h"
+#include "workspace/device_colours.h"
 
 namespace pixmend {
 namespace {
@@ -30,7 +33,11 @@ void ImageView::setBitmap(const Bitmap& bitmap) {
   // The old picture goes first: it frees its memory for the new one, and a
   // conversion that fails leaves the control empty, not showing a stale one.
   image_ = QImage();
-  image_ = toQImage(bitmap);
+  if (profileToTransform(bitmap) == nullptr) {
+    image_ = toQImage(bitmap);
+  } else {
+    image_ = toQImage(inDeviceColours(bitmap, monitorProfile()));
+  }
   setPan(image_.size() == before ? pan_ : PanOffset{});
   update();
 }

@@ -12,7 +12,8 @@ class QMenu;
 namespace pixmend {
 
 // Shows one bitmap at its own size from the top-left corner, never
-// stretched. The picture is converted once when it is set, not per paint.
+// stretched. The picture is converted once when it is set, not per paint,
+// into the screen's colours when it is in a colour profile of its own.
 // A picture larger than the control is panned by dragging it with the left
 // button or by the wheel; there are no scroll bars, so the control's size,
 // the preview area, stays the same.

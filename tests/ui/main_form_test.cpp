@@ -1514,6 +1514,7 @@ int runUiTests(int argc, char** argv) {
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);
   failures += runBitmapImageTests(argc, argv);
+  failures += runScreenColoursTests(argc, argv);
   return failures;
 }
 
