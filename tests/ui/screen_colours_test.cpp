@@ -124,6 +124,13 @@ class ScreenColoursTest : public QObject {
     // The document keeps its pixels and its profile.
     QCOMPARE(window->workspace().documents().front().original.iccProfile(), adobeRgbProfile());
 
+    // Converted once: another command that leaves the picture as it was
+    // does not convert it again.
+    const qint64 converted = window->imageView()->image().cacheKey();
+    window->pages()->setCurrentIndex(static_cast<int>(Page::Settings));
+    window->pages()->setCurrentIndex(static_cast<int>(Page::Image));
+    QCOMPARE(window->imageView()->image().cacheKey(), converted);
+
     // The history page shows its entry, the same picture, the same way.
     const double history = deltaEFrom(window->historyImage()->image(), {}, chart);
     QVERIFY2(history <= 1.5, qPrintable(QString::number(history)));
