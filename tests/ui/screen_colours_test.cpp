@@ -1,6 +1,5 @@
 #include <QGuiApplication>
 #include <QImage>
-#include <QPrinter>
 #include <QTest>
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +9,6 @@
 
 #include "colour/colour_profile.h"
 #include "core/bitmap.h"
-#include "formats/load_dispatch.h"
 #include "gui_tests.h"
 #include "recording_services.h"
 #include "support/colour_support.h"
@@ -18,7 +16,6 @@
 #include "ui/image_view.h"
 #include "ui/main_form.h"
 #include "ui/monitor_profile.h"
-#include "ui/print_image.h"
 
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -73,8 +70,9 @@ void publishScreenProfile(const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 // What reaches a person is in the colours of the device: the view converts
-// a picture in a profile of its own to the screen's colours, the clipboard
-// and the printer get sRGB; untagged pictures go as they are.
+// a picture in a profile of its own to the screen's colours and the
+// clipboard gets sRGB (the printer's are with its tests); untagged pictures
+// go as they are.
 class ScreenColoursTest : public QObject {
   Q_OBJECT
 
@@ -163,38 +161,6 @@ class ScreenColoursTest : public QObject {
     window->action(Command::acCopy)->trigger();
     QCOMPARE(rgbOf(services_.clipboard, 64, 40), rgbPixels(chart));
     QVERIFY(services_.errors.isEmpty());
-  }
-
-  void thePrinterGetsSrgb() {
-    // An 8 x 6 chart of flat cells, one per pixel, sampled at their centres.
-    const Bitmap chart = makeColourChart(8, 6);
-    QPrinter printer(QPrinter::HighResolution);
-    const std::string prefix = folder_->file("page");
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(prefix + ".pdf"));
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    printImage(printer, inProfile(chart, adobeRgbProfile()));
-    const CommandResult rendered =
-        runCommand("pdftoppm -r 72 -singlefile -png " + shellQuote(prefix + ".pdf") + " " +
-                   shellQuote(prefix));
-    QCOMPARE(rendered.status, 0);
-    Bitmap page;
-    readImage(prefix + ".png", page);
-    const std::vector<std::uint8_t> rgb = rgbPixels(page);
-    std::vector<std::uint8_t> printed;
-    const double cell = page.width() / 8.0;
-    for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 8; ++x) {
-        const auto at = (static_cast<std::size_t>((y + 0.5) * cell) * page.width() +
-                         static_cast<std::size_t>((x + 0.5) * cell)) *
-                        3;
-        printed.insert(printed.end(), rgb.begin() + static_cast<std::ptrdiff_t>(at),
-                       rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
-      }
-    }
-    const double difference = meanDeltaE(printed, {}, rgbPixels(chart), {});
-    QVERIFY2(difference <= 1.5, qPrintable(QString::number(difference)));
   }
 
   void theScreensPublishedProfileTakesOverFromSrgb() {
