@@ -3,7 +3,6 @@
 #include <QGuiApplication>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <vector>
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "colour/colour_profile.h"
@@ -77,7 +76,6 @@ class ScreenColoursTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TemporaryFolder> folder_;
   RecordingServices services_;
 
   std::unique_ptr<MainForm> showWindow() {
@@ -102,10 +100,7 @@ class ScreenColoursTest : public QObject {
   }
 
  private slots:
-  void init() {
-    folder_ = std::make_unique<TemporaryFolder>();
-    services_ = RecordingServices();
-  }
+  void init() { services_ = RecordingServices(); }
 
   void aPictureInAProfileOfItsOwnIsShownInTheScreensColours() {
     auto window = showWindow();
