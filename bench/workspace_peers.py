@@ -7,6 +7,11 @@ Usage: workspace_peers.py JPEG [RUNS] [WORKSPACE_BENCH]
   (Lanczos3) on the same file; its own lines are printed as they come (the
   "whole" line is the figure to compare; "first" is the first open of a
   process, "best" the best of RUNS).
+- Pixmend with a colour profile: the photo saved again by Pillow twice with
+  the same coding (quality "keep": the file's own tables and subsampling),
+  once plain and once with the Adobe RGB profile of the test data embedded
+  (icc_profile=); workspace_bench mode 0 opens both, the tagged one until its
+  fitted view is converted to sRGB, and prints their ratio.
 - Pillow: Image.open, load (the full-size decode), then resize to the fitted
   size with BOX (mode 0's job) and with LANCZOS (mode 2's job).
 - libvips: vipsthumbnail to the same box. It decodes with shrink-on-load
@@ -65,6 +70,22 @@ def main():
                 image.load()
                 image.resize(size, resample, reducing_gap=None)
         return work
+
+    with tempfile.TemporaryDirectory() as folder:
+        plain = os.path.join(folder, "plain.jpg")
+        tagged = os.path.join(folder, "tagged.jpg")
+        with open(os.path.join(here, "..", "tests", "data", "icc", "colord",
+                               "AdobeRGB1998.icc"), "rb") as profile_file:
+            profile = profile_file.read()
+        with Image.open(path) as image:
+            image.save(plain, quality="keep")
+            image.save(tagged, quality="keep", icc_profile=profile)
+        out = subprocess.run([bench, "0", plain, str(runs), tagged], check=True,
+                             capture_output=True, text=True).stdout
+        print("Pixmend workspace_bench mode 0, the photo saved again plain and tagged")
+        for line in out.splitlines():
+            if not line.startswith("switch"):
+                print("  " + line)
 
     with tempfile.TemporaryDirectory() as folder:
         target = os.path.join(folder, "thumb.jpg")

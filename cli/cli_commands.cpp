@@ -55,6 +55,8 @@ std::string outputPathFor(const Options& options, const std::string& input) {
   return directory + baseNameOf(input) + "." + extension;
 }
 
+}  // namespace
+
 void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap) {
   for (const Operation& operation : operations) {
     switch (operation.kind) {
@@ -80,6 +82,8 @@ void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap) {
     }
   }
 }
+
+namespace {
 
 void writeOutput(const Options& options, const Bitmap& bitmap, const std::string& path) {
   // An -o name was checked with the command line; here -d names the output

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "cli/cli_options.h"
 #include "core/bitmap.h"
@@ -11,6 +12,10 @@ namespace pixmend::cli {
 // Each returns the exit status: 0 when every file succeeded, else 1.
 int runInfo(const Options& options, std::ostream& out, std::ostream& err);
 int runConvert(const Options& options, std::ostream& err, bool showProgress);
+
+// The operations of a convert command, in order, on one picture; the result
+// keeps the picture's metadata, as every engine carries it on.
+void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap);
 
 // info --metadata's lines for a picture read from path: "\tkey\tvalue" for
 // the file's size, its colour profile and each of the photo's fields.

@@ -136,6 +136,7 @@ void applyOrientation(Bitmap& bitmap, Orientation orientation) {
                     setIndexAt(out, x, bits, indexAt(in, sx, bits));
                   });
   }
+  target.setMetadata(source.metadata());
   target.setTransparent(source.transparent());
   target.setTransparentColour(source.transparentColourIsAutomatic() ? kAutomaticTransparentColour
                                                                     : source.transparentColour());

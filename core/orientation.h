@@ -21,8 +21,8 @@ enum class Orientation : int {
 Orientation orientationOf(int tagValue);
 
 // Moves the pixels of bitmap so that a picture stored with `orientation`
-// stands upright: exact moves, no resampling; layout, palette and
-// transparency are kept, and the four transposing orientations swap width and
+// stands upright: exact moves, no resampling; layout, palette, transparency
+// and metadata are kept, and the four transposing orientations swap width and
 // height. Upright leaves bitmap as it is.
 void applyOrientation(Bitmap& bitmap, Orientation orientation);
 

@@ -14,6 +14,7 @@ void reduceColours(Bitmap& display, int method) {
       if (display.pixelFormat() == PixelFormat::Format8Bit) return;
       try {
         Bitmap reduced = reduceThroughJpeg(display);
+        reduced.setMetadata(display.metadata());
         display.copyFrom(reduced);
       } catch (const JpegError&) {
         throw ColourReductionError();
@@ -31,6 +32,7 @@ void reduceColours(Bitmap& display, int method) {
       else
         ConvertTrueColorTo8BitRGBLow(image);
       Bitmap reduced = image.toBitmap();
+      reduced.setMetadata(display.metadata());
       display.copyFrom(reduced);
       return;
     }

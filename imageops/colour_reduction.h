@@ -22,7 +22,8 @@ class ColourReductionError : public Error {
 };
 
 // The pixel work of the 256-colour command: reduces display by the method.
-// Any other method value changes nothing. The JPEG round trip leaves an
+// Any other method value changes nothing. The palette is made of the
+// picture's own levels, so its metadata (the colour profile) stays. The JPEG round trip leaves an
 // 8-bit image as it is and turns its failures into ColourReductionError;
 // the other methods let their errors pass and leave display unchanged.
 void reduceColours(Bitmap& display, int method);

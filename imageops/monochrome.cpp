@@ -28,7 +28,9 @@ void convertToMonochrome(Bitmap& display) {
   DibImage image;
   image.assign(display);
   ConvertToHalfToneBW(image);
-  display.copyFrom(image.toBitmap());
+  Bitmap converted = image.toBitmap();
+  converted.setMetadata(display.metadata());
+  display.copyFrom(converted);
 }
 
 }  // namespace pixmend

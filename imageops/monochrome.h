@@ -11,7 +11,7 @@ namespace pixmend {
 void ConvertToHalfToneBW(DibImage& image);
 
 // The pixel work of the monochrome command: display becomes a Format1Bit
-// bitmap with the palette black, white.
+// bitmap with the palette black, white; its metadata stays.
 void convertToMonochrome(Bitmap& display);
 
 }  // namespace pixmend

@@ -102,6 +102,7 @@ Bitmap rotate(const Bitmap& source, int angle, ColourValue fill, bool quarterSho
   Bitmap turned;
   turned.setPixelFormat(PixelFormat::Format32Bit);
   turned.setSize(turnedExtent(w * c, h * s), turnedExtent(w * s, h * c));
+  turned.setMetadata(source.metadata());
   if (turned.isEmpty() || copy.isEmpty()) return turned;
 
   const int quarter = ((angle % 360) + 360) % 360;
@@ -140,6 +141,7 @@ Bitmap turnTrueColourQuarter(const Bitmap& display, bool clockwise) {
   Bitmap result;
   result.setPixelFormat(PixelFormat::Format24Bit);
   result.setSize(h, w);
+  result.setMetadata(display.metadata());
   const std::uint8_t* sourceTop = display.row(0);
   const std::ptrdiff_t sourceStride = display.stride();
   for (int j0 = 0; j0 < w; j0 += kTile) {
@@ -172,6 +174,7 @@ Bitmap detail::turnImageByCanvas(const Bitmap& display, int angle, ColourValue f
   Canvas canvas = result.canvas();
   drawRotated(canvas, 0, 0, angle, display, fill);
   result.setPixelFormat(PixelFormat::Format24Bit);
+  result.setMetadata(display.metadata());
   return result;
 }
 

@@ -14,7 +14,8 @@ namespace pixmend {
 void drawRotated(Canvas& canvas, int left, int top, int angle, const Bitmap& source,
                  ColourValue fill);
 
-// The turned source by itself, Format32Bit, sized as the turn demands.
+// The turned source by itself, Format32Bit, sized as the turn demands. Like
+// every picture made from another here, it carries the source's metadata.
 Bitmap rotatedBitmap(const Bitmap& source, int angle, ColourValue fill);
 
 namespace detail {

@@ -110,6 +110,7 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   Bitmap result;
   result.setPixelFormat(PixelFormat::Format24Bit);
   result.setSize(width, height);
+  result.setMetadata(source.metadata());
   Bitmap copy = source;
   copy.setPixelFormat(PixelFormat::Format24Bit);
 

@@ -10,7 +10,8 @@ inline constexpr const char* kDivisionByZeroMessage = "Floating point division b
 // A new Format24Bit bitmap of width x height whose every pixel is the exact
 // average, over the rectangle it covers, of the surface that is bilinear
 // between the source's pixel centres (edge pixels repeated outward). Serves
-// reduction and enlargement alike; the source is not changed.
+// reduction and enlargement alike; the source is not changed. The result
+// carries the source's metadata: its pixels are in the same colour space.
 Bitmap bilinearResize(const Bitmap& source, int width, int height);
 
 }  // namespace pixmend

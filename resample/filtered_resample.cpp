@@ -62,6 +62,7 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
   if (destination.width() < 1 || destination.height() < 1) throw Error(kDestinationTooSmallMessage);
   source.setPixelFormat(PixelFormat::Format24Bit);
   destination.setPixelFormat(PixelFormat::Format24Bit);
+  destination.setMetadata(source.metadata());
 
   const int sourceWidth = source.width();
   const int sourceHeight = source.height();

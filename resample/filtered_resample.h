@@ -11,8 +11,9 @@ inline constexpr const char* kDestinationTooSmallMessage = "Destination bitmap t
 // Resizes source to the size of destination with a separable filter: every
 // row into an intermediate image, then every column of it into destination.
 // Both bitmaps become Format24Bit (the source in place); every destination
-// pixel is overwritten. The weights are not normalised. An empty source or
-// destination is refused before anything changes.
+// pixel is overwritten, and destination takes the source's metadata. The
+// weights are not normalised. An empty source or destination is refused
+// before anything changes.
 void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter, float support);
 
 }  // namespace pixmend

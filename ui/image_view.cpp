@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "colour/colour_conversion.h"
 #include "ui/bitmap_image.h"
+#include "ui/monitor_profile.h"
+#include "workspace/device_colours.h"
 
 namespace pixmend {
 namespace {
@@ -27,15 +30,38 @@ ImageView::ImageView(QWidget* parent) : QWidget(parent) {
 
 void ImageView::setBitmap(const Bitmap& bitmap) {
   const QSize before = image_.size();
-  // The old picture goes first: it frees its memory for the new one, and a
-  // conversion that fails leaves the control empty, not showing a stale one.
-  image_ = QImage();
-  image_ = toQImage(bitmap);
+  // Only a picture in a profile of its own is converted, to the screen's.
+  const SharedProfile screen = profileToTransform(bitmap) == nullptr ? nullptr : monitorProfile();
+  if (screen == nullptr || !showsConverted(bitmap, screen)) {
+    // The old picture goes first: it frees its memory for the new one, and a
+    // conversion that fails leaves the control empty, not showing a stale one.
+    convertedFrom_ = Bitmap();
+    image_ = QImage();
+    if (screen == nullptr) {
+      image_ = toQImage(bitmap);
+    } else {
+      image_ = toQImage(inDeviceColours(bitmap, screen));
+      convertedFrom_ = bitmap;
+      convertedTo_ = screen;
+    }
+  }
   setPan(image_.size() == before ? pan_ : PanOffset{});
   update();
 }
 
+bool ImageView::showsConverted(const Bitmap& bitmap, const SharedProfile& screen) const {
+  // Sharing one pixel block, the two are the same pixels: a write to either
+  // would have given it a block of its own.
+  const Bitmap& from = convertedFrom_;
+  return screen == convertedTo_ && bitmap.sharesPixelsWith(from) &&
+         bitmap.width() == from.width() && bitmap.height() == from.height() &&
+         bitmap.pixelFormat() == from.pixelFormat() &&
+         bitmap.channelMasks() == from.channelMasks() && bitmap.palette() == from.palette() &&
+         bitmap.metadata() == from.metadata();
+}
+
 void ImageView::clear() {
+  convertedFrom_ = Bitmap();
   image_ = QImage();
   setPan({});
   update();

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include "colour/colour_profile.h"
 #include "core/bitmap.h"
 #include "workspace/view_pan.h"
 
@@ -12,7 +13,9 @@ class QMenu;
 namespace pixmend {
 
 // Shows one bitmap at its own size from the top-left corner, never
-// stretched. The picture is converted once when it is set, not per paint.
+// stretched. The picture is converted once when it is set, not per paint,
+// into the screen's colours when it is in a colour profile of its own (and
+// then not again when the same picture is set again).
 // A picture larger than the control is panned by dragging it with the left
 // button or by the wheel; there are no scroll bars, so the control's size,
 // the preview area, stays the same.
@@ -44,12 +47,19 @@ class ImageView : public QWidget {
   void wheelEvent(QWheelEvent* event) override;
 
  private:
+  // Whether image_ already shows bitmap converted to screen.
+  bool showsConverted(const Bitmap& bitmap, const SharedProfile& screen) const;
   PanExtent extent() const;
   bool overhangs() const;
   void setPan(PanOffset pan);
   void updateCursor();
 
   QImage image_;
+  // The picture in a profile of its own that image_ was converted from, and
+  // the screen profile it was converted to. Holding the picture keeps its
+  // pixels from being written while it is held.
+  Bitmap convertedFrom_;
+  SharedProfile convertedTo_;
   QMenu* popup_ = nullptr;
   PanOffset pan_;
   // The pointer and the pan where a drag began; no drag while dragging_ is off.

@@ -19,6 +19,27 @@ constexpr LicenceNotice kNotices[] = {
      "another build of the same version. The licence text is at\n"
      "https://www.gnu.org/licenses/lgpl-3.0.html, Qt's source at\n"
      "https://download.qt.io/ (on Debian also /usr/share/doc/libqt6core6/copyright).\n"},
+    {"libxcb", "libxcb.so",
+     "Copyright (C) 2001-2006 Bart Massey, Jamey Sharp, and Josh Triplett.\n"
+     "All Rights Reserved.\n\n"
+     "Permission is hereby granted, free of charge, to any person obtaining a copy\n"
+     "of this software and associated documentation files (the \"Software\"), to\n"
+     "deal in the Software without restriction, including without limitation the\n"
+     "rights to use, copy, modify, merge, publish, distribute, sublicense, and/or\n"
+     "sell copies of the Software, and to permit persons to whom the Software is\n"
+     "furnished to do so, subject to the following conditions:\n\n"
+     "The above copyright notice and this permission notice shall be included in\n"
+     "all copies or substantial portions of the Software.\n\n"
+     "THE SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR\n"
+     "IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,\n"
+     "FITNESS FOR A PARTICULAR PURPOSE AND NONINFRINGEMENT. IN NO EVENT SHALL THE\n"
+     "AUTHORS BE LIABLE FOR ANY CLAIM, DAMAGES OR OTHER LIABILITY, WHETHER IN AN\n"
+     "ACTION OF CONTRACT, TORT OR OTHERWISE, ARISING FROM, OUT OF OR IN CONNECTION\n"
+     "WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS IN THE SOFTWARE.\n\n"
+     "Except as contained in this notice, the names of the authors or their\n"
+     "institutions shall not be used in advertising or otherwise to promote the\n"
+     "sale, use or other dealings in this Software without prior written\n"
+     "authorization from the authors.\n"},
     {"zlib", "libz.so",
      "Copyright (C) 1995-2022 Jean-loup Gailly and Mark Adler\n\n"
      "This software is provided 'as-is', without any express or implied\n"

@@ -46,6 +46,7 @@
 #include "ui/radio_group.h"
 #include "ui/settings_page.h"
 #include "ui/window_settings.h"
+#include "workspace/device_colours.h"
 
 namespace pixmend {
 namespace {
@@ -428,17 +429,18 @@ void MainForm::acSaveExecute() {
   run([&] { workspace_.save(path, index); });
 }
 
+// The clipboard takes pictures as sRGB, as every program reads them.
 void MainForm::acCopyExecute() {
   run([this] {
     if (!workspace_.display().isEmpty())
-      services_->setClipboardImage(toQImage(workspace_.display()));
+      services_->setClipboardImage(toQImage(inSrgbColours(workspace_.display())));
   });
 }
 
 void MainForm::acCutExecute() {
   run([this] {
     if (workspace_.display().isEmpty()) return;
-    services_->setClipboardImage(toQImage(workspace_.display()));
+    services_->setClipboardImage(toQImage(inSrgbColours(workspace_.display())));
     workspace_.closeCurrentDocument();
   });
 }

@@ -7,6 +7,7 @@
 #include "resample/view_fitting.h"
 #include "ui/bitmap_image.h"
 #include "ui/common_sizes.h"
+#include "workspace/device_colours.h"
 
 namespace pixmend {
 
@@ -19,7 +20,7 @@ void printImage(QPrinter& printer, const Bitmap& image) {
   if (image.isEmpty()) return;
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   const QRect target = printTarget(page.width(), page.height(), image.width(), image.height());
-  const QImage pixels = toQImage(image);
+  const QImage pixels = toQImage(inSrgbColours(image));
   QPainter painter;
   if (!painter.begin(&printer)) throw Error(kCannotStartPrintingMessage);
   // No smoothing and no lossy compression on the way to the printer: each

@@ -174,6 +174,8 @@ void Workspace::paste(const Bitmap& image) {
       if (pasted.pixelFormat() == PixelFormat::FormatDevice) {
         pasted.setPixelFormat(PixelFormat::Format24Bit);
       }
+      // What comes through the clipboard is sRGB and belongs to no file.
+      pasted.setMetadata(nullptr);
       addDocument("Clip", pasted);
     }
     recordHistory();

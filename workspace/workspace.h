@@ -117,7 +117,7 @@ class Workspace {
   // acPaste with the clipboard's image (empty when it holds none): a new
   // document "Clip" made current; then one history entry either way. A
   // picture in a layout the status bar cannot name (the display's own form)
-  // becomes 24-bit, the same pixels.
+  // becomes 24-bit, the same pixels. A pasted picture has no metadata.
   void paste(const Bitmap& image);
   // Dropped files: each path in order, the first made current (if it
   // opens), then one history entry. Failures as for openFiles.

@@ -23,6 +23,10 @@ int runLicenceNoticesTests(int argc, char** argv);
 // The tests of the conversion between bitmaps and QImage; the number of failures.
 int runBitmapImageTests(int argc, char** argv);
 
+// The tests of the colours sent to the screen, the clipboard and the
+// printer; the number of failures.
+int runScreenColoursTests(int argc, char** argv);
+
 // The option that makes the test program print the clipboard's image and
 // exit: another program reading what the tests put there.
 inline constexpr const char* kDescribeClipboardOption = "--describe-clipboard";

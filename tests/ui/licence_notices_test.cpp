@@ -18,7 +18,8 @@ class LicenceNoticesTest : public QObject {
     for (const char* expected : {"■ Qt 6", "GNU Lesser General Public License version 3", "■ zlib",
                                  "Jean-loup Gailly and Mark Adler", "■ libjpeg-turbo",
                                  "based in part on the work of the Independent JPEG Group",
-                                 "■ Highway", "Apache License, Version 2.0"}) {
+                                 "■ Highway", "Apache License, Version 2.0", "■ libxcb",
+                                 "Bart Massey, Jamey Sharp, and Josh Triplett"}) {
       QVERIFY2(notices.find(expected) != std::string::npos, expected);
     }
   }

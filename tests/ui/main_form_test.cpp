@@ -1593,6 +1593,7 @@ int runUiTests(int argc, char** argv) {
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);
   failures += runBitmapImageTests(argc, argv);
+  failures += runScreenColoursTests(argc, argv);
   return failures;
 }
 

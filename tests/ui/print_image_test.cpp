@@ -14,6 +14,7 @@
 #include "formats/load_dispatch.h"
 #include "gui_tests.h"
 #include "recording_services.h"
+#include "support/colour_support.h"
 #include "support/test_support.h"
 #include "ui/main_form.h"
 
@@ -29,6 +30,17 @@ class PrintImageTest : public QObject {
   RecordingServices services_;
 
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
+
+  // The page printed to page.pdf, rendered at 72 dpi by pdftoppm.
+  Bitmap renderedPage() const {
+    const std::string prefix = folder_->file("page");
+    const CommandResult rendered =
+        runCommand("pdftoppm -r 72 -singlefile -png " + shellQuote(prefix + ".pdf") + " " +
+                   shellQuote(prefix));
+    Bitmap page;
+    if (rendered.status == 0) readImage(prefix + ".png", page);
+    return page;
+  }
 
   // The window shown with the file open, printing through services_.
   std::unique_ptr<MainForm> showWindow(const char* name) {
@@ -86,13 +98,7 @@ class PrintImageTest : public QObject {
     QVERIFY(services_.errors.isEmpty());
     QCOMPARE(services_.depth, 0);
 
-    const std::string prefix = folder_->file("page");
-    const CommandResult rendered =
-        runCommand("pdftoppm -r 72 -singlefile -png " + shellQuote(prefix + ".pdf") + " " +
-                   shellQuote(prefix));
-    QCOMPARE(rendered.status, 0);
-    Bitmap page;
-    readImage(prefix + ".png", page);
+    const Bitmap page = renderedPage();
     // A4 at 72 dpi; the image spans the width and 6/8 of it in height.
     QCOMPARE(page.width(), 595);
     QCOMPARE(page.height(), 842);
@@ -127,6 +133,32 @@ class PrintImageTest : public QObject {
     // The image ends 6/8 of the width down (446.5 points); white below it.
     QVERIFY(near(colourAt(10, 445), blue) || near(colourAt(10, 445), red));
     for (int x = 0; x < 595; x += 7) QVERIFY(near(colourAt(x, 448), white));
+  }
+
+  void aPictureInAProfileOfItsOwnIsPrintedInSrgb() {
+    // An 8 x 6 chart of flat cells, one a pixel, sampled at their centres.
+    const Bitmap chart = makeColourChart(8, 6);
+    services_.printerFile = file("page.pdf");
+    printImage(*services_.defaultPrinter(), inProfile(chart, adobeRgbProfile()));
+    const Bitmap page = renderedPage();
+    QCOMPARE(page.width(), 595);
+    const std::vector<std::uint8_t> rgb = rgbPixels(page);
+    std::vector<std::uint8_t> printed;
+    const double cell = 595.0 / 8;
+    for (int y = 0; y < 6; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const auto at = (static_cast<std::size_t>((y + 0.5) * cell) * 595 +
+                         static_cast<std::size_t>((x + 0.5) * cell)) *
+                        3;
+        printed.insert(printed.end(), rgb.begin() + static_cast<std::ptrdiff_t>(at),
+                       rgb.begin() + static_cast<std::ptrdiff_t>(at + 3));
+      }
+    }
+    const double difference = meanDeltaE(printed, {}, rgbPixels(chart), {});
+    QVERIFY2(difference <= 1.5, qPrintable(QString::number(difference)));
+    // The levels printed as they are would be far off.
+    QVERIFY(meanDeltaE(rgbPixels(inProfile(chart, adobeRgbProfile())), {}, rgbPixels(chart), {}) >
+            5);
   }
 
   void printingWithoutAPrinterShowsThePlatformsMessage() {
