@@ -26,7 +26,8 @@ std::string tool(const std::string& name) {
 
 void writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> readBytes(const std::string& path) {
@@ -70,9 +71,9 @@ class TaggedSamples : public ::testing::Test {
     writeBytes(folder_.file("p3.icc"), test::displayP3Profile());
     const std::string command =
         tool("tagged_samples.py") + " " + shellQuote(chart_) + " " +
-        shellQuote(folder_.path().string()) + " adobe=" +
-        shellQuote(test::testDataPath("icc/colord/AdobeRGB1998.icc")) + " prophoto=" +
-        shellQuote(test::testDataPath("icc/colord/ProPhotoRGB.icc")) +
+        shellQuote(folder_.path().string()) +
+        " adobe=" + shellQuote(test::testDataPath("icc/colord/AdobeRGB1998.icc")) +
+        " prophoto=" + shellQuote(test::testDataPath("icc/colord/ProPhotoRGB.icc")) +
         " p3=" + shellQuote(folder_.file("p3.icc")) + " 2>&1";
     const test::CommandResult made = test::runCommand(command);
     ASSERT_EQ(made.status, 0) << made.output;
@@ -108,19 +109,15 @@ TEST_F(TaggedSamples, FittedOutputKeepsTheTrueColoursInEveryWriter) {
     // colours reduced by the same writer, the rest against them as they are.
     const char* referenceFormat;
   } writers[] = {
-      {"png", "", 1.0, true, "png"},
-      {"jpg", "", 2.5, true, "png"},
-      {"webp", "", 2.5, true, "png"},
-      {"webp", "--lossless", 1.0, true, "png"},
-      {"bmp", "", 1.0, false, "png"},
-      {"gif", "", 1.0, false, "gif"},
-      {"png", "--to-srgb", 1.0, false, "png"},
-      {"jpg", "--to-srgb", 2.5, false, "png"},
+      {"png", "", 1.0, true, "png"},           {"jpg", "", 2.5, true, "png"},
+      {"webp", "", 2.5, true, "png"},          {"webp", "--lossless", 1.0, true, "png"},
+      {"bmp", "", 1.0, false, "png"},          {"gif", "", 1.0, false, "gif"},
+      {"png", "--to-srgb", 1.0, false, "png"}, {"jpg", "--to-srgb", 2.5, false, "png"},
   };
   for (const char* format : {"png", "gif"}) {
-    const auto fitted = cli("convert" + truths + " --fit 192x128 -d " +
-                            shellQuote(folder_.file(std::string("truth-") + format)) + " -f " +
-                            format);
+    const auto fitted =
+        cli("convert" + truths + " --fit 192x128 -d " +
+            shellQuote(folder_.file(std::string("truth-") + format)) + " -f " + format);
     ASSERT_EQ(fitted.status, 0) << fitted.output;
   }
   int run = 0;
@@ -155,10 +152,18 @@ TEST_F(TaggedSamples, FittedOutputKeepsTheTrueColoursInEveryWriter) {
 // Metadata read by exiftool, an independent reader: tag name to value, "-"
 // for an absent tag.
 std::map<std::string, std::string> exifToolRead(const std::string& path) {
-  static const std::vector<std::string> kTags = {
-      "EXIF:DateTimeOriginal", "EXIF:Make",        "EXIF:Model",          "EXIF:GPSLatitude",
-      "EXIF:Orientation",      "EXIF:ExifImageWidth", "EXIF:ExifImageHeight", "EXIF:ThumbnailLength",
-      "XMP:Title",             "XMP:GPSLatitude",  "XMP:Orientation",     "ICC_Profile:ProfileDescription"};
+  static const std::vector<std::string> kTags = {"EXIF:DateTimeOriginal",
+                                                 "EXIF:Make",
+                                                 "EXIF:Model",
+                                                 "EXIF:GPSLatitude",
+                                                 "EXIF:Orientation",
+                                                 "EXIF:ExifImageWidth",
+                                                 "EXIF:ExifImageHeight",
+                                                 "EXIF:ThumbnailLength",
+                                                 "XMP:Title",
+                                                 "XMP:GPSLatitude",
+                                                 "XMP:Orientation",
+                                                 "ICC_Profile:ProfileDescription"};
   std::string command = "exiftool -T -n";
   for (const std::string& tag : kTags) command += " -" + tag;
   const test::CommandResult result = test::runCommand(command + " " + shellQuote(path));
@@ -186,10 +191,14 @@ TEST_F(TaggedSamples, SavesKeepThePhotosDataUprightAndAskedDropsExactlyWhatTheyN
     // PNG and WebP readers take the rows as stored.
     bool turned;
   } cases[] = {
-      {"camera.jpg", "jpg", "", true, true, true},      {"camera.jpg", "png", "", true, true, true},
-      {"camera.jpg", "webp", "", true, true, true},     {"camera.png", "jpg", "", true, true, false},
-      {"camera.png", "png", "", true, true, false},      {"camera.webp", "webp", "", true, true, false},
-      {"camera.webp", "png", "", true, true, false},     {"camera.jpg", "jpg", "--strip-gps", true, false, true},
+      {"camera.jpg", "jpg", "", true, true, true},
+      {"camera.jpg", "png", "", true, true, true},
+      {"camera.jpg", "webp", "", true, true, true},
+      {"camera.png", "jpg", "", true, true, false},
+      {"camera.png", "png", "", true, true, false},
+      {"camera.webp", "webp", "", true, true, false},
+      {"camera.webp", "png", "", true, true, false},
+      {"camera.jpg", "jpg", "--strip-gps", true, false, true},
       {"camera.png", "webp", "--strip-gps", true, false, false},
       {"camera.jpg", "png", "--strip", false, false, true},
       {"camera.webp", "jpg", "--strip", false, false, false},
@@ -216,8 +225,8 @@ TEST_F(TaggedSamples, SavesKeepThePhotosDataUprightAndAskedDropsExactlyWhatTheyN
       EXPECT_EQ(tags["XMP:Title"], "Tower at dawn");
       EXPECT_EQ(tags["XMP:Orientation"], "1");
     } else {
-      for (const char* tag : {"EXIF:DateTimeOriginal", "EXIF:Make", "EXIF:Orientation",
-                              "XMP:Title", "XMP:Orientation"}) {
+      for (const char* tag : {"EXIF:DateTimeOriginal", "EXIF:Make", "EXIF:Orientation", "XMP:Title",
+                              "XMP:Orientation"}) {
         EXPECT_EQ(tags[tag], gone) << tag;
       }
     }

@@ -15,11 +15,12 @@ class LicenceNoticesTest : public QObject {
  private slots:
   void theNoticesOfTheLinkedLibrariesAreShown() {
     const std::string notices = licenceNoticeText(linkedSharedObjects());
-    for (const char* expected : {"■ Qt 6", "GNU Lesser General Public License version 3", "■ zlib",
-                                 "Jean-loup Gailly and Mark Adler", "■ libjpeg-turbo",
-                                 "based in part on the work of the Independent JPEG Group",
-                                 "■ Highway", "Apache License, Version 2.0", "■ libxcb",
-                                 "Bart Massey, Jamey Sharp, and Josh Triplett"}) {
+    for (const char* expected :
+         {"■ Qt 6", "GNU Lesser General Public License version 3", "■ zlib",
+          "Jean-loup Gailly and Mark Adler", "■ libjpeg-turbo",
+          "based in part on the work of the Independent JPEG Group", "■ Highway",
+          "Apache License, Version 2.0", "■ libxcb", "Bart Massey, Jamey Sharp, and Josh Triplett",
+          "■ Little CMS", "Marti Maria Saguer", "■ Exempi", "Adobe Systems Incorporated"}) {
       QVERIFY2(notices.find(expected) != std::string::npos, expected);
     }
   }
