@@ -53,11 +53,15 @@ std::vector<std::uint8_t> greyProfile() {
   cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
   cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), linear);
   cmsFreeToneCurve(linear);
+  return takeProfileBytes(grey);
+}
+
+std::vector<std::uint8_t> takeProfileBytes(void* profile) {
   cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(grey, nullptr, &size);
+  cmsSaveProfileToMem(profile, nullptr, &size);
   std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(grey, bytes.data(), &size);
-  cmsCloseProfile(grey);
+  cmsSaveProfileToMem(profile, bytes.data(), &size);
+  cmsCloseProfile(profile);
   return bytes;
 }
 

@@ -21,6 +21,10 @@ std::vector<std::uint8_t> displayP3Profile();
 // A grey profile (D50, linear) made by the colour engine.
 std::vector<std::uint8_t> greyProfile();
 
+// The bytes of a profile made with the colour engine (a cmsHPROFILE), which
+// is closed.
+std::vector<std::uint8_t> takeProfileBytes(void* profile);
+
 // The mean CIE76 colour difference (ΔE*ab) of two equally sized pictures
 // given as red, green, blue bytes, each read through its profile (sRGB when
 // the profile is empty).

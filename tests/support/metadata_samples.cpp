@@ -28,15 +28,6 @@ int sampleInk(const cmsUInt16Number in[], cmsUInt16Number out[], void* lab) {
   return TRUE;
 }
 
-std::vector<std::uint8_t> bytesOf(cmsHPROFILE profile) {
-  cmsUInt32Number size = 0;
-  cmsSaveProfileToMem(profile, nullptr, &size);
-  std::vector<std::uint8_t> bytes(size);
-  cmsSaveProfileToMem(profile, bytes.data(), &size);
-  cmsCloseProfile(profile);
-  return bytes;
-}
-
 void describe(cmsHPROFILE profile, const char* text) {
   cmsMLU* description = cmsMLUalloc(nullptr, 1);
   cmsMLUsetASCII(description, "en", "US", text);
@@ -71,7 +62,7 @@ std::vector<std::uint8_t> cmykTestProfile() {
   cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
   cmsWriteTag(profile, cmsSigAToB0Tag, pipeline);
   cmsPipelineFree(pipeline);
-  return bytesOf(profile);
+  return takeProfileBytes(profile);
 }
 
 std::vector<std::uint8_t> cmykTestProfileColour(int c, int m, int y, int k) {
@@ -88,7 +79,7 @@ std::vector<std::uint8_t> greyTestProfile() {
   cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
   cmsFreeToneCurve(curve);
   describe(profile, "Pixmend test grey");
-  return bytesOf(profile);
+  return takeProfileBytes(profile);
 }
 
 std::unique_ptr<TemporaryFolder> MetadataSamplesTest::samples_;
