@@ -111,4 +111,17 @@ void convertToProfile(Bitmap& bitmap, const SharedProfile& destination) {
 
 void convertToSrgb(Bitmap& bitmap) { convertToProfile(bitmap, ColourProfile::srgb()); }
 
+bool isEmbeddableRgbProfile(std::span<const std::uint8_t> profile, std::size_t largestProfile) {
+  if (profile.size() > largestProfile) return false;
+  const SharedProfile opened = ColourProfile::fromIcc(profile);
+  return opened != nullptr && opened->space() == ProfileSpace::Rgb;
+}
+
+void keepOnlyEmbeddableProfile(Bitmap& picture, std::size_t largestProfile) {
+  const std::vector<std::uint8_t>& profile = picture.iccProfile();
+  if (!profile.empty() && !isEmbeddableRgbProfile(profile, largestProfile)) {
+    convertToSrgb(picture);
+  }
+}
+
 }  // namespace pixmend

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <limits>
+#include <span>
+
 #include "colour/colour_profile.h"
 #include "core/bitmap.h"
 
@@ -21,5 +25,18 @@ void convertToProfile(Bitmap& bitmap, const SharedProfile& destination);
 // convertToProfile to sRGB: what goes to a person or to a format that has
 // no profile.
 void convertToSrgb(Bitmap& bitmap);
+
+// Whether a writer that stores colour pixels can embed this profile: one the
+// colour engine opens, of RGB colours, of at most largestProfile bytes (what
+// the format's profile container holds).
+bool isEmbeddableRgbProfile(std::span<const std::uint8_t> profile,
+                            std::size_t largestProfile = std::numeric_limits<std::size_t>::max());
+
+// Readies a picture for such a writer: a profile it cannot embed (a grey or
+// CMYK one would mislabel colour pixels; one too large, or that does not
+// open) gives way to sRGB, with the pixels converted. A picture that has no
+// profile, or one it can embed, is left as it is.
+void keepOnlyEmbeddableProfile(
+    Bitmap& picture, std::size_t largestProfile = std::numeric_limits<std::size_t>::max());
 
 }  // namespace pixmend

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "colour/colour_conversion.h"
-#include "colour/colour_profile.h"
 #include "core/file_io.h"
 #include "formats/jpeg/jpeg_error.h"
 #include "formats/jpeg/jpeg_memory_destination.h"
@@ -42,21 +41,6 @@ class Compressor {
 // A profile takes at most 255 APP2 segments of this many bytes.
 constexpr std::size_t kLargestProfile = std::size_t{255} * 65519;
 
-// The colour profile to embed, for pixels written as colour: an RGB profile
-// as it is. Pixels in a grey profile (or in one too large for the APP2
-// segments) are converted to sRGB first and written untagged; a profile that
-// cannot describe colours is left out.
-std::vector<std::uint8_t> profileToEmbed(Bitmap& picture) {
-  const std::vector<std::uint8_t>& bytes = picture.iccProfile();
-  if (bytes.empty()) return {};
-  const SharedProfile profile = ColourProfile::fromIcc(bytes);
-  if (profile != nullptr && profile->space() == ProfileSpace::Rgb &&
-      bytes.size() <= kLargestProfile)
-    return bytes;
-  convertToSrgb(picture);
-  return {};
-}
-
 }  // namespace
 
 std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality,
@@ -71,7 +55,10 @@ std::vector<std::uint8_t> compressJpeg(const Bitmap& bitmap, int jpegQuality,
   info.input_components = 3;
   // The same bytes as red-first input with each pixel's bytes swapped.
   info.in_color_space = JCS_EXT_BGR;
-  const std::vector<std::uint8_t> profile = profileToEmbed(copy);
+  // Pixels are written as colour: a grey profile, or one too large for the
+  // APP2 segments, gives way to sRGB.
+  keepOnlyEmbeddableProfile(copy, kLargestProfile);
+  const std::vector<std::uint8_t> profile = copy.iccProfile();
   copy.setPixelFormat(PixelFormat::Format24Bit);
   const std::vector<std::vector<JOCTET>> app1 =
       copy.metadata() ? app1Segments(*copy.metadata()) : std::vector<std::vector<JOCTET>>{};

@@ -354,7 +354,7 @@ void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
   // Every image written here is a colour one: a profile it cannot carry (a
   // grey or CMYK one, one that does not open) would mislabel the pixels, so
   // they are written in sRGB instead, converted on a copy.
-  if (!bitmap.iccProfile().empty() && !fitsColourPng(bitmap.iccProfile())) {
+  if (!bitmap.iccProfile().empty() && !isEmbeddableRgbProfile(bitmap.iccProfile())) {
     Bitmap converted = bitmap;
     convertToSrgb(converted);
     assignFromBitmap(converted);

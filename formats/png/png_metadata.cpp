@@ -86,11 +86,6 @@ ImageMetadata metadataOf(const TPNGObject& png) {
   return metadata;
 }
 
-bool fitsColourPng(std::span<const std::uint8_t> profile) {
-  const SharedProfile opened = ColourProfile::fromIcc(profile);
-  return opened != nullptr && opened->space() == ProfileSpace::Rgb;
-}
-
 std::string profileNameFor(std::string_view description) {
   std::string name;
   for (std::size_t i = 0; i < description.size();) {

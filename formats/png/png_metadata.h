@@ -16,14 +16,11 @@ namespace pixmend {
 // sRGB chunk gives no profile, as untagged pixels are sRGB.
 ImageMetadata metadataOf(const TPNGObject& png);
 
-// Whether a colour PNG (colour type 2 or 3, all the writer makes) can embed
-// the profile: one the colour engine opens, of RGB colours.
-bool fitsColourPng(std::span<const std::uint8_t> profile);
-
 // Appends the chunks that embed the metadata, in this order: iCCP (named
 // after the profile's description), eXIf, iTXt "XML:com.adobe.xmp"
-// (uncompressed). An empty field writes nothing. A profile must fit
-// (fitsColourPng).
+// (uncompressed). An empty field writes nothing. The profile must be
+// one a colour PNG (colour type 2 or 3, all the writer makes) can embed
+// (isEmbeddableRgbProfile).
 void appendMetadataChunks(TPNGObject& png, const ImageMetadata& metadata);
 
 // The iCCP profile name for a description: its printable Latin-1

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "colour/colour_conversion.h"
-#include "colour/colour_profile.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_rows.h"
@@ -47,18 +46,6 @@ struct DataDeleter {
   throw Error("WebP エラー #" + std::to_string(static_cast<int>(error)));
 }
 
-// The colour profile to embed, for pixels that WebP holds as colour: an RGB
-// profile as it is. Pixels in a grey profile are converted to sRGB first and
-// written untagged; a profile that cannot describe colours is left out.
-std::vector<std::uint8_t> profileToEmbed(Bitmap& picture) {
-  const std::vector<std::uint8_t>& bytes = picture.iccProfile();
-  if (bytes.empty()) return {};
-  const SharedProfile profile = ColourProfile::fromIcc(bytes);
-  if (profile != nullptr && profile->space() == ProfileSpace::Rgb) return bytes;
-  convertToSrgb(picture);
-  return {};
-}
-
 // The encoded picture in an extended file with ICCP, EXIF and XMP chunks;
 // libwebpmux sets the header's flags for them.
 std::vector<std::uint8_t> withChunks(const std::vector<std::uint8_t>& encoded,
@@ -90,7 +77,9 @@ std::vector<std::uint8_t> webpFileData(const Bitmap& source, int quality, bool l
   if (source.isEmpty() || source.width() > kWebpMaxExtent || source.height() > kWebpMaxExtent)
     fail(VP8_ENC_ERROR_BAD_DIMENSION);
   Bitmap bitmap = source;
-  const std::vector<std::uint8_t> profile = profileToEmbed(bitmap);
+  // WebP holds colour pixels: a profile of other colours gives way to sRGB.
+  keepOnlyEmbeddableProfile(bitmap);
+  const std::vector<std::uint8_t> profile = bitmap.iccProfile();
   WebPConfig config;
   if (!WebPConfigInit(&config)) fail(VP8_ENC_ERROR_INVALID_CONFIGURATION);
   config.lossless = lossless ? 1 : 0;
