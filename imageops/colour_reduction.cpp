@@ -13,9 +13,7 @@ void reduceColours(Bitmap& display, int method) {
     case kReduceThroughJpeg: {
       if (display.pixelFormat() == PixelFormat::Format8Bit) return;
       try {
-        Bitmap reduced = reduceThroughJpeg(display);
-        reduced.setMetadata(display.metadata());
-        display.copyFrom(reduced);
+        display.copyFrom(reduceThroughJpeg(display));
       } catch (const JpegError&) {
         throw ColourReductionError();
       } catch (const OutOfMemoryError&) {

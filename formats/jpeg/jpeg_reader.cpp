@@ -276,9 +276,7 @@ Bitmap readJpegFile(const std::string& path, bool autoOrient) {
   Orientation orientation = Orientation::Upright;
   Bitmap bitmap = readJpegData({data.data(), data.size()}, kJpegQuantizedOutput,
                                autoOrient ? &orientation : nullptr);
-  SharedMetadata metadata = bitmap.metadata();
   applyOrientation(bitmap, orientation);
-  bitmap.setMetadata(std::move(metadata));
   return bitmap;
 }
 
