@@ -214,9 +214,23 @@ void Bitmap::setPixelFormat(PixelFormat format) {
   std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(width_) * 4);
   std::optional<NearestColour> nearest;
   if (isIndexed(format)) nearest.emplace(palette);
+  // Alpha goes with the pixels into the alpha layout; into any other layout
+  // the pixels are laid over white, as a picture with alpha always was.
+  const bool alphaIn = carriesAlpha(*this);
+  const bool alphaOut = hasAlphaChannel(format);
   const std::size_t usedBytes = static_cast<std::size_t>((std::int64_t{width_} * bits + 7) / 8);
   for (int y = 0; y < height_; ++y) {
-    decodeRow(std::as_const(*this).row(y), width_, from, bgrx.data());
+    if (alphaIn || alphaOut) {
+      decodeRowWithAlpha(std::as_const(*this).row(y), width_, from, bgrx.data());
+      if (!alphaOut) {
+        for (int x = 0; x < width_; ++x) {
+          std::uint8_t* p = bgrx.data() + 4 * x;
+          for (int c = 0; c < 3; ++c) p[c] = overWhite(p[c], p[3]);
+        }
+      }
+    } else {
+      decodeRow(std::as_const(*this).row(y), width_, from, bgrx.data());
+    }
     std::uint8_t* out = block->bytes() + (height_ - 1 - y) * newStride;
     encodeRow(bgrx.data(), width_, to, nearest ? &*nearest : nullptr, out);
     std::memset(out + usedBytes, 0, static_cast<std::size_t>(newStride) - usedBytes);
@@ -257,6 +271,25 @@ ColourValue Bitmap::pixel(int x, int y) const {
     decodeRow(&single, 1, {PixelFormat::Format8Bit, 8, {}, &palette_}, bgrx);
   }
   return makeColour(bgrx[2], bgrx[1], bgrx[0]);
+}
+
+std::uint8_t Bitmap::alphaAt(int x, int y) const {
+  checkRow(y);
+  if (x < 0 || x >= width_) throw Error(kScanLineOutOfRangeMessage);
+  if (format_ == PixelFormat::Format32BitAlpha) return row(y)[4 * x + 3];
+  if (!isIndexed(format_)) return 255;
+  const std::uint8_t* r = row(y);
+  const int bit = x * bitsPerPixel_;
+  const unsigned index =
+      (r[bit / 8] >> (8 - bitsPerPixel_ - bit % 8)) & ((1u << bitsPerPixel_) - 1);
+  return index < palette_.size() ? palette_[index].alpha : 255;
+}
+
+bool carriesAlpha(const Bitmap& bitmap) {
+  if (hasAlphaChannel(bitmap.pixelFormat())) return true;
+  for (const PaletteEntry& e : bitmap.palette())
+    if (e.alpha != 255) return true;
+  return false;
 }
 
 ColourValue Bitmap::transparentColour() const {

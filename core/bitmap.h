@@ -67,7 +67,8 @@ class Bitmap {
 
   PixelFormat pixelFormat() const { return format_; }
   // Converts the pixels to another layout (see the conversion rules in the
-  // implementation); FormatCustom is refused.
+  // implementation); FormatCustom is refused. Pixels with alpha keep it in
+  // the alpha layout and are laid over white in any other.
   void setPixelFormat(PixelFormat format);
   // Gives an empty bitmap the masked layout FormatCustom: bitsPerPixel (16 or
   // 32) with the colour masks, for a reader that then sizes it and writes
@@ -111,8 +112,12 @@ class Bitmap {
   // The colour profile's bytes; empty when the pixels are sRGB.
   const std::vector<std::uint8_t>& iccProfile() const;
 
-  // The colour of one pixel; indices past the palette read as black.
+  // The colour of one pixel; indices past the palette read as black. A pixel
+  // with alpha gives its straight colour.
   ColourValue pixel(int x, int y) const;
+  // The alpha of one pixel: its own in the alpha layout, its palette entry's
+  // when indexed, 255 otherwise.
+  std::uint8_t alphaAt(int x, int y) const;
 
   // Makes this bitmap an independent copy of source, transparency and
   // metadata included.
@@ -165,5 +170,10 @@ class Bitmap {
   ColourValue transparentColour_ = kAutomaticTransparentColour;
   SharedMetadata metadata_;
 };
+
+// Whether the layout of bitmap can hold pixels that are not opaque: the alpha
+// layout, or a palette with an entry whose alpha is below 255. Says nothing of
+// the pixels themselves; see isFullyOpaque.
+bool carriesAlpha(const Bitmap& bitmap);
 
 }  // namespace pixmend

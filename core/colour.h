@@ -19,18 +19,26 @@ constexpr std::uint8_t blueOf(ColourValue c) { return static_cast<std::uint8_t>(
 inline constexpr ColourValue kBlack = 0x000000;
 inline constexpr ColourValue kWhite = 0xFFFFFF;
 
-// A colour level of value laid over white with the given alpha (0-255): the
-// nearest whole level to value * a / 255 + 255 * (1 - a / 255). Pictures
-// with alpha are flattened this way wherever they enter the program.
-constexpr std::uint8_t overWhite(unsigned value, unsigned alpha) {
-  return static_cast<std::uint8_t>((value * alpha + 255 * (255 - alpha) + 127) / 255);
+// A colour level of value laid over the level under it with the given alpha
+// (0-255), rounded to the nearest whole level; overWhite is the case under = 255.
+constexpr std::uint8_t overLevel(unsigned value, unsigned alpha, unsigned under) {
+  return static_cast<std::uint8_t>((value * alpha + under * (255 - alpha) + 127) / 255);
 }
 
-// One entry of an indexed image's palette.
+// A colour level of value laid over white with the given alpha: the nearest
+// whole level to value * a / 255 + 255 * (1 - a / 255).
+constexpr std::uint8_t overWhite(unsigned value, unsigned alpha) {
+  return overLevel(value, alpha, 255);
+}
+
+// One entry of an indexed image's palette. Alpha is straight: 255 (the
+// default) is opaque, 0 transparent, as a GIF's transparent index or a PNG
+// palette entry listed in tRNS.
 struct PaletteEntry {
   std::uint8_t red = 0;
   std::uint8_t green = 0;
   std::uint8_t blue = 0;
+  std::uint8_t alpha = 255;
 
   constexpr ColourValue colour() const { return makeColour(red, green, blue); }
   static constexpr PaletteEntry of(ColourValue c) { return {redOf(c), greenOf(c), blueOf(c)}; }

@@ -11,6 +11,15 @@ namespace pixmend {
 namespace {
 
 constexpr std::size_t kInfoHeaderSize = 40;
+// Pixels with alpha take the version 5 header, whose masks include alpha.
+constexpr std::size_t kV5HeaderSize = 124;
+constexpr std::uint32_t kBitFields = 3;
+constexpr std::uint32_t kSrgbColourSpace = 0x73524742;  // 'sRGB'
+constexpr std::uint32_t kPictureIntent = 4;
+
+std::size_t infoHeaderSize(PixelFormat format) {
+  return hasAlphaChannel(format) ? kV5HeaderSize : kInfoHeaderSize;
+}
 
 // The colour masks written after the information header, if any.
 bool writesMasks(PixelFormat format) {
@@ -25,7 +34,7 @@ ChannelMasks masksFor(const Bitmap& bitmap) {
 }  // namespace
 
 std::size_t Bitmap::packedDibHeaderSize() const {
-  return kInfoHeaderSize + (writesMasks(format_) ? 12 : 0) + 4 * palette_.size();
+  return infoHeaderSize(format_) + (writesMasks(format_) ? 12 : 0) + 4 * palette_.size();
 }
 
 std::size_t Bitmap::packedDibPixelSize() const {
@@ -37,7 +46,8 @@ void Bitmap::writePackedDib(std::span<std::uint8_t> out) const {
   if (out.size() < packedDibHeaderSize() + packedDibPixelSize()) throw Error(kInvalidBitmapMessage);
   std::uint8_t* h = out.data();
   std::memset(h, 0, packedDibHeaderSize());
-  putLittleEndian32(h, kInfoHeaderSize);
+  const std::size_t headerSize = infoHeaderSize(format_);
+  putLittleEndian32(h, static_cast<std::uint32_t>(headerSize));
   putLittleEndian32(h + 4, static_cast<std::uint32_t>(width_));
   putLittleEndian32(h + 8, static_cast<std::uint32_t>(isEmpty() ? 0 : height_));
   putLittleEndian16(h + 12, 1);
@@ -45,7 +55,16 @@ void Bitmap::writePackedDib(std::span<std::uint8_t> out) const {
   putLittleEndian32(h + 16, writesMasks(format_) ? 3 : 0);
   putLittleEndian32(h + 20, static_cast<std::uint32_t>(packedDibPixelSize()));
   putLittleEndian32(h + 32, static_cast<std::uint32_t>(palette_.size()));
-  std::uint8_t* p = h + kInfoHeaderSize;
+  if (hasAlphaChannel(format_)) {
+    putLittleEndian32(h + 16, kBitFields);
+    putLittleEndian32(h + 40, 0x00FF0000);
+    putLittleEndian32(h + 44, 0x0000FF00);
+    putLittleEndian32(h + 48, 0x000000FF);
+    putLittleEndian32(h + 52, 0xFF000000);
+    putLittleEndian32(h + 56, kSrgbColourSpace);
+    putLittleEndian32(h + 108, kPictureIntent);
+  }
+  std::uint8_t* p = h + headerSize;
   if (writesMasks(format_)) {
     const ChannelMasks masks = masksFor(*this);
     putLittleEndian32(p, masks.red);

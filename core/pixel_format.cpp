@@ -17,6 +17,7 @@ std::string_view layoutLabel(PixelFormat format) {
     case PixelFormat::Format24Bit:
       return "(24bit)";
     case PixelFormat::Format32Bit:
+    case PixelFormat::Format32BitAlpha:
       return "(32bit)";
     case PixelFormat::FormatDevice:
     case PixelFormat::FormatCustom:

@@ -16,6 +16,9 @@ enum class PixelFormat : int {
   Format24Bit = 6,   // blue, green, red
   Format32Bit = 7,   // blue, green, red, unused (written as 0)
   FormatCustom = 8,  // any other layout, such as explicit colour masks; never set
+  // blue, green, red, alpha: straight (not premultiplied) alpha, 0 transparent
+  // to 255 opaque; the colour of a pixel whose alpha is 0 means nothing
+  Format32BitAlpha = 9,
 };
 
 // The depth of the display, which FormatDevice stands for.
@@ -39,6 +42,7 @@ constexpr int bitsPerPixelOf(PixelFormat format) {
     case PixelFormat::Format24Bit:
       return 24;
     case PixelFormat::Format32Bit:
+    case PixelFormat::Format32BitAlpha:
       return 32;
     case PixelFormat::FormatCustom:
       return 0;
@@ -49,6 +53,12 @@ constexpr int bitsPerPixelOf(PixelFormat format) {
 constexpr bool isIndexed(PixelFormat format) {
   return format == PixelFormat::Format1Bit || format == PixelFormat::Format4Bit ||
          format == PixelFormat::Format8Bit;
+}
+
+// The one layout whose pixels carry their own alpha. Indexed layouts may carry
+// alpha in their palette entries instead.
+constexpr bool hasAlphaChannel(PixelFormat format) {
+  return format == PixelFormat::Format32BitAlpha;
 }
 
 // The label the status bar shows for a layout: "(1bit)" ... "(32bit)", or

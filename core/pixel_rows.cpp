@@ -117,6 +117,7 @@ void decodeRow(const std::uint8_t* source, int width, const RowLayout& layout, s
       return;
     case PixelFormat::FormatDevice:
     case PixelFormat::Format32Bit:
+    case PixelFormat::Format32BitAlpha:
       for (int x = 0; x < width; ++x) {
         std::uint8_t* out = bgrx + 4 * x;
         const std::uint8_t* in = source + 4 * x;
@@ -143,6 +144,27 @@ void decodeRow(const std::uint8_t* source, int width, const RowLayout& layout, s
       }
       return;
     }
+  }
+}
+
+void decodeRowWithAlpha(const std::uint8_t* source, int width, const RowLayout& layout,
+                        std::uint8_t* bgra) {
+  if (layout.format == PixelFormat::Format32BitAlpha) {
+    std::memcpy(bgra, source, static_cast<std::size_t>(width) * 4);
+    return;
+  }
+  decodeRow(source, width, layout, bgra);
+  if (!isIndexed(layout.format) || layout.palette == nullptr) {
+    for (int x = 0; x < width; ++x) bgra[4 * x + 3] = 255;
+    return;
+  }
+  // Indexed: the alpha of each pixel's entry.
+  const Palette& palette = *layout.palette;
+  const int bits = bitsPerPixelOf(layout.format);
+  for (int x = 0; x < width; ++x) {
+    const int bit = x * bits;
+    const unsigned index = (source[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+    bgra[4 * x + 3] = index < palette.size() ? palette[index].alpha : 255;
   }
 }
 
@@ -266,6 +288,9 @@ void encodeRow(const std::uint8_t* bgrx, int width, const RowLayout& layout,
         out[2] = in[2];
         out[3] = 0;
       }
+      return;
+    case PixelFormat::Format32BitAlpha:
+      std::memcpy(destination, bgrx, static_cast<std::size_t>(width) * 4);
       return;
     case PixelFormat::FormatCustom: {
       const ChannelMasks& m = layout.masks;

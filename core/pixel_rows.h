@@ -21,8 +21,15 @@ struct RowLayout {
 };
 
 // Decodes `width` pixels into blue, green, red, 0 quadruples. Palette indices
-// past the end of the palette read as black.
+// past the end of the palette read as black. Alpha is not read: a pixel of
+// the alpha layout, or a palette entry with alpha, gives its straight colour.
 void decodeRow(const std::uint8_t* source, int width, const RowLayout& layout, std::uint8_t* bgrx);
+
+// Decodes `width` pixels into blue, green, red, alpha quadruples: the alpha
+// of the alpha layout's pixels and of palette entries, 255 for every other
+// layout (and for indices past the palette, which read as opaque black).
+void decodeRowWithAlpha(const std::uint8_t* source, int width, const RowLayout& layout,
+                        std::uint8_t* bgra);
 
 // Finds the palette entry nearest to a colour: the least squared distance,
 // the lowest index among equals. The halftone palette is searched in constant
@@ -43,7 +50,8 @@ class NearestColour {
 
 // Encodes `width` blue, green, red, x quadruples into a row of the layout.
 // Indexed layouts need `nearest`; sub-byte layouts write whole bytes, the
-// bits past the last pixel 0.
+// bits past the last pixel 0. The alpha layout takes x as the pixel's alpha;
+// the other layouts ignore it (the colour is written as it is, not flattened).
 void encodeRow(const std::uint8_t* bgrx, int width, const RowLayout& layout,
                const NearestColour* nearest, std::uint8_t* destination);
 

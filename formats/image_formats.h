@@ -45,6 +45,8 @@ struct WriteOptions {
   bool lossless = false;  // WebP
   SaveColour colour = SaveColour::EmbedProfile;
   KeptMetadata metadata = KeptMetadata::All;
+  // What pixels with alpha are laid over for a format that cannot keep alpha.
+  ColourValue background = kWhite;
 };
 
 // Reads the file at path; a failure is the codec's Error.

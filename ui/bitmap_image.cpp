@@ -22,7 +22,7 @@ QList<QRgb> colourTable(const Bitmap& bitmap, int size) {
   const Palette& palette = bitmap.palette();
   for (int i = 0; i < size && i < static_cast<int>(palette.size()); ++i) {
     const PaletteEntry& e = palette[static_cast<std::size_t>(i)];
-    table[i] = qRgb(e.red, e.green, e.blue);
+    table[i] = qRgba(e.red, e.green, e.blue, e.alpha);
   }
   return table;
 }
@@ -85,6 +85,14 @@ QImage toQImage(const Bitmap& bitmap) {
           const std::uint8_t* p = in + 4 * x;
           out[x] = qRgb(p[2], p[1], p[0]);
         }
+      }
+      return image;
+    }
+    case PixelFormat::Format32BitAlpha: {
+      // Straight alpha: Qt's ARGB32, which is blue, green, red, alpha in memory.
+      QImage image = newImage(width, height, QImage::Format_ARGB32);
+      for (int y = 0; y < height; ++y) {
+        std::memcpy(image.scanLine(y), bitmap.row(y), static_cast<std::size_t>(width) * 4);
       }
       return image;
     }

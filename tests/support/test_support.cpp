@@ -63,11 +63,12 @@ std::string shellQuote(const std::string& text) {
   return quoted + "'";
 }
 
-PillowPicture decodeWithPillow(const std::string& path, bool upright) {
+namespace {
+
+PillowPicture runPillow(const std::string& path, const std::string& flags, std::size_t channels) {
   const std::string script = std::string(PIXMEND_TEST_TOOLS_DIR) + "/pil_rgb.py";
-  const CommandResult oracle =
-      runCommand("/usr/bin/python3 " + shellQuote(script) + " " + shellQuote(path) +
-                 (upright ? " --upright" : "") + " 2>/dev/null");
+  const CommandResult oracle = runCommand("/usr/bin/python3 " + shellQuote(script) + " " +
+                                          shellQuote(path) + flags + " 2>/dev/null");
   PillowPicture picture;
   const std::size_t newline = oracle.output.find('\n');
   if (oracle.status != 0 || newline == std::string::npos) return picture;
@@ -75,8 +76,18 @@ PillowPicture decodeWithPillow(const std::string& path, bool upright) {
   picture.rgb.assign(oracle.output.begin() + static_cast<std::ptrdiff_t>(newline) + 1,
                      oracle.output.end());
   picture.read = picture.rgb.size() == static_cast<std::size_t>(picture.width) *
-                                           static_cast<std::size_t>(picture.height) * 3;
+                                           static_cast<std::size_t>(picture.height) * channels;
   return picture;
+}
+
+}  // namespace
+
+PillowPicture decodeWithPillow(const std::string& path, bool upright) {
+  return runPillow(path, upright ? " --upright" : "", 3);
+}
+
+PillowPicture decodeRgbaWithPillow(const std::string& path) {
+  return runPillow(path, " --rgba", 4);
 }
 
 bool writeFormatSamples(const std::filesystem::path& folder) {
@@ -108,6 +119,42 @@ std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap) {
   return rgb;
 }
 
+std::vector<std::uint8_t> rgbaPixels(const Bitmap& bitmap) {
+  std::vector<std::uint8_t> rgba;
+  rgba.reserve(static_cast<std::size_t>(bitmap.width()) *
+               static_cast<std::size_t>(bitmap.height()) * 4);
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(bitmap.width()) * 4);
+  for (int y = 0; y < bitmap.height(); ++y) {
+    decodeRowWithAlpha(bitmap.row(y), bitmap.width(), RowLayout::of(bitmap), bgra.data());
+    for (int x = 0; x < bitmap.width(); ++x) {
+      rgba.push_back(bgra[4 * x + 2]);
+      rgba.push_back(bgra[4 * x + 1]);
+      rgba.push_back(bgra[4 * x]);
+      rgba.push_back(bgra[4 * x + 3]);
+    }
+  }
+  return rgba;
+}
+
+Bitmap makeRgbaBitmap(int width, int height, const std::vector<std::uint8_t>& rgba) {
+  if (rgba.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+    throw std::invalid_argument("byte count does not match the size");
+  Bitmap bitmap;
+  bitmap.setPixelFormat(PixelFormat::Format32BitAlpha);
+  bitmap.setSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bitmap.row(y);
+    const std::uint8_t* in = rgba.data() + static_cast<std::size_t>(y) * width * 4;
+    for (int x = 0; x < width; ++x) {
+      row[4 * x] = in[4 * x + 2];
+      row[4 * x + 1] = in[4 * x + 1];
+      row[4 * x + 2] = in[4 * x];
+      row[4 * x + 3] = in[4 * x + 3];
+    }
+  }
+  return bitmap;
+}
+
 Bitmap makeBitmap(PixelFormat format, int width, int height,
                   const std::vector<std::uint32_t>& pixels, const Palette& palette) {
   if (pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
@@ -129,7 +176,8 @@ Bitmap makeBitmap(PixelFormat format, int width, int height,
         row[bit / 8] =
             static_cast<std::uint8_t>((row[bit / 8] & ~(mask << shift)) | (v & mask) << shift);
       } else {
-        const std::uint8_t bgrx[4] = {blueOf(v), greenOf(v), redOf(v), 0};
+        const std::uint8_t bgrx[4] = {blueOf(v), greenOf(v), redOf(v),
+                                      static_cast<std::uint8_t>(v >> 24)};
         encodeRow(bgrx, 1, RowLayout::of(bitmap), nullptr, row + x * bits / 8);
       }
     }

@@ -43,9 +43,18 @@ std::string shellQuote(const std::string& text);
 std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap);
 
 // A bitmap of the layout with every pixel given as a ColourValue (rows top to
-// bottom); indexed layouts take the palette and the pixels as indices.
+// bottom); indexed layouts take the palette and the pixels as indices, the
+// alpha layout takes the alpha from the top byte.
 Bitmap makeBitmap(PixelFormat format, int width, int height,
                   const std::vector<std::uint32_t>& pixels, const Palette& palette = {});
+
+// Every pixel as red, green, blue, alpha bytes (straight alpha; 255 for
+// layouts without it), rows top to bottom.
+std::vector<std::uint8_t> rgbaPixels(const Bitmap& bitmap);
+
+// A Format32BitAlpha bitmap from red, green, blue, alpha bytes, rows top to
+// bottom.
+Bitmap makeRgbaBitmap(int width, int height, const std::vector<std::uint8_t>& rgba);
 
 // A picture as Pillow, an independent reader, decodes it: red, green, blue
 // bytes, rows top to bottom. `read` is false when Pillow refused the file.
@@ -57,6 +66,8 @@ struct PillowPicture {
 };
 // With upright, Pillow first turns the picture as its EXIF orientation says.
 PillowPicture decodeWithPillow(const std::string& path, bool upright = false);
+// The same with alpha: `rgb` holds red, green, blue, alpha bytes.
+PillowPicture decodeRgbaWithPillow(const std::string& path);
 
 // Writes the WebP, TIFF and EXIF-oriented JPEG samples of
 // tools/format_samples.py into folder; false when Pillow could not.

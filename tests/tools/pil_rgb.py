@@ -3,7 +3,8 @@
 
 Prints "WIDTH HEIGHT\n" and then the pixels as red, green, blue bytes, rows
 top to bottom. Exits 1 when Pillow cannot read the file. With --upright
-after the file, the picture is first turned as its EXIF orientation says.
+after the file, the picture is first turned as its EXIF orientation says;
+with --rgba the pixels are red, green, blue, alpha bytes (straight alpha).
 
 """
 import sys
@@ -15,7 +16,7 @@ try:
         image.load()
         if "--upright" in sys.argv[2:]:
             image = ImageOps.exif_transpose(image)
-        rgb = image.convert("RGB")
+        rgb = image.convert("RGBA" if "--rgba" in sys.argv[2:] else "RGB")
 except Exception as error:  # any refusal counts as "cannot read"
     print(error, file=sys.stderr)
     sys.exit(1)
