@@ -25,6 +25,10 @@ int readValue(const IniFile& file, const std::string& section, const Setting& se
       return index >= 0 && index < static_cast<int>(setting.items.size()) ? index
                                                                           : setting.defaultValue;
     }
+    case ControlKind::ccColor: {
+      const int value = file.readInteger(section, key, current);
+      return value >= 0 && value <= 0xFFFFFF ? value : setting.defaultValue;
+    }
     default:
       return current;
   }

@@ -4,7 +4,8 @@ namespace pixmend {
 namespace {
 
 // Whether value is one the setting can hold: a check box's 0 or 1, an
-// edit's number within its range, a radio group's item or -1.
+// edit's number within its range, a radio group's item or -1, a colour's
+// value (red in the low byte, no top byte).
 constexpr bool holds(const Setting& setting, int value) {
   switch (setting.kind) {
     case ControlKind::ccCheckBox:
@@ -13,6 +14,8 @@ constexpr bool holds(const Setting& setting, int value) {
       return value >= setting.minimum && value <= setting.maximum;
     case ControlKind::ccRadioGroup:
       return value >= -1 && value < static_cast<int>(setting.items.size());
+    case ControlKind::ccColor:
+      return value >= 0 && value <= 0xFFFFFF;
     default:
       return false;
   }
@@ -35,7 +38,7 @@ constexpr bool settingsTableIsSound() {
       return false;
     }
     const bool built = row.kind == ControlKind::ccCheckBox || row.kind == ControlKind::ccEdit ||
-                       row.kind == ControlKind::ccRadioGroup;
+                       row.kind == ControlKind::ccRadioGroup || row.kind == ControlKind::ccColor;
     if (!built || !holds(row, row.defaultValue)) return false;
     if (row.kind == ControlKind::ccRadioGroup && row.items.empty()) return false;
   }

@@ -372,6 +372,7 @@ WriteOptions WorkspaceOptions::writeOptions() const {
   options.colour = choiceOf<SaveColour>(setting(kMainFormSection, "SaveColorMode"), saveColorMode);
   options.metadata =
       choiceOf<KeptMetadata>(setting(kMainFormSection, "SaveMetadataMode"), saveMetadataMode);
+  options.background = transparentBackground & 0xFFFFFF;
   return options;
 }
 

@@ -48,6 +48,12 @@ struct WorkspaceOptions {
   // metadata it keeps (a KeptMetadata); -1: none chosen, the default.
   int saveColorMode = settingDefault(kMainFormSection, "SaveColorMode");
   int saveMetadataMode = settingDefault(kMainFormSection, "SaveMetadataMode");
+  // TransparentBackgroundColor: what pixels with alpha are laid over where
+  // alpha cannot go (a JPEG save, monochrome).
+  ColourValue transparentBackground = kWhite;
+  // TransparencyDisplay: what the window draws under transparent pixels
+  // (0 a checkerboard, 1 white, 2 black).
+  int transparencyDisplay = 0;
 
   // The writer's options of a save.
   WriteOptions writeOptions() const;
