@@ -26,6 +26,12 @@ class ColourReductionError : public Error {
 // picture's own levels, so its metadata (the colour profile) stays. The JPEG round trip leaves an
 // 8-bit image as it is and turns its failures into ColourReductionError;
 // the other methods let their errors pass and leave display unchanged.
+// A picture with alpha keeps its transparency as one entry with alpha 0,
+// which every pixel with alpha below 128 takes; the others are reduced by
+// their own colour, as an opaque picture is (a pixel with alpha 128-254
+// becomes opaque in its colour, since a palette holds no partial alpha and
+// its colour is what the picture shows most of). An opaque picture takes
+// the plain path untouched.
 void reduceColours(Bitmap& display, int method);
 
 }  // namespace pixmend

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/alpha.h"
 #include "imageops/error_feedback.h"
 
 namespace pixmend {
@@ -24,9 +25,17 @@ void ConvertToHalfToneBW(DibImage& image) {
   image = std::move(result);
 }
 
-void convertToMonochrome(Bitmap& display) {
+void convertToMonochrome(Bitmap& display, ColourValue background) {
   DibImage image;
-  image.assign(display);
+  if (carriesAlpha(display)) {
+    // Two colours leave no room for transparency: the picture is seen over
+    // the background, so that is what is dithered.
+    Bitmap flat = display;
+    flattenOver(flat, background);
+    image.assign(flat);
+  } else {
+    image.assign(display);
+  }
   ConvertToHalfToneBW(image);
   Bitmap converted = image.toBitmap();
   converted.setMetadata(display.metadata());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/bitmap.h"
+#include "core/colour.h"
 #include "imageops/dib_image.h"
 
 namespace pixmend {
@@ -11,7 +12,8 @@ namespace pixmend {
 void ConvertToHalfToneBW(DibImage& image);
 
 // The pixel work of the monochrome command: display becomes a Format1Bit
-// bitmap with the palette black, white; its metadata stays.
-void convertToMonochrome(Bitmap& display);
+// bitmap with the palette black, white; its metadata stays. Pixels with alpha
+// are laid over background first.
+void convertToMonochrome(Bitmap& display, ColourValue background = kWhite);
 
 }  // namespace pixmend

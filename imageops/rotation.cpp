@@ -6,6 +6,8 @@
 #include <cstring>
 #include <numbers>
 
+#include "core/orientation.h"
+
 namespace pixmend {
 
 namespace {
@@ -180,6 +182,13 @@ Bitmap detail::turnImageByCanvas(const Bitmap& display, int angle, ColourValue f
 
 Bitmap turnImage(const Bitmap& display, int angle, ColourValue fill) {
   const int quarter = ((angle % 360) + 360) % 360;
+  // A picture with alpha turns as an exact move of its pixels, which keeps
+  // its layout and palette, alpha and all; the canvas would lay it over white.
+  if (carriesAlpha(display) && (quarter == 90 || quarter == 270)) {
+    Bitmap turned = display;
+    applyOrientation(turned, quarter == 90 ? Orientation::TurnedLeft : Orientation::TurnedRight);
+    return turned;
+  }
   if (display.pixelFormat() == PixelFormat::Format24Bit && !display.isEmpty() &&
       (quarter == 90 || quarter == 270))
     return turnTrueColourQuarter(display, quarter == 90);

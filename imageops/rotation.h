@@ -29,7 +29,7 @@ Bitmap turnImageByCanvas(const Bitmap& display, int angle, ColourValue fill);
 
 // The pixel work of the turn commands: the display image turned by angle
 // (+90 right, -90 left) as a new Format24Bit bitmap, the document's new
-// original.
+// original. A picture with alpha keeps its layout at quarter turns.
 Bitmap turnImage(const Bitmap& display, int angle, ColourValue fill);
 
 }  // namespace pixmend

@@ -520,8 +520,8 @@ void Workspace::turn(int angle, ColourValue fill) {
     // A quarter turn of a plain 24-bit picture is undone exactly by the turn
     // back: the history can keep the turned pixels and turn them back when
     // stepped back to, rather than one copy per turn. A turn makes any other
-    // picture plain 24-bit (its palette or transparent colour gone), so its
-    // entries keep it as it was.
+    // opaque picture plain 24-bit (its palette or transparent colour gone),
+    // so its entries keep it as it was; pictures with alpha keep theirs too.
     const bool turnsBackExactly = unturned.pixelFormat() == PixelFormat::Format24Bit &&
                                   !unturned.transparent() &&
                                   unturned.transparentColourIsAutomatic();
@@ -557,7 +557,7 @@ void Workspace::convertDisplayToMonochrome() {
     if (currentOriginal() == nullptr || display_.isEmpty()) return;
     {
       BusyScope busy(host_);
-      convertToMonochrome(display_);
+      convertToMonochrome(display_, options_.transparentBackground & 0xFFFFFF);
     }
     recordHistory();
   });

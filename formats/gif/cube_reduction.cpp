@@ -32,13 +32,29 @@ Bitmap reduceToCube(const Bitmap& source) {
   }
   const int width = source.width();
   const RowLayout layout = RowLayout::of(source);
+  const bool alpha = carriesAlpha(source);
+  bool anyClear = false;
   std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(width) * 4);
   for (int y = 0; y < source.height(); ++y) {
-    decodeRow(source.row(y), width, layout, bgrx.data());
+    if (alpha)
+      decodeRowWithAlpha(source.row(y), width, layout, bgrx.data());
+    else
+      decodeRow(source.row(y), width, layout, bgrx.data());
     std::uint8_t* out = result.row(y);
     const std::uint8_t* in = bgrx.data();
-    for (int x = 0; x < width; ++x, in += 4)
+    for (int x = 0; x < width; ++x, in += 4) {
+      if (alpha && in[3] < 128) {
+        out[x] = kCubeClearIndex;
+        anyClear = true;
+        continue;
+      }
       out[x] = static_cast<std::uint8_t>(36 * level[in[2]] + 6 * level[in[1]] + level[in[0]]);
+    }
+  }
+  if (anyClear) {
+    Palette palette = result.palette();
+    palette[kCubeClearIndex].alpha = 0;
+    result.setPalette(std::move(palette));
   }
   return result;
 }

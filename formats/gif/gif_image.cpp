@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 
+#include "core/alpha.h"
 #include "core/canvas.h"
 #include "core/file_io.h"
 #include "core/pixel_rows.h"
@@ -92,9 +93,35 @@ void TGIFImage::importBitmap(const Bitmap& bitmap) {
         }
       }
     }
-    if (bitmap.transparent()) importTransparency(*frame, bitmap);
+    if (!importAlpha(*frame) && bitmap.transparent()) importTransparency(*frame, bitmap);
   }
   frames_.push_back(std::move(frame));
+}
+
+bool TGIFImage::importAlpha(TGIFSubImage& frame) {
+  // GIF knows one transparent index and no partial alpha: every entry below
+  // half alpha counts as transparent, and their pixels all go to the first.
+  const TGIFLocalColorMap& map = frame.localColorMap;
+  std::array<bool, 256> clear{};
+  int first = -1;
+  for (int i = 0; i < map.colourCount(); ++i) {
+    if (map[i].alpha >= 128) continue;
+    clear[static_cast<std::size_t>(i)] = true;
+    if (first < 0) first = i;
+  }
+  if (first < 0) return false;
+  bool any = false;
+  for (std::uint8_t& p : frame.pixels()) {
+    if (!clear[p]) continue;
+    p = static_cast<std::uint8_t>(first);
+    any = true;
+  }
+  if (!any) return false;
+  auto control = std::make_unique<TGIFGraphicControlExtension>();
+  control->setTransparentFlag(true);
+  control->transparentIndex = static_cast<std::uint8_t>(first);
+  frame.addExtension(std::move(control));
+  return true;
 }
 
 void TGIFImage::importTransparency(TGIFSubImage& frame, const Bitmap& bitmap) {
@@ -229,6 +256,17 @@ Bitmap TGIFImage::frameBitmap(const TGIFSubImage& frame) const {
   const std::uint8_t* in = frame.pixels().data();
   for (int y = 0; y < frame.height(); ++y, in += frame.width())
     std::copy(in, in + frame.width(), result.row(y));
+  // The transparent index becomes an entry with alpha 0, but only when some
+  // pixel uses it: a file that merely declares one reads as opaque as before.
+  if (frame.transparent()) {
+    const std::uint8_t index = frame.graphicControl()->transparentIndex;
+    const std::vector<std::uint8_t>& pixels = frame.pixels();
+    if (std::find(pixels.begin(), pixels.end(), index) != pixels.end()) {
+      Palette withAlpha = result.palette();
+      withAlpha[index].alpha = 0;
+      result.setPalette(std::move(withAlpha));
+    }
+  }
   return result;
 }
 
@@ -252,6 +290,8 @@ Bitmap TGIFImage::toBitmap() const {
     throw GIFException(kGifAllocationFailed);
   }
   if (!image.isEmpty() && !screen.isEmpty()) {
+    // Transparent pixels show the white screen under them.
+    flattenOver(image, kWhite);
     screen.canvas().draw(first.descriptor.left, first.descriptor.top, image);
     screen.setPixelFormat(PixelFormat::FormatDevice);
   }

@@ -59,6 +59,9 @@ class TGIFImage {
 
  private:
   void clear();
+  // Marks the frame's pixels on palette entries with alpha below 128 as the
+  // transparent index; false when no pixel is on one.
+  bool importAlpha(TGIFSubImage& frame);
   void importTransparency(TGIFSubImage& frame, const Bitmap& bitmap);
   Bitmap frameBitmap(const TGIFSubImage& frame) const;
 

@@ -61,5 +61,50 @@ TEST(Orientation, OppositeTurnsCancelAndValuesOutsideTheTagAreUpright) {
   for (int value : {0, 9, -1, 65535}) EXPECT_EQ(orientationOf(value), Orientation::Upright);
 }
 
+// Alpha moves with its pixel: the alpha layout's own and the palette alpha of
+// an indexed picture, in all eight orientations.
+TEST(Orientation, PicturesWithAlphaKeepItPerPixel) {
+  const int width = 13, height = 5;
+  const std::vector<std::uint8_t> rgba =
+      test::randomBytes(static_cast<std::size_t>(width * height) * 4, 19);
+  Palette palette;
+  for (int i = 0; i < 16; ++i)
+    palette.push_back({static_cast<std::uint8_t>(i * 9), static_cast<std::uint8_t>(i * 5),
+                       static_cast<std::uint8_t>(200 - i), static_cast<std::uint8_t>(i * 17)});
+  std::vector<std::uint32_t> indices;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) indices.push_back(rgba[i] % 16);
+  const Bitmap pictures[] = {
+      test::makeRgbaBitmap(width, height, rgba),
+      test::makeBitmap(PixelFormat::Format4Bit, width, height, indices, palette),
+  };
+  for (const Bitmap& picture : pictures) {
+    // Each of the four bytes of a pixel as a grey picture of its own,
+    // moved by the plain 24-bit code.
+    const std::vector<std::uint8_t> bytes = test::rgbaPixels(picture);
+    std::vector<Bitmap> channels;
+    for (std::size_t k = 0; k < 4; ++k) {
+      std::vector<std::uint32_t> grey;
+      for (std::size_t i = k; i < bytes.size(); i += 4) grey.push_back(bytes[i] * 0x010101u);
+      channels.push_back(test::makeBitmap(PixelFormat::Format24Bit, width, height, grey));
+    }
+    for (int value = 1; value <= 8; ++value) {
+      SCOPED_TRACE(testing::Message() << "layout " << static_cast<int>(picture.pixelFormat())
+                                      << ", orientation " << value);
+      Bitmap moved = picture;
+      applyOrientation(moved, orientationOf(value));
+      EXPECT_EQ(moved.pixelFormat(), picture.pixelFormat());
+      EXPECT_EQ(moved.palette(), picture.palette());
+      const std::vector<std::uint8_t> movedBytes = test::rgbaPixels(moved);
+      for (std::size_t k = 0; k < 4; ++k) {
+        Bitmap channel = channels[k];
+        applyOrientation(channel, orientationOf(value));
+        const std::vector<std::uint8_t> grey = test::rgbPixels(channel);
+        for (std::size_t i = 0; i < grey.size() / 3; ++i)
+          ASSERT_EQ(movedBytes[4 * i + k], grey[3 * i]) << "byte " << k << " of pixel " << i;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pixmend

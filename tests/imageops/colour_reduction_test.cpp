@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -264,6 +265,124 @@ TEST(ReduceColours, JpegRoundTripFailureKeepsTheImage) {
   }
   EXPECT_EQ(display.pixelFormat(), PixelFormat::Format24Bit);
   EXPECT_EQ(display.width(), 70000);
+}
+
+// A picture with alpha: the clear pixels (alpha below 128) share one entry
+// with alpha 0, and the visible ones come out as the same picture without
+// alpha does, whatever colour the clear ones hide. The clear pixels lie at
+// the start of each row, where the reduction sees the row's first visible
+// colour in their place.
+TEST(ReduceColours, PictureWithAlphaKeepsOneTransparentEntry) {
+  const int width = 24, height = 16, clearColumns = 4;
+  constexpr std::uint8_t kAlphas[] = {0, 60, 127, 128, 200, 255};
+  std::vector<std::uint8_t> rgba, hidden;
+  std::vector<std::uint32_t> reference;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int seen = std::max(x, clearColumns);
+      const std::uint8_t r = static_cast<std::uint8_t>(seen * 10),
+                         g = static_cast<std::uint8_t>(y * 15),
+                         b = static_cast<std::uint8_t>(seen * y % 256);
+      const std::uint8_t alpha = x < clearColumns ? kAlphas[(x + y) % 3] : kAlphas[3 + (x + y) % 3];
+      rgba.insert(rgba.end(), {r, g, b, alpha});
+      if (x < clearColumns)
+        hidden.insert(hidden.end(), {255, 0, static_cast<std::uint8_t>(x * 60), alpha});
+      else
+        hidden.insert(hidden.end(), {r, g, b, alpha});
+      reference.push_back(makeColour(r, g, b));
+    }
+  for (int method : {kReduceThroughJpeg, kReduceFixedPalette, kReduceAdaptive}) {
+    SCOPED_TRACE(method);
+    Bitmap display = test::makeRgbaBitmap(width, height, rgba);
+    reduceColours(display, method);
+    ASSERT_EQ(display.pixelFormat(), PixelFormat::Format8Bit);
+    int transparentEntries = 0;
+    for (const PaletteEntry& e : display.palette())
+      if (e.alpha != 255) {
+        EXPECT_EQ(e.alpha, 0);
+        ++transparentEntries;
+      }
+    EXPECT_EQ(transparentEntries, 1);
+
+    Bitmap opaque = makeBitmap(PixelFormat::Format24Bit, width, height, reference);
+    reduceColours(opaque, method);
+    const std::vector<std::uint8_t> got = test::rgbaPixels(display);
+    const std::vector<std::uint8_t> expected = test::rgbaPixels(opaque);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const std::size_t i = 4 * static_cast<std::size_t>(y * width + x);
+        if (x < clearColumns) {
+          ASSERT_EQ(got[i + 3], 0) << x << "," << y;
+          continue;
+        }
+        ASSERT_EQ(got[i + 3], 255) << x << "," << y;
+        for (std::size_t k = 0; k < 3; ++k) ASSERT_EQ(got[i + k], expected[i + k]) << x << "," << y;
+      }
+
+    Bitmap other = test::makeRgbaBitmap(width, height, hidden);
+    reduceColours(other, method);
+    EXPECT_EQ(test::rgbaPixels(other), got);
+  }
+}
+
+TEST(ReduceColours, OpaqueAlphaAndIndexedTransparencyStayAsTheyAre) {
+  // An alpha layout opaque everywhere reduces exactly like its 24 bits.
+  const std::vector<std::uint8_t> noise = test::randomBytes(20 * 12 * 3, 8);
+  std::vector<std::uint32_t> rgb, argb;
+  for (std::size_t i = 0; i < noise.size(); i += 3) {
+    rgb.push_back(makeColour(noise[i], noise[i + 1], noise[i + 2]));
+    argb.push_back(rgb.back() | 0xFF000000u);
+  }
+  for (int method : {kReduceThroughJpeg, kReduceFixedPalette, kReduceAdaptive}) {
+    SCOPED_TRACE(method);
+    Bitmap alpha = makeBitmap(PixelFormat::Format32BitAlpha, 20, 12, argb);
+    Bitmap plain = makeBitmap(PixelFormat::Format24Bit, 20, 12, rgb);
+    reduceColours(alpha, method);
+    reduceColours(plain, method);
+    EXPECT_EQ(alpha.pixelFormat(), plain.pixelFormat());
+    EXPECT_EQ(alpha.palette(), plain.palette());
+    EXPECT_EQ(test::rgbaPixels(alpha), test::rgbaPixels(plain));
+  }
+  // An 8-bit picture with its one transparent entry (as a GIF reads) is
+  // already reduced: the JPEG round trip leaves it alone.
+  Palette palette(256);
+  palette[0] = {10, 20, 30};
+  palette[1] = {40, 50, 60};
+  palette[2] = {1, 2, 3, 0};
+  Bitmap gif = makeBitmap(PixelFormat::Format8Bit, 3, 1, {0, 2, 1}, palette);
+  reduceColours(gif, kReduceThroughJpeg);
+  EXPECT_EQ(gif.palette(), palette);
+  EXPECT_EQ(indices(gif), (std::vector<int>{0, 2, 1}));
+}
+
+// Noise fills all 256 entries of the adaptive palette; one of them is given
+// up for the transparent pixels, its own pixels taking the nearest colour.
+TEST(ReduceColours, FullAdaptivePaletteMakesRoomForTheTransparentEntry) {
+  const int width = 64, height = 64;
+  std::vector<std::uint8_t> rgba = test::randomBytes(width * height * 4, 12);
+  for (std::size_t i = 3; i < rgba.size(); i += 4) rgba[i] = rgba[i] < 32 ? 0 : 255;
+  std::vector<std::uint32_t> rgb;
+  for (std::size_t i = 0; i < rgba.size(); i += 4)
+    rgb.push_back(makeColour(rgba[i], rgba[i + 1], rgba[i + 2]));
+  Bitmap opaque = makeBitmap(PixelFormat::Format24Bit, width, height, rgb);
+  reduceColours(opaque, kReduceAdaptive);
+  ASSERT_EQ(opaque.palette().size(), 256u);
+
+  Bitmap display = test::makeRgbaBitmap(width, height, rgba);
+  reduceColours(display, kReduceAdaptive);
+  ASSERT_EQ(display.pixelFormat(), PixelFormat::Format8Bit);
+  ASSERT_EQ(display.palette().size(), 256u);
+  int transparentEntries = 0;
+  for (const PaletteEntry& e : display.palette()) transparentEntries += e.alpha != 255 ? 1 : 0;
+  EXPECT_EQ(transparentEntries, 1);
+  int clear = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const bool expected = rgba[4 * static_cast<std::size_t>(y * width + x) + 3] == 0;
+      ASSERT_EQ(display.alphaAt(x, y) == 0, expected) << x << "," << y;
+      clear += expected ? 1 : 0;
+    }
+  EXPECT_GT(clear, 0);
 }
 
 }  // namespace

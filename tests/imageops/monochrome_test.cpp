@@ -94,5 +94,35 @@ TEST(ConvertToHalfToneBW, IndexedSourceUsesItsColourTable) {
   EXPECT_EQ(picture(display), "#.#.\n");
 }
 
+// Transparent pixels are laid over the background first, whatever colour
+// they hide; fully opaque and fully clear pixels leave no error to spread.
+TEST(ConvertToHalfToneBW, PixelsWithAlphaLieOverTheBackground) {
+  const std::vector<std::uint8_t> rgba = {0, 0,   0,   255, 0,   0,   0,   0,   255, 255, 255,
+                                          0, 255, 255, 255, 255, 255, 255, 255, 0,   255, 0,
+                                          0, 0,   0,   0,   0,   255, 255, 255, 255, 255};
+  const Palette palette = {PaletteEntry{255, 255, 255, 0}, PaletteEntry{0, 0, 0},
+                           PaletteEntry{255, 255, 255}};
+  struct Case {
+    const char* name;
+    ColourValue background;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"over white", kWhite, ".###\n##.#\n"},
+      {"over black", kBlack, "...#\n...#\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bitmap display = test::makeRgbaBitmap(4, 2, rgba);
+    convertToMonochrome(display, c.background);
+    EXPECT_EQ(display.pixelFormat(), PixelFormat::Format1Bit);
+    EXPECT_EQ(picture(display), c.expected);
+    // The same through a palette entry with alpha 0 (entry 0, hiding white).
+    Bitmap indexed = makeBitmap(PixelFormat::Format8Bit, 4, 2, {1, 0, 0, 2, 0, 0, 1, 2}, palette);
+    convertToMonochrome(indexed, c.background);
+    EXPECT_EQ(picture(indexed), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace pixmend

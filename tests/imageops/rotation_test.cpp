@@ -158,5 +158,56 @@ TEST(Rotation, TurnImageGivesTwentyFourBitsAndTakesAnyLayout) {
   EXPECT_TRUE(turnImage(Bitmap(), 90, kMagenta).isEmpty());
 }
 
+// Pictures with alpha turn as exact moves that keep their layout: each byte
+// of a pixel lands where the 24-bit turn puts a grey picture of that byte.
+TEST(Rotation, TurnImageKeepsAlphaPerPixel) {
+  const int width = 7, height = 4;
+  const std::vector<std::uint8_t> rgba =
+      test::randomBytes(static_cast<std::size_t>(width * height) * 4, 31);
+  Palette palette;
+  for (int i = 0; i < 16; ++i)
+    palette.push_back({static_cast<std::uint8_t>(i * 15), static_cast<std::uint8_t>(i * 3), 99,
+                       static_cast<std::uint8_t>(i < 4 ? 0 : i * 16)});
+  std::vector<std::uint32_t> indices;
+  for (std::size_t i = 0; i < rgba.size(); i += 4) indices.push_back(rgba[i + 1] % 16);
+  const Bitmap pictures[] = {
+      test::makeRgbaBitmap(width, height, rgba),
+      makeBitmap(PixelFormat::Format8Bit, width, height, indices, palette),
+      makeBitmap(PixelFormat::Format4Bit, width, height, indices, palette),
+  };
+  for (const Bitmap& picture : pictures) {
+    const std::vector<std::uint8_t> bytes = test::rgbaPixels(picture);
+    for (int angle : {90, -90, 270}) {
+      SCOPED_TRACE(testing::Message()
+                   << "layout " << static_cast<int>(picture.pixelFormat()) << ", angle " << angle);
+      const Bitmap turned = turnImage(picture, angle, kMagenta);
+      EXPECT_EQ(turned.pixelFormat(), picture.pixelFormat());
+      EXPECT_EQ(turned.palette(), picture.palette());
+      const std::vector<std::uint8_t> turnedBytes = test::rgbaPixels(turned);
+      for (std::size_t k = 0; k < 4; ++k) {
+        std::vector<std::uint32_t> grey;
+        for (std::size_t i = k; i < bytes.size(); i += 4) grey.push_back(bytes[i] * 0x010101u);
+        const Bitmap channel =
+            turnImage(makeBitmap(PixelFormat::Format24Bit, width, height, grey), angle, kMagenta);
+        ASSERT_EQ(channel.width(), turned.width());
+        const std::vector<std::uint8_t> expected = test::rgbPixels(channel);
+        for (std::size_t i = 0; i < expected.size() / 3; ++i)
+          ASSERT_EQ(turnedBytes[4 * i + k], expected[3 * i]) << "byte " << k << " of pixel " << i;
+      }
+    }
+    // Four quarter turns give the start back, byte for byte.
+    Bitmap round = picture;
+    for (int i = 0; i < 4; ++i) round = turnImage(round, 90, kMagenta);
+    EXPECT_EQ(test::rgbaPixels(round), bytes);
+  }
+  // An indexed picture whose entries are all opaque still turns into 24 bits.
+  Palette opaque = palette;
+  for (PaletteEntry& e : opaque) e.alpha = 255;
+  EXPECT_EQ(
+      turnImage(makeBitmap(PixelFormat::Format8Bit, width, height, indices, opaque), 90, kMagenta)
+          .pixelFormat(),
+      PixelFormat::Format24Bit);
+}
+
 }  // namespace
 }  // namespace pixmend

@@ -106,7 +106,8 @@ std::vector<Operation> everyOperation() {
     operations.push_back(inPlace("reduceColours " + std::to_string(method),
                                  [method](Bitmap& b) { reduceColours(b, method); }));
   }
-  operations.push_back(inPlace("convertToMonochrome", convertToMonochrome));
+  operations.push_back(
+      inPlace("convertToMonochrome", [](Bitmap& b) { convertToMonochrome(b, kWhite); }));
   for (const PixelFormat format :
        {PixelFormat::Format1Bit, PixelFormat::Format4Bit, PixelFormat::Format8Bit,
         PixelFormat::Format15Bit, PixelFormat::Format16Bit, PixelFormat::Format24Bit,
