@@ -1582,5 +1582,45 @@ TEST_F(WorkspaceTest, TabsOfDocumentsWithTheSameNameShowTheirExtensions) {
   EXPECT_EQ(alone.tabToolTip(0), folder.file("small.tif"));
 }
 
+// A picture whose left half is transparent: the turn moves its alpha, the
+// monochrome command lays it over the chosen background, and a GIF saved
+// after a reduction keeps it as the transparent index.
+TEST_F(WorkspaceTest, APictureWithAlphaKeepsItThroughTurnsReductionAndAGifSave) {
+  const int width = 12, height = 8;
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(x * 20), static_cast<std::uint8_t>(y * 30),
+                               90, static_cast<std::uint8_t>(x < width / 2 ? 0 : 255)});
+  const Bitmap picture = test::makeRgbaBitmap(width, height, rgba);
+  workspace.setPreviewSize(100, 100);
+  workspace.paste(picture);
+  ASSERT_EQ(workspace.display().pixelFormat(), PixelFormat::Format32BitAlpha);
+
+  workspace.turn(90, kWhite);
+  const Bitmap& turned = workspace.currentDocument()->original;
+  ASSERT_EQ(turned.pixelFormat(), PixelFormat::Format32BitAlpha);
+  for (int y = 0; y < turned.height(); ++y)
+    for (int x = 0; x < turned.width(); ++x)
+      ASSERT_EQ(turned.alphaAt(x, y), picture.alphaAt(y, height - 1 - x)) << x << "," << y;
+  workspace.undo();
+  EXPECT_EQ(test::rgbaPixels(workspace.currentDocument()->original), rgba);
+
+  workspace.options().reduceColorMode = kReduceAdaptive;
+  workspace.save(folder.file("alpha.gif"), 4);
+  const test::PillowPicture saved = test::decodeRgbaWithPillow(folder.file("alpha.gif"));
+  ASSERT_TRUE(saved.read);
+  ASSERT_EQ(saved.rgb.size(), rgba.size());
+  for (std::size_t i = 3; i < rgba.size(); i += 4) ASSERT_EQ(saved.rgb[i], rgba[i]) << i / 4;
+
+  workspace.paste(picture);
+  workspace.options().transparentBackground = kBlack;
+  workspace.convertDisplayToMonochrome();
+  const Bitmap& mono = workspace.display();
+  ASSERT_EQ(mono.pixelFormat(), PixelFormat::Format1Bit);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width / 2; ++x) ASSERT_EQ(mono.pixel(x, y), kBlack) << x << "," << y;
+}
+
 }  // namespace
 }  // namespace pixmend

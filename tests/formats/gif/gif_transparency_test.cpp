@@ -33,7 +33,8 @@ Bitmap readBytes(const Bytes& file) {
 
 std::vector<int> alphaOfEntries(const Bitmap& bitmap, int count) {
   std::vector<int> alpha;
-  for (int i = 0; i < count; ++i) alpha.push_back(bitmap.palette()[static_cast<std::size_t>(i)].alpha);
+  for (int i = 0; i < count; ++i)
+    alpha.push_back(bitmap.palette()[static_cast<std::size_t>(i)].alpha);
   return alpha;
 }
 
@@ -142,9 +143,9 @@ TEST(GifTransparency, EntriesBelowHalfAlphaAreWrittenAsTheTransparentIndex) {
   for (std::uint8_t v : noise) indices.push_back(v % 6);
   // Entries 2 and 4 are clear (alpha 0 and 127): their pixels all take
   // entry 2; entry 5 at alpha 128 is written opaque.
-  const Palette palette = {PaletteEntry{200, 0, 0},     PaletteEntry{0, 200, 0},
-                           PaletteEntry{9, 9, 9, 0},    PaletteEntry{0, 0, 200},
-                           PaletteEntry{7, 7, 7, 127},  PaletteEntry{50, 60, 70, 128}};
+  const Palette palette = {PaletteEntry{200, 0, 0},    PaletteEntry{0, 200, 0},
+                           PaletteEntry{9, 9, 9, 0},   PaletteEntry{0, 0, 200},
+                           PaletteEntry{7, 7, 7, 127}, PaletteEntry{50, 60, 70, 128}};
   Palette eight = palette;
   eight.resize(256);
   std::vector<std::uint32_t> rgba;
@@ -177,8 +178,7 @@ TEST(GifTransparency, EntriesBelowHalfAlphaAreWrittenAsTheTransparentIndex) {
     // opaque in the colour the writer gave them.
     const test::PillowPicture read = test::decodeRgbaWithPillow(path);
     ASSERT_TRUE(read.read);
-    const Bitmap reference =
-        isIndexed(c.bitmap.pixelFormat()) ? c.bitmap : reduceToCube(c.bitmap);
+    const Bitmap reference = isIndexed(c.bitmap.pixelFormat()) ? c.bitmap : reduceToCube(c.bitmap);
     const std::vector<std::uint8_t> expected = test::rgbPixels(reference);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) {
