@@ -14,13 +14,7 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-
-// The code stream of pixels (minimum code size byte to terminator).
-Bytes stream(const Bytes& pixels, int bits) {
-  Bytes out;
-  TGIFEncoder::encode(pixels.data(), pixels.size(), bits, 1 << bits, out);
-  return out;
-}
+using test::stream;
 
 std::string errorOf(const Bytes& file) {
   TGIFImage image;

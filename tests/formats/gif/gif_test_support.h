@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/gif/gif_encoder.h"
 #include "formats/gif/gif_image.h"
 
 namespace pixmend::test {
@@ -29,6 +30,13 @@ inline Bytes packCodes(const std::vector<std::pair<int, int>>& codesAndWidths) {
     }
   }
   if (pending > 0) out.push_back(static_cast<std::uint8_t>(accumulator));
+  return out;
+}
+
+// The code stream of pixels (minimum code size byte to terminator).
+inline Bytes stream(const Bytes& pixels, int bits) {
+  Bytes out;
+  TGIFEncoder::encode(pixels.data(), pixels.size(), bits, 1 << bits, out);
   return out;
 }
 

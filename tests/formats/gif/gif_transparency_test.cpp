@@ -8,7 +8,6 @@
 #include "core/colour.h"
 #include "core/file_io.h"
 #include "formats/gif/cube_reduction.h"
-#include "formats/gif/gif_encoder.h"
 #include "formats/gif/gif_image.h"
 #include "gif_test_support.h"
 #include "support/test_support.h"
@@ -18,12 +17,7 @@ namespace {
 
 using test::Bytes;
 using test::GifBuilder;
-
-Bytes stream(const Bytes& pixels, int bits) {
-  Bytes out;
-  TGIFEncoder::encode(pixels.data(), pixels.size(), bits, 1 << bits, out);
-  return out;
-}
+using test::stream;
 
 Bitmap readBytes(const Bytes& file) {
   TGIFImage image;
