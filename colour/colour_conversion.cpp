@@ -34,8 +34,9 @@ void convertPalette(Bitmap& bitmap, const SharedProfile& source, const SharedPro
   ColourTransform::between(source, destination, grey ? TransformLayout::Grey : TransformLayout::Bgr,
                            TransformLayout::Bgr)
       ->apply(in.data(), out.data(), static_cast<int>(palette.size()));
+  // Entries keep their alpha: only their colour is in a profile's space.
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = {out[i * 3 + 2], out[i * 3 + 1], out[i * 3]};
+    palette[i] = {out[i * 3 + 2], out[i * 3 + 1], out[i * 3], palette[i].alpha};
   }
   bitmap.setPalette(std::move(palette));
 }

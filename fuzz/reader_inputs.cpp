@@ -44,6 +44,17 @@ std::vector<std::uint8_t> colours(const Bitmap& bitmap) {
   return all;
 }
 
+// Every pixel's straight alpha.
+std::vector<std::uint8_t> alphas(const Bitmap& bitmap) {
+  std::vector<std::uint8_t> all;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.width()) * 4);
+  for (int y = 0; y < bitmap.height(); ++y) {
+    decodeRowWithAlpha(bitmap.row(y), bitmap.width(), RowLayout::of(bitmap), row.data());
+    for (std::size_t x = 3; x < row.size(); x += 4) all.push_back(row[x]);
+  }
+  return all;
+}
+
 }  // namespace
 
 void feedBmpReader(Input data) {
@@ -80,6 +91,9 @@ void feedPngReader(Input data) {
         !back.iccProfile().empty() != !expected.iccProfile().empty()) {
       std::abort();
     }
+    // Alpha comes back as it was; a grey picture's colour key comes back as
+    // a clear palette entry instead, so only the colours are compared there.
+    if (!bitmap.transparent() && alphas(back) != alphas(expected)) std::abort();
     const ImageMetadata none;
     const ImageMetadata& had = bitmap.metadata() ? *bitmap.metadata() : none;
     const ImageMetadata& got = back.metadata() ? *back.metadata() : none;

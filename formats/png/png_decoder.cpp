@@ -573,29 +573,18 @@ bool TChunkIDAT::readFromStream(PngInputStream& stream, const ChunkType&, std::u
 
 namespace {
 
-// Lays an RGB picture (24-bit rows) with its alpha plane over white.
-void compositeRgbOverWhite(Bitmap& pixels, const std::uint8_t* alphaPlane) {
-  const auto width = static_cast<std::size_t>(pixels.width());
-  for (int y = 0; y < pixels.height(); ++y) {
-    std::uint8_t* row = pixels.row(y);
-    const std::uint8_t* alpha = alphaPlane + static_cast<std::size_t>(y) * width;
-    for (std::size_t x = 0; x < width; ++x) {
-      if (alpha[x] == 255) continue;
-      for (std::size_t c = 0; c < 3; ++c) row[3 * x + c] = overWhite(row[3 * x + c], alpha[x]);
-    }
-  }
+bool planeIsOpaque(const std::uint8_t* alphaPlane, std::size_t size) {
+  return std::all_of(alphaPlane, alphaPlane + size, [](std::uint8_t a) { return a == 255; });
 }
 
-// Lays a grey picture with alpha over white. Its indices name the levels of
-// the (gamma-mapped) ramp; afterwards they are the levels themselves, so the
-// palette becomes the plain ramp 0-255.
-void compositeGreyOverWhite(Bitmap& pixels, const std::array<PaletteEntry, 256>& ramp,
-                            const std::uint8_t* alphaPlane) {
+// An opaque grey picture that had an alpha channel: its indices name the
+// levels of the (gamma-mapped) ramp; afterwards they are the levels
+// themselves, so the palette becomes the plain ramp 0-255.
+void greyLevelsAsIndices(Bitmap& pixels, const std::array<PaletteEntry, 256>& ramp) {
   const auto width = static_cast<std::size_t>(pixels.width());
   for (int y = 0; y < pixels.height(); ++y) {
     std::uint8_t* row = pixels.row(y);
-    const std::uint8_t* alpha = alphaPlane + static_cast<std::size_t>(y) * width;
-    for (std::size_t x = 0; x < width; ++x) row[x] = overWhite(ramp[row[x]].red, alpha[x]);
+    for (std::size_t x = 0; x < width; ++x) row[x] = ramp[row[x]].red;
   }
   Palette plain(256);
   for (std::size_t i = 0; i < plain.size(); ++i) {
@@ -605,38 +594,61 @@ void compositeGreyOverWhite(Bitmap& pixels, const std::array<PaletteEntry, 256>&
   pixels.setPalette(std::move(plain));
 }
 
+// The colour rows (24-bit, or 8-bit indices into the grey ramp) joined with
+// the alpha plane into the alpha layout. Alpha is straight, as in the file.
+Bitmap joinAlpha(const PngDecodedImage& image) {
+  const Bitmap& colour = image.pixels;
+  const bool grey = colour.pixelFormat() == PixelFormat::Format8Bit;
+  Bitmap joined;
+  joined.setPixelFormat(PixelFormat::Format32BitAlpha);
+  joined.setSizeForOverwrite(image.width, image.height);
+  const auto width = static_cast<std::size_t>(image.width);
+  for (int y = 0; y < image.height; ++y) {
+    const std::uint8_t* in = colour.row(y);
+    const std::uint8_t* alpha = image.alphaPlane.get() + static_cast<std::size_t>(y) * width;
+    std::uint8_t* out = joined.row(y);
+    for (std::size_t x = 0; x < width; ++x) {
+      if (grey) {
+        const std::uint8_t level = image.colourTable[in[x]].red;
+        out[4 * x] = out[4 * x + 1] = out[4 * x + 2] = level;
+      } else {
+        std::memcpy(out + 4 * x, in + 3 * x, 3);
+      }
+      out[4 * x + 3] = alpha[x];
+    }
+  }
+  return joined;
+}
+
 }  // namespace
 
 Bitmap TPNGObject::toBitmap() const {
   const TChunkIHDR* ihdr = header();
   if (ihdr == nullptr || ihdr->decodedImage.pixels.isEmpty()) throw EPNGNoImageData();
   const PngDecodedImage& image = ihdr->decodedImage;
-  Bitmap result = image.pixels;  // shares the pixel block
   const TChunktRNS* transparency = findChunk<TChunktRNS>();
+  // Pixels with alpha keep it; a file whose alpha is 255 everywhere reads as
+  // the opaque picture it shows, in the layout it always had.
+  if (image.alphaPlane != nullptr && !planeIsOpaque(image.alphaPlane.get(), image.alphaPlaneSize)) {
+    Bitmap joined = joinAlpha(image);
+    joined.setMetadata(shareMetadata(metadataOf(*this)));
+    return joined;
+  }
+  Bitmap result = image.pixels;  // shares the pixel block
   if (image.bitCount < 24) {
     const auto count = static_cast<std::size_t>(std::min(image.colourCount, 1 << image.bitCount));
     Palette palette(image.colourTable.begin(),
                     image.colourTable.begin() + static_cast<std::ptrdiff_t>(count));
-    // Palette alpha that is not a single colour key is shown over white.
-    if (ihdr->colourType == kPalette && transparency != nullptr && !transparency->singleKey) {
-      for (std::size_t i = 0; i < palette.size(); ++i) {
-        const unsigned a = transparency->alpha[i];
-        palette[i] = {overWhite(palette[i].red, a), overWhite(palette[i].green, a),
-                      overWhite(palette[i].blue, a)};
-      }
-    }
+    // A palette image's tRNS gives its entries their alpha, whether a single
+    // clear entry or any other alpha; the picture stays indexed.
+    if (ihdr->colourType == kPalette && transparency != nullptr)
+      for (std::size_t i = 0; i < palette.size(); ++i) palette[i].alpha = transparency->alpha[i];
     result.setPalette(std::move(palette));
   }
-  // Pixels with alpha are shown as they look over a white page; the picture
-  // keeps no alpha of its own.
-  if (image.alphaPlane != nullptr && ihdr->colourType == kRgbAlpha)
-    compositeRgbOverWhite(result, image.alphaPlane.get());
   if (image.alphaPlane != nullptr && ihdr->colourType == kGreyAlpha)
-    compositeGreyOverWhite(result, image.colourTable, image.alphaPlane.get());
-  const bool colourKey =
-      transparency != nullptr && (ihdr->colourType == kGrey || ihdr->colourType == kRgb ||
-                                  (ihdr->colourType == kPalette && transparency->singleKey));
-  if (colourKey) {
+    greyLevelsAsIndices(result, image.colourTable);
+  // Grey and RGB keep their single key as the transparent colour.
+  if (transparency != nullptr && (ihdr->colourType == kGrey || ihdr->colourType == kRgb)) {
     result.setTransparentColour(transparency->colourKey);
     result.setTransparent(true);
   }

@@ -9,7 +9,9 @@
 namespace pixmend {
 
 // Reads a PNG file into a Bitmap: palette and grey images of 1, 4 or 8 bits
-// keep their own palette and indices, the others become Format24Bit. The
+// keep their own palette and indices (a palette's tRNS as its entries'
+// alpha), the others become Format24Bit; grey or colour with an alpha channel
+// becomes Format32BitAlpha unless every pixel is opaque. The
 // bitmap carries the file's ICC profile, EXIF and XMP (a damaged one is left
 // out). Raises the PNG errors, or an Error when the file cannot be opened.
 Bitmap readPngFile(const std::string& path);

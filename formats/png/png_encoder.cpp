@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "colour/colour_conversion.h"
@@ -24,8 +25,22 @@ namespace {
 constexpr int kCompressionLevel = 7;
 constexpr std::size_t kIdatChunkBytes = 65535;
 
-constexpr std::uint8_t kPaletteColourType = 3;
 constexpr std::uint8_t kRgbColourType = 2;
+constexpr std::uint8_t kPaletteColourType = 3;
+constexpr std::uint8_t kGreyAlphaColourType = 4;
+constexpr std::uint8_t kRgbAlphaColourType = 6;
+
+// Bytes a pixel takes in a written row of a colour type at 8 bits a sample.
+std::size_t bytesPerPixelOf(std::uint8_t colourType) {
+  switch (colourType) {
+    case kGreyAlphaColourType:
+      return 2;
+    case kRgbAlphaColourType:
+      return 4;
+    default:
+      return 3;
+  }
+}
 
 // The deflate stream of one image; released on every path.
 class Deflater {
@@ -117,7 +132,8 @@ class IdatWriter {
 };
 
 // The filtered image stream: every row as the filter-type byte 1 (Sub) and
-// the row's bytes minus those one pixel to the left.
+// the row's bytes minus those one pixel to the left. Grey and colour with
+// alpha are written from the alpha layout's rows; alpha is never gamma-mapped.
 class RowFilter {
  public:
   struct Scratch {
@@ -125,14 +141,15 @@ class RowFilter {
     std::vector<std::uint8_t> bgrx;
   };
 
-  RowFilter(const PngDecodedImage& image, bool palette,
+  RowFilter(const PngDecodedImage& image, std::uint8_t colourType,
             const std::array<std::uint8_t, 256>& ungamma)
       : pixels_(image.pixels),
         width_(static_cast<std::size_t>(image.width)),
-        palette_(palette),
-        rawRowBytes_(palette ? (width_ * static_cast<std::size_t>(image.bitCount) + 7) / 8
-                             : width_ * 3),
-        pixelStride_(palette ? 1 : 3),
+        colourType_(colourType),
+        palette_(colourType == kPaletteColourType),
+        rawRowBytes_(palette_ ? (width_ * static_cast<std::size_t>(image.bitCount) + 7) / 8
+                              : width_ * bytesPerPixelOf(colourType)),
+        pixelStride_(palette_ ? 1 : bytesPerPixelOf(colourType)),
         ungamma_(ungamma),
         layout_(RowLayout::of(image.pixels)),
         direct24_(image.pixels.pixelFormat() == PixelFormat::Format24Bit) {}
@@ -141,7 +158,7 @@ class RowFilter {
   Scratch scratch() const {
     return withOutOfMemoryError([&] {
       return Scratch{std::vector<std::uint8_t>(rawRowBytes_),
-                     std::vector<std::uint8_t>(palette_ ? 0 : width_ * 4)};
+                     std::vector<std::uint8_t>(colourType_ == kRgbColourType ? width_ * 4 : 0)};
     });
   }
 
@@ -151,6 +168,18 @@ class RowFilter {
     std::uint8_t* raw = scratch.raw.data();
     if (palette_) {
       std::memcpy(raw, row, rawRowBytes_);
+    } else if (colourType_ == kRgbAlphaColourType) {
+      for (std::size_t x = 0; x < width_; ++x) {
+        raw[4 * x] = ungamma_[row[4 * x + 2]];
+        raw[4 * x + 1] = ungamma_[row[4 * x + 1]];
+        raw[4 * x + 2] = ungamma_[row[4 * x]];
+        raw[4 * x + 3] = row[4 * x + 3];
+      }
+    } else if (colourType_ == kGreyAlphaColourType) {
+      for (std::size_t x = 0; x < width_; ++x) {
+        raw[2 * x] = ungamma_[row[4 * x]];
+        raw[2 * x + 1] = row[4 * x + 3];
+      }
     } else if (direct24_) {
       for (std::size_t x = 0; x < width_; ++x) {
         raw[3 * x] = ungamma_[row[3 * x + 2]];
@@ -179,6 +208,7 @@ class RowFilter {
  private:
   const Bitmap& pixels_;
   std::size_t width_;
+  std::uint8_t colourType_;
   bool palette_;
   std::size_t rawRowBytes_;
   std::size_t pixelStride_;
@@ -293,6 +323,56 @@ void writePieces(const RowFilter& filter, int height, IdatWriter& writer) {
   writer.append(tail, sizeof tail);
   writer.flush();
 }
+
+// Whether every pixel of an alpha-layout picture has red, green and blue
+// equal, hidden colours of clear pixels included, so grey with alpha keeps
+// every byte.
+bool everyPixelIsGrey(const Bitmap& bitmap) {
+  const auto width = static_cast<std::size_t>(bitmap.width());
+  for (int y = 0; y < bitmap.height(); ++y) {
+    const std::uint8_t* row = bitmap.row(y);
+    for (std::size_t x = 0; x < width; ++x)
+      if (row[4 * x] != row[4 * x + 1] || row[4 * x + 1] != row[4 * x + 2]) return false;
+  }
+  return true;
+}
+
+// The colour type a bitmap is written as. An embedded profile is a colour
+// one, which a grey image cannot carry, so grey with alpha is only chosen
+// without a profile.
+std::uint8_t colourTypeFor(const Bitmap& bitmap) {
+  if (bitmap.bitsPerPixel() < 16) return kPaletteColourType;
+  if (bitmap.pixelFormat() != PixelFormat::Format32BitAlpha) return kRgbColourType;
+  return bitmap.iccProfile().empty() && everyPixelIsGrey(bitmap) ? kGreyAlphaColourType
+                                                                 : kRgbAlphaColourType;
+}
+
+// The tRNS payload of a palette image of `entries` entries (those past the
+// bitmap's palette are opaque black): each entry's alpha, with every entry of
+// the transparent colour clear (entry 0 when none has it), as the colour key
+// made every pixel of that colour transparent, cut after the last entry that
+// is not opaque; empty when all are opaque.
+std::vector<std::uint8_t> paletteTransparency(const Palette& own, std::size_t entries,
+                                              std::optional<ColourValue> key) {
+  std::vector<PaletteEntry> table(entries);
+  std::copy_n(own.begin(), std::min(entries, own.size()), table.begin());
+  std::vector<std::uint8_t> alpha;
+  for (const PaletteEntry& e : table) alpha.push_back(e.alpha);
+  if (key) {
+    bool found = false;
+    for (std::size_t i = 0; i < entries; ++i) {
+      if (table[i].colour() != *key) continue;
+      alpha[i] = 0;
+      found = true;
+    }
+    if (!found) alpha[0] = 0;
+  }
+  const auto lastClear =
+      std::find_if(alpha.rbegin(), alpha.rend(), [](std::uint8_t a) { return a != 255; });
+  alpha.erase(lastClear.base(), alpha.end());
+  return alpha;
+}
+
 }  // namespace
 
 void TChunkIHDR::writeToStream(PngOutputStream& stream) {
@@ -328,8 +408,7 @@ void TChunkIDAT::writeToStream(PngOutputStream& stream) {
   const TChunkIHDR* header = owner().header();
   if (header == nullptr) throw EPNGNoImageData();
   const PngDecodedImage& image = header->decodedImage;
-  const bool palette = header->colourType == kPaletteColourType;
-  const RowFilter filter(image, palette, owner().ungammaMap);
+  const RowFilter filter(image, header->colourType, owner().ungammaMap);
   IdatWriter writer(stream);
   const std::uint64_t streamBytes = static_cast<std::uint64_t>(filter.filteredRowBytes()) *
                                     static_cast<std::uint64_t>(image.height);
@@ -351,7 +430,7 @@ void TChunkIDAT::writeToStream(PngOutputStream& stream) {
 void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
   // Nothing can be written for a picture without pixels.
   if (bitmap.isEmpty()) throw EPNGNoImageData();
-  // Every image written here is a colour one: a profile it cannot carry (a
+  // Every image written with a profile is a colour one: a profile it cannot carry (a
   // grey or CMYK one, one that does not open) would mislabel the pixels, so
   // they are written in sRGB instead, converted on a copy.
   if (!bitmap.iccProfile().empty() && !isEmbeddableRgbProfile(bitmap.iccProfile())) {
@@ -364,7 +443,9 @@ void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
   const ColourValue key = transparent ? bitmap.transparentColour() : kBlack;
   clear();
   const int bits = bitmap.bitsPerPixel();
-  const bool palette = bits < 16;
+  const std::uint8_t colourType = colourTypeFor(bitmap);
+  const bool palette = colourType == kPaletteColourType;
+  const bool alphaChannel = colourType == kGreyAlphaColourType || colourType == kRgbAlphaColourType;
   chunkList_.push_back(std::make_unique<TChunkIHDR>(*this));
   auto& header = static_cast<TChunkIHDR&>(*chunkList_.back());
   // The profile, EXIF and XMP go before PLTE and IDAT, as the standard
@@ -375,8 +456,16 @@ void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
     chunkList_.push_back(std::make_unique<TChunkPLTE>(*this));
     plte = static_cast<TChunkPLTE*>(chunkList_.back().get());
   }
+  // Grey and colour with alpha have no tRNS (the standard forbids it): the
+  // alpha channel says all there is.
+  std::vector<std::uint8_t> transparency;
+  if (palette)
+    transparency = paletteTransparency(bitmap.palette(), std::size_t{1} << bits,
+                                       transparent ? std::optional(key) : std::nullopt);
+  else if (transparent && !alphaChannel)
+    transparency = {0, redOf(key), 0, greenOf(key), 0, blueOf(key)};
   TChunktRNS* trns = nullptr;
-  if (transparent) {
+  if (!transparency.empty()) {
     chunkList_.push_back(std::make_unique<TChunktRNS>(*this));
     trns = static_cast<TChunktRNS*>(chunkList_.back().get());
   }
@@ -386,7 +475,7 @@ void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
   header.width = static_cast<std::uint32_t>(bitmap.width());
   header.height = static_cast<std::uint32_t>(bitmap.height());
   header.bitDepth = static_cast<std::uint8_t>(palette ? bits : 8);
-  header.colourType = palette ? kPaletteColourType : kRgbColourType;
+  header.colourType = colourType;
   header.compressionMethod = 0;
   header.filterMethod = 0;
   header.interlaceMethod = 0;
@@ -397,7 +486,7 @@ void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
   PngDecodedImage& image = header.decodedImage;
   image.width = bitmap.width();
   image.height = bitmap.height();
-  image.bitCount = palette ? bits : 24;
+  image.bitCount = palette ? bits : alphaChannel ? 32 : 24;
   image.indexed = palette;
   image.pixels = bitmap;
   if (bitmap.pixelFormat() == PixelFormat::FormatDevice)
@@ -410,23 +499,7 @@ void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
     plte->entryCount = static_cast<int>(entries);
   }
 
-  if (trns != nullptr) {
-    std::vector<std::uint8_t> data;
-    if (palette) {
-      // Only the entries the PLTE chunk holds can be marked; a colour that
-      // is not among them makes entry 0 transparent.
-      const PaletteEntry wanted = PaletteEntry::of(key);
-      const auto begin = image.colourTable.begin();
-      const auto end = begin + image.colourCount;
-      const auto found = std::find(begin, end, wanted);
-      const std::size_t index = found == end ? 0 : static_cast<std::size_t>(found - begin);
-      data.assign(index, 255);
-      data.push_back(0);
-    } else {
-      data = {0, redOf(key), 0, greenOf(key), 0, blueOf(key)};
-    }
-    trns->setPayload(std::move(data));
-  }
+  if (trns != nullptr) trns->setPayload(std::move(transparency));
 }
 
 std::vector<std::uint8_t> pngFileData(const Bitmap& bitmap) {

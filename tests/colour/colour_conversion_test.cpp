@@ -156,6 +156,7 @@ TEST(ColourConversion, GreyProfileConvertsAGreyPalette) {
     const auto l = static_cast<std::uint8_t>(level);
     greys.push_back({l, l, l});
   }
+  greys[64].alpha = 90;
   Bitmap picture = test::makeBitmap(PixelFormat::Format8Bit, 3, 1, {0, 64, 255}, greys);
   picture.setMetadata(shareMetadata({greyProfile(), {}, {}}));
   convertToSrgb(picture);
@@ -166,6 +167,7 @@ TEST(ColourConversion, GreyProfileConvertsAGreyPalette) {
   EXPECT_GT(mid, 120);
   EXPECT_LT(mid, 150);
   EXPECT_EQ(picture.pixel(1, 0), makeColour(mid, mid, mid));
+  EXPECT_EQ(picture.palette()[64].alpha, 90);  // alpha is not colour
 }
 
 TEST(ColourProfile, MadeProfilesFollowTheirCurve) {

@@ -86,8 +86,8 @@ TEST(PngDecoder, GreyAndPaletteSamplesBecomeIndices) {
        {1, 0, 1, 0, 0, 1, 0, 1, 1, 1}},
       {"grey 4 bits", 4, 0, 3, {0, 0x1F, 0x80}, PixelFormat::Format4Bit, {1, 15, 8}},
       {"palette 8 bits", 8, 3, 3, {0, 3, 0, 2}, PixelFormat::Format8Bit, {3, 0, 2}},
-      // Grey with alpha is laid over white: the clear pixel becomes 255.
-      {"grey alpha 8 bits", 8, 4, 2, {0, 7, 0, 9, 255}, PixelFormat::Format8Bit, {255, 9}},
+      // Grey with alpha that is opaque everywhere: the levels become indices.
+      {"grey alpha 8 bits", 8, 4, 2, {0, 7, 255, 9, 255}, PixelFormat::Format8Bit, {7, 9}},
       {"grey alpha 16 bits",
        16,
        4,
@@ -127,47 +127,53 @@ TEST(PngDecoder, IndexedImagesKeepTheirOwnPalette) {
   EXPECT_EQ(grey1.palette(), (Palette{{0, 0, 0}, {255, 255, 255}}));
 }
 
-// Alpha is laid over white: each level c with alpha a (0-255, the high byte
-// of a 16-bit alpha) becomes round(c * a / 255 + 255 * (1 - a / 255)).
-TEST(PngDecoder, AlphaIsLaidOverWhite) {
+// Alpha is kept as it stands in the file (the high byte of a 16-bit alpha),
+// straight and never gamma-mapped; colour is read as for opaque pixels, even
+// where alpha is 0.
+TEST(PngDecoder, AlphaIsKept) {
   const struct {
     const char* name;
     Bytes ihdr;
+    Bytes chunks;
     Bytes raw;
-    std::vector<ColourValue> expected;
-    PixelFormat format;
+    std::vector<std::uint8_t> rgba;
   } cases[] = {
       {"rgba 8: clear, half, opaque",
        ihdrData(3, 1, 8, 6),
+       {},
        {0, 10, 20, 30, 0, 40, 50, 60, 128, 7, 8, 9, 255},
-       {makeColour(255, 255, 255), makeColour(147, 152, 157), makeColour(7, 8, 9)},
-       PixelFormat::Format24Bit},
-      {"rgba 16",
-       ihdrData(1, 1, 16, 6),
-       {0, 1, 2, 3, 4, 5, 6, 0x7F, 0xEE},
-       {makeColour(128, 129, 130)},
-       PixelFormat::Format24Bit},
+       {10, 20, 30, 0, 40, 50, 60, 128, 7, 8, 9, 255}},
+      {"rgba 16", ihdrData(1, 1, 16, 6), {}, {0, 1, 2, 3, 4, 5, 6, 0x7F, 0xEE}, {1, 3, 5, 0x7F}},
       {"grey alpha 8",
        ihdrData(3, 1, 8, 4),
+       {},
        {0, 100, 0, 0, 64, 100, 200},
-       {makeColour(255, 255, 255), makeColour(191, 191, 191), makeColour(133, 133, 133)},
-       PixelFormat::Format8Bit},
+       {100, 100, 100, 0, 0, 0, 0, 64, 100, 100, 100, 200}},
       {"grey alpha 16",
        ihdrData(1, 1, 16, 4),
+       {},
        {0, 0x12, 0xFF, 0x80, 0x01},
-       {makeColour(136, 136, 136)},
-       PixelFormat::Format8Bit},
+       {0x12, 0x12, 0x12, 0x80}},
+      // gAMA 100000 maps level 64 to 136 (64/255 to the power 1/2.2); alpha stays 64.
+      {"rgba 8 with gamma",
+       ihdrData(1, 1, 8, 6),
+       pngChunk("gAMA", {0, 1, 0x86, 0xA0}),
+       {0, 64, 64, 64, 64},
+       {136, 136, 136, 64}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    TPNGObject png;
-    readInto(png, pngStream(c.ihdr, c.raw));
-    const Bitmap bitmap = png.toBitmap();
-    EXPECT_EQ(bitmap.pixelFormat(), c.format);
+    const Bitmap bitmap = readPngData(pngStream(c.ihdr, c.raw, c.chunks));
+    EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::Format32BitAlpha);
     EXPECT_FALSE(bitmap.transparent());
-    for (int x = 0; x < bitmap.width(); ++x)
-      EXPECT_EQ(bitmap.pixel(x, 0), c.expected[static_cast<std::size_t>(x)]) << "pixel " << x;
+    EXPECT_EQ(test::rgbaPixels(bitmap), c.rgba);
   }
+  // An opaque alpha channel is read as the opaque picture it shows.
+  const Bitmap opaque =
+      readPngData(pngStream(ihdrData(2, 1, 8, 6), {0, 10, 20, 30, 255, 40, 50, 60, 255}));
+  EXPECT_EQ(opaque.pixelFormat(), PixelFormat::Format24Bit);
+  EXPECT_EQ(test::rgbPixels(opaque), (Bytes{10, 20, 30, 40, 50, 60}));
+
   // The plane keeps the alpha as read.
   TPNGObject png;
   readInto(png, pngStream(ihdrData(2, 1, 8, 6), {0, 10, 20, 30, 0, 40, 50, 60, 128}));
@@ -176,15 +182,18 @@ TEST(PngDecoder, AlphaIsLaidOverWhite) {
   EXPECT_EQ(image.alphaPlane[0], 0);
   EXPECT_EQ(image.alphaPlane[1], 128);
 
-  // Palette alpha that is no single key is laid over white too; a key stays.
+  // Palette alpha, partial or a single clear entry, goes to the entries; the
+  // picture stays indexed with its colours.
   const Bytes plte = pngChunk("PLTE", {10, 20, 30, 40, 50, 60});
   const Bitmap faded =
       readPngData(pngStream(ihdrData(1, 1, 8, 3), {0, 0}, concat({plte, pngChunk("tRNS", {128})})));
-  EXPECT_EQ(faded.pixel(0, 0), makeColour(132, 137, 142));
+  EXPECT_EQ(faded.pixelFormat(), PixelFormat::Format8Bit);
+  EXPECT_EQ(faded.palette(), (Palette{{10, 20, 30, 128}, {40, 50, 60, 255}}));
   const Bitmap keyed = readPngData(
       pngStream(ihdrData(1, 1, 8, 3), {0, 0}, concat({plte, pngChunk("tRNS", {0, 255})})));
-  EXPECT_EQ(keyed.pixel(0, 0), makeColour(10, 20, 30));
-  EXPECT_TRUE(keyed.transparent());
+  EXPECT_EQ(keyed.palette(), (Palette{{10, 20, 30, 0}, {40, 50, 60, 255}}));
+  EXPECT_EQ(keyed.alphaAt(0, 0), 0);
+  EXPECT_FALSE(keyed.transparent());
 }
 
 // Filters one row with a filter type, as an encoder would.
@@ -443,60 +452,69 @@ struct TransparencyCase {
   bool transparent;
   ColourValue key;
   bool singleKey;
+  std::vector<int> entryAlpha;  // a palette image's entries' alpha
 };
 
 TEST(PngDecoder, TransparencyChunk) {
   const Bytes plte = pngChunk("PLTE", {10, 11, 12, 20, 21, 22, 30, 31, 32});
   const TransparencyCase cases[] = {
-      {"palette 255 0 255: key entry 1",
+      // A palette's single clear entry is entry alpha, not a transparent colour.
+      {"palette 255 0 255: entry 1 clear",
        ihdrData(1, 1, 8, 3),
        concat({plte, pngChunk("tRNS", {255, 0, 255})}),
        {0, 0},
+       false,
+       0,
        true,
-       makeColour(20, 21, 22),
-       true},
+       {255, 0, 255}},
       {"palette 0 0: alpha",
        ihdrData(1, 1, 8, 3),
        concat({plte, pngChunk("tRNS", {0, 0})}),
        {0, 0},
        false,
        0,
-       false},
+       false,
+       {0, 0, 255}},
       {"palette one partial entry: alpha",
        ihdrData(1, 1, 8, 3),
        concat({plte, pngChunk("tRNS", {255, 128})}),
        {0, 0},
        false,
        0,
-       false},
+       false,
+       {255, 128, 255}},
       {"palette all opaque: no key",
        ihdrData(1, 1, 8, 3),
        concat({plte, pngChunk("tRNS", {255})}),
        {0, 0},
        false,
        0,
-       false},
+       false,
+       {255, 255, 255}},
       {"grey: low byte",
        ihdrData(1, 1, 8, 0),
        pngChunk("tRNS", {0x12, 0x34}),
        {0, 0},
        true,
        makeColour(0x34, 0x34, 0x34),
-       true},
+       true,
+       {}},
       {"rgb: low bytes",
        ihdrData(1, 1, 8, 2),
        pngChunk("tRNS", {9, 1, 9, 2, 9, 3}),
        {0, 0, 0, 0},
        true,
        makeColour(1, 2, 3),
-       true},
+       true,
+       {}},
       {"rgba: no key",
        ihdrData(1, 1, 8, 6),
        pngChunk("tRNS", {0, 1, 0, 2, 0, 3}),
        {0, 0, 0, 0, 0},
        false,
        0,
-       false},
+       false,
+       {}},
   };
   for (const TransparencyCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -509,6 +527,10 @@ TEST(PngDecoder, TransparencyChunk) {
       EXPECT_FALSE(bitmap.transparentColourIsAutomatic());
       EXPECT_EQ(bitmap.transparentColour(), c.key);
     }
+    std::vector<int> entryAlpha;
+    if (isIndexed(bitmap.pixelFormat()) && c.ihdr[9] == 3)
+      for (const PaletteEntry& e : bitmap.palette()) entryAlpha.push_back(e.alpha);
+    EXPECT_EQ(entryAlpha, c.entryAlpha);
   }
 }
 

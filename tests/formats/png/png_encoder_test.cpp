@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/alpha.h"
 #include "core/error.h"
 #include "core/thread_pool.h"
 #include "formats/bmp/bmp_reader.h"
@@ -15,6 +16,7 @@
 #include "formats/png/png_errors.h"
 #include "formats/png/png_object.h"
 #include "formats/png/png_test_streams.h"
+#include "support/colour_support.h"
 #include "support/test_support.h"
 
 namespace pixmend {
@@ -139,7 +141,8 @@ TEST(PngEncoder, TransparencyChunkFromTheTransparentColour) {
   indexed.setTransparentColour(makeColour(50, 60, 70));
   chunks = parseChunks(pngFileData(indexed));
   EXPECT_EQ(typesOf(chunks), (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
-  EXPECT_EQ(find(chunks, "tRNS")->data, (Bytes{255, 255, 255, 255, 255, 0}));
+  // Every entry of the colour is clear, as every pixel of it was transparent.
+  EXPECT_EQ(find(chunks, "tRNS")->data, (Bytes{255, 255, 255, 255, 255, 0, 255, 255, 255, 0}));
   indexed.setTransparentColour(makeColour(1, 1, 1));
   EXPECT_EQ(find(parseChunks(pngFileData(indexed)), "tRNS")->data, (Bytes{0}));
 
@@ -157,6 +160,89 @@ TEST(PngEncoder, TransparencyChunkFromTheTransparentColour) {
   const Bitmap back = readPngData(pngFileData(automatic));
   EXPECT_TRUE(back.transparent());
   EXPECT_EQ(back.transparentColour(), makeColour(9, 8, 7));
+}
+
+// The colour type follows what the picture holds: colour with alpha as RGBA,
+// grey with alpha (every pixel grey) as grey+alpha unless a colour profile
+// goes with it, palette alpha as PLTE + tRNS cut after the last entry that is
+// not opaque; opaque layouts as they always were. Each reads back the same.
+TEST(PngEncoder, ColourTypeForAlpha) {
+  const Bitmap rgba = test::makeRgbaBitmap(2, 1, {10, 20, 30, 0, 40, 50, 60, 200});
+  const Bitmap greyAlpha = test::makeRgbaBitmap(2, 1, {7, 7, 7, 0, 90, 90, 90, 128});
+  Bitmap profiled = greyAlpha;
+  profiled.setMetadata(shareMetadata({test::adobeRgbProfile(), {}, {}}));
+  const Bitmap opaqueAlphaLayout = test::makeRgbaBitmap(1, 1, {1, 2, 3, 255});
+  Palette faded(16, {9, 9, 9});
+  faded[1].alpha = 0;
+  faded[2].alpha = 128;
+  const Bitmap indexed = makeBitmap(PixelFormat::Format4Bit, 3, 1, {0, 1, 2}, faded);
+  const Bitmap opaque = makeBitmap(PixelFormat::Format24Bit, 1, 1, {makeColour(1, 2, 3)});
+  const struct {
+    const char* name;
+    const Bitmap& bitmap;
+    int colourType;
+    std::vector<std::string> chunks;
+    Bytes imageData;  // empty: not checked
+    Bytes trns;
+  } cases[] = {
+      {"rgba", rgba, 6, {"IHDR", "IDAT", "IEND"}, {1, 10, 20, 30, 0, 30, 30, 30, 200}, {}},
+      {"grey alpha", greyAlpha, 4, {"IHDR", "IDAT", "IEND"}, {1, 7, 0, 83, 128}, {}},
+      {"grey alpha with a profile", profiled, 6, {"IHDR", "iCCP", "IDAT", "IEND"}, {}, {}},
+      {"alpha layout, opaque",
+       opaqueAlphaLayout,
+       6,
+       {"IHDR", "IDAT", "IEND"},
+       {1, 1, 2, 3, 255},
+       {}},
+      {"palette alpha", indexed, 3, {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}, {}, {255, 0, 128}},
+      {"opaque", opaque, 2, {"IHDR", "IDAT", "IEND"}, {1, 1, 2, 3}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bytes file = pngFileData(c.bitmap);
+    const auto chunks = parseChunks(file);
+    EXPECT_EQ(typesOf(chunks), c.chunks);
+    EXPECT_EQ(chunks[0].data[8], c.colourType == 3 ? 4 : 8);
+    EXPECT_EQ(chunks[0].data[9], c.colourType);
+    if (!c.imageData.empty()) {
+      EXPECT_EQ(imageData(chunks), c.imageData);
+    }
+    const ParsedChunk* trns = find(chunks, "tRNS");
+    EXPECT_EQ(trns != nullptr ? trns->data : Bytes{}, c.trns);
+    const Bitmap back = readPngData(file);
+    EXPECT_EQ(test::rgbaPixels(back), test::rgbaPixels(c.bitmap));
+  }
+}
+
+// Every PngSuite file with alpha, written by us and read by Pillow: the same
+// alpha and, where alpha is not 0, the same colours.
+TEST(PngEncoder, AlphaPngSuiteFilesRoundTripThroughPillow) {
+  test::TemporaryFolder folder;
+  int written = 0;
+  for (const std::string& path : test::testDataFiles("png/pngsuite", ".png")) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name[0] == 'x') continue;
+    const Bitmap ours = readPngFile(path);
+    if (isFullyOpaque(ours)) continue;
+    SCOPED_TRACE(name);
+    const std::string out = folder.file(name);
+    writePngFile(ours, out);
+    const test::PillowPicture pillow = test::decodeRgbaWithPillow(out);
+    ASSERT_TRUE(pillow.read);
+    const Bytes expected = test::rgbaPixels(ours);
+    ASSERT_EQ(pillow.rgb.size(), expected.size());
+    std::size_t differences = 0;
+    for (std::size_t i = 0; i < expected.size(); i += 4) {
+      bool same = pillow.rgb[i + 3] == expected[i + 3];
+      for (std::size_t c = 0; c < 3 && expected[i + 3] > 0; ++c)
+        same = same && pillow.rgb[i + c] == expected[i + c];
+      if (!same && differences++ == 0) ADD_FAILURE() << "first difference at pixel " << i / 4;
+    }
+    EXPECT_EQ(differences, 0u);
+    ++written;
+  }
+  // The 23 PngSuite files with alpha the libpng cross-check lists.
+  EXPECT_EQ(written, 23);
 }
 
 TEST(PngEncoder, IdatChunksHold65535BytesButTheLast) {

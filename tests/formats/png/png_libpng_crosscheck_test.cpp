@@ -1,8 +1,9 @@
 // Cross-checks against libpng, an independent decoder: every valid PngSuite
 // file decodes to the same colours (after the same reductions: 16-bit samples
 // cut to the high byte, our gamma rule applied to libpng's un-gamma'd output,
-// alpha laid over white with libpng's png_composite unless the file has a
-// single colour key); every broken one fails with its PNG error; and libpng
+// both laid over white, libpng's with its png_composite, unless the file has
+// a single grey or RGB colour key); the alpha files keep libpng's alpha and,
+// where it is not 0, its colours; every broken one fails with its PNG error; and libpng
 // reads every file our encoder writes with the same pixels; the profile,
 // EXIF and XMP go both ways between our codec and libpng.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <typeindex>
 
+#include "core/alpha.h"
 #include "core/file_io.h"
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_encoder.h"
@@ -118,10 +120,12 @@ TEST(PngLibpngCrossCheck, EveryValidPngSuiteFileDecodesToLibpngsColours) {
     std::vector<std::uint8_t> mapped(expected.rgb.size());
     for (std::size_t i = 0; i < mapped.size(); ++i) {
       mapped[i] = gamma[expected.rgb[i]];
-      // A colour key stays a key; any other alpha is shown over white.
+      // A colour key stays a key; any other alpha is compared over white.
       if (!ours.transparent()) png_composite(mapped[i], mapped[i], expected.alpha[i / 3], 255);
     }
-    const std::vector<std::uint8_t> got = test::rgbPixels(ours);
+    Bitmap shown = ours;
+    flattenOver(shown, kWhite);
+    const std::vector<std::uint8_t> got = test::rgbPixels(shown);
     std::size_t first = 0;
     while (first < got.size() && got[first] == mapped[first]) ++first;
     EXPECT_EQ(first, got.size()) << "first difference at pixel " << first / 3 << ": ours "
@@ -146,9 +150,11 @@ TEST(PngLibpngCrossCheck, IndexedPngSuiteFilesKeepTheirLayoutAndPalette) {
       {"basn3p02.png", PixelFormat::Format4Bit, 4},
       {"basn3p04.png", PixelFormat::Format4Bit, 15},
       {"basn3p08.png", PixelFormat::Format8Bit, 256},
-      {"basn4a08.png", PixelFormat::Format8Bit, 256},
       {"basn2c08.png", PixelFormat::Format24Bit, 0},
-      {"basn6a16.png", PixelFormat::Format24Bit, 0},
+      // Alpha channels that are not opaque everywhere, and palette alpha.
+      {"basn4a08.png", PixelFormat::Format32BitAlpha, 0},
+      {"basn6a16.png", PixelFormat::Format32BitAlpha, 0},
+      {"tbbn3p08.png", PixelFormat::Format8Bit, 246},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
@@ -156,6 +162,47 @@ TEST(PngLibpngCrossCheck, IndexedPngSuiteFilesKeepTheirLayoutAndPalette) {
     EXPECT_EQ(bitmap.pixelFormat(), c.format);
     EXPECT_EQ(bitmap.palette().size(), c.paletteSize);
   }
+}
+
+// Every PngSuite file with alpha that is not 255 everywhere (an alpha
+// channel, or palette entries given alpha by tRNS) is read with exactly
+// libpng's alpha and, where alpha is not 0, libpng's colours (gamma-mapped by
+// our rule; alpha never is). Files libpng finds opaque, and grey or RGB colour
+// keys, read without alpha.
+TEST(PngLibpngCrossCheck, AlphaPngSuiteFilesKeepLibpngsAlphaAndColours) {
+  std::vector<std::string> withAlpha;
+  for (const std::string& path : test::testDataFiles("png/pngsuite", ".png")) {
+    if (fileName(path)[0] == 'x') continue;
+    SCOPED_TRACE(fileName(path));
+    const LibpngImage expected = libpngRead(path);
+    ASSERT_TRUE(expected.ok);
+    const Bitmap ours = readPngFile(path);
+    const bool libpngAlpha = std::ranges::any_of(expected.alpha, [](auto a) { return a != 255; });
+    EXPECT_EQ(!isFullyOpaque(ours), libpngAlpha && !ours.transparent());
+    if (isFullyOpaque(ours)) continue;
+    withAlpha.push_back(fileName(path));
+    const auto gamma = gammaTable(expected.hasGamma ? expected.gamma : 0);
+    const std::vector<std::uint8_t> got = test::rgbaPixels(ours);
+    ASSERT_EQ(got.size(), expected.alpha.size() * 4);
+    std::size_t differences = 0;
+    for (std::size_t i = 0; i < expected.alpha.size(); ++i) {
+      const std::uint8_t alpha = expected.alpha[i];
+      bool same = got[4 * i + 3] == alpha;
+      for (std::size_t c = 0; c < 3 && alpha > 0; ++c)
+        same = same && got[4 * i + c] == gamma[expected.rgb[3 * i + c]];
+      if (!same && differences++ == 0) ADD_FAILURE() << "first difference at pixel " << i;
+    }
+    EXPECT_EQ(differences, 0u);
+  }
+  // The PngSuite files with alpha channels, 8 and 16 bits, plain and
+  // interlaced, and the palette files whose tRNS clears or fades entries.
+  EXPECT_EQ(withAlpha,
+            (std::vector<std::string>{
+                "basi4a08.png", "basi4a16.png", "basi6a08.png", "basi6a16.png", "basn4a08.png",
+                "basn4a16.png", "basn6a08.png", "basn6a16.png", "bgai4a08.png", "bgai4a16.png",
+                "bgan6a08.png", "bgan6a16.png", "bgbn4a08.png", "bggn4a16.png", "bgwn6a08.png",
+                "bgyn6a16.png", "pp0n6a08.png", "tbbn3p08.png", "tbgn3p08.png", "tbwn3p08.png",
+                "tbyn3p08.png", "tm3n3p02.png", "tp1n3p08.png"}));
 }
 
 TEST(PngLibpngCrossCheck, EveryBrokenPngSuiteFileFailsWithItsError) {
@@ -232,7 +279,11 @@ std::vector<bool> libpngKeyedPixels(const std::string& path) {
 
 // Colour keys of every bit depth: decoded, the transparent colour is the
 // colour of the pixels libpng finds transparent; written again and read back,
-// the same colour is transparent and the pixels are unchanged.
+// the same colour is transparent and the pixels are unchanged (a grey key
+// is written as a palette image, whose clear entry reads back as entry alpha:
+// the pixels of the key's colour are clear). A palette's clear entry is
+// entry alpha: exactly libpng's transparent pixels are clear, and stay so
+// written and read back.
 TEST(PngLibpngCrossCheck, ColourKeysMeanTheColourOfTheKeyedPixels) {
   using test::Bytes;
   using test::ihdrData;
@@ -264,9 +315,6 @@ TEST(PngLibpngCrossCheck, ColourKeysMeanTheColourOfTheKeyedPixels) {
       {test::testDataPath("png/pngsuite/tbbn2c16.png"), std::nullopt},
       {test::testDataPath("png/pngsuite/tbgn2c16.png"), std::nullopt},
       {test::testDataPath("png/pngsuite/tbrn2c08.png"), std::nullopt},
-      {test::testDataPath("png/pngsuite/tbbn3p08.png"), std::nullopt},
-      {test::testDataPath("png/pngsuite/tbwn3p08.png"), std::nullopt},
-      {test::testDataPath("png/pngsuite/tp1n3p08.png"), std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(fileName(c.path));
@@ -287,9 +335,34 @@ TEST(PngLibpngCrossCheck, ColourKeysMeanTheColourOfTheKeyedPixels) {
       }
     }
     const Bitmap again = readPngData(pngFileData(ours));
-    EXPECT_TRUE(again.transparent());
-    EXPECT_EQ(again.transparentColour(), key);
     EXPECT_EQ(test::rgbPixels(again), test::rgbPixels(ours));
+    if (!isIndexed(ours.pixelFormat())) {
+      EXPECT_TRUE(again.transparent());
+      EXPECT_EQ(again.transparentColour(), key);
+      continue;
+    }
+    EXPECT_FALSE(again.transparent());
+    for (int y = 0; y < ours.height(); ++y)
+      for (int x = 0; x < ours.width(); ++x)
+        ASSERT_EQ(again.alphaAt(x, y), ours.pixel(x, y) == key ? 0 : 255)
+            << "pixel " << x << "," << y;
+  }
+  for (const char* name : {"tbbn3p08.png", "tbwn3p08.png", "tp1n3p08.png"}) {
+    SCOPED_TRACE(name);
+    const std::string path = test::testDataPath(std::string("png/pngsuite/") + name);
+    const std::vector<bool> keyed = libpngKeyedPixels(path);
+    ASSERT_NE(std::ranges::count(keyed, true), 0);
+    const Bitmap ours = readPngFile(path);
+    EXPECT_FALSE(ours.transparent());
+    ASSERT_EQ(ours.pixelFormat(), PixelFormat::Format8Bit);
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+      const int x = static_cast<int>(i % static_cast<std::size_t>(ours.width()));
+      const int y = static_cast<int>(i / static_cast<std::size_t>(ours.width()));
+      ASSERT_EQ(ours.alphaAt(x, y), keyed[i] ? 0 : 255) << "pixel " << x << "," << y;
+    }
+    const Bitmap again = readPngData(pngFileData(ours));
+    EXPECT_EQ(again.pixelFormat(), PixelFormat::Format8Bit);
+    EXPECT_EQ(test::rgbaPixels(again), test::rgbaPixels(ours));
   }
 }
 
