@@ -24,7 +24,8 @@ consteval std::string_view mainFormKey(std::string_view key) {
 
 // The option each control of the page sets. UseZoomMode sets none: it runs
 // the zoom command, which changes the option.
-using OptionField = std::variant<int WorkspaceOptions::*, bool WorkspaceOptions::*>;
+using OptionField = std::variant<int WorkspaceOptions::*, bool WorkspaceOptions::*,
+                                 ColourValue WorkspaceOptions::*>;
 const std::pair<std::string_view, OptionField> kOptionFields[] = {
     {mainFormKey("UseProgressiveEncoding"), &WorkspaceOptions::progressiveEncoding},
     {mainFormKey("CompressionQualityValue"), &WorkspaceOptions::jpegQuality},
@@ -35,6 +36,8 @@ const std::pair<std::string_view, OptionField> kOptionFields[] = {
     {mainFormKey("UseExifOrientation"), &WorkspaceOptions::autoOrient},
     {mainFormKey("SaveColorMode"), &WorkspaceOptions::saveColorMode},
     {mainFormKey("SaveMetadataMode"), &WorkspaceOptions::saveMetadataMode},
+    {mainFormKey("TransparentBackgroundColor"), &WorkspaceOptions::transparentBackground},
+    {mainFormKey("TransparencyDisplay"), &WorkspaceOptions::transparencyDisplay},
 };
 
 // Adds a row at the foot of layout: an edit behind its caption, any other
@@ -158,6 +161,7 @@ void SettingsPage::connectControls() {
             options_.*member = static_cast<Value>(value);
           },
           field);
+      emit optionsChanged();
     });
   }
 

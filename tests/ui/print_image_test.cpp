@@ -4,12 +4,16 @@
 #include <QKeySequence>
 #include <QSize>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/bitmap.h"
 #include "core/canvas.h"
+#include "core/file_io.h"
 #include "formats/bmp/bmp_writer.h"
 #include "formats/load_dispatch.h"
 #include "gui_tests.h"
@@ -19,6 +23,9 @@
 #include "ui/main_form.h"
 
 namespace pixmend::test {
+
+// How a PDF names an image's alpha channel.
+constexpr std::string_view kSoftMask = "/SMask";
 
 // Printing the display image: where it goes on the page, what the page
 // shows, and the message when there is no printer.
@@ -159,6 +166,41 @@ class PrintImageTest : public QObject {
     // The levels printed as they are would be far off.
     QVERIFY(meanDeltaE(rgbPixels(inProfile(chart, adobeRgbProfile())), {}, rgbPixels(chart), {}) >
             5);
+  }
+
+  void transparentPixelsPrintAsTheyLookOnWhitePaper() {
+    // Fully transparent green (a colour that must not print) on the left,
+    // half-transparent blue on the right.
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        rgba.insert(rgba.end(), x < 4 ? std::initializer_list<std::uint8_t>{0, 255, 0, 0}
+                                      : std::initializer_list<std::uint8_t>{0, 0, 255, 128});
+      }
+    }
+    services_.printerFile = file("page.pdf");
+    printImage(*services_.defaultPrinter(), makeRgbaBitmap(8, 4, rgba));
+    // The picture goes to the page already laid over white: no soft mask
+    // is left for the printer to apply.
+    const std::vector<std::uint8_t> pdf = readFileBytes(folder_->file("page.pdf"));
+    QVERIFY(!pdf.empty());
+    QVERIFY(std::search(pdf.begin(), pdf.end(), kSoftMask.begin(), kSoftMask.end()) == pdf.end());
+    const Bitmap page = renderedPage();
+    QCOMPARE(page.width(), 595);
+    const double cell = 595.0 / 8;
+    const auto near = [](ColourValue a, ColourValue b) {
+      return std::abs(redOf(a) - redOf(b)) <= 3 && std::abs(greenOf(a) - greenOf(b)) <= 3 &&
+             std::abs(blueOf(a) - blueOf(b)) <= 3;
+    };
+    const ColourValue halfBlue = makeColour(overWhite(0, 128), overWhite(0, 128), 255);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const ColourValue got =
+            page.pixel(static_cast<int>((x + 0.5) * cell), static_cast<int>((y + 0.5) * cell));
+        QVERIFY2(near(got, x < 4 ? kWhite : halfBlue),
+                 qPrintable(QStringLiteral("cell %1,%2: %3").arg(x).arg(y).arg(got, 6, 16)));
+      }
+    }
   }
 
   void printingWithoutAPrinterShowsThePlatformsMessage() {
