@@ -25,17 +25,22 @@ void copyToClipboard(PlatformServices& services, const Bitmap& picture) {
 }
 
 Bitmap pictureFromClipboard(PlatformServices& services) {
+  Bitmap fromPng;
   const QByteArray png = services.clipboardPng();
   if (!png.isEmpty()) {
     try {
-      return readPngData(std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                   static_cast<std::size_t>(png.size())));
+      fromPng = readPngData(std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
+                                      static_cast<std::size_t>(png.size())));
     } catch (const OutOfMemoryError&) {
       throw;
     } catch (const Error&) {
       // Data that is no PNG of ours to read: the platform's image may still be.
     }
   }
+  // The PNG data is taken for its alpha, which it keeps in every form (an
+  // indexed picture keeps its palette with alpha). An opaque picture is the
+  // platform's image, pasted as it always was.
+  if (carriesAlpha(fromPng)) return fromPng;
   return fromQImage(services.clipboardImage());
 }
 

@@ -14,8 +14,8 @@ inline constexpr const char* kPngMediaType = "image/png";
 void copyToClipboard(PlatformServices& services, const Bitmap& picture);
 
 // The clipboard's picture, alpha kept: its PNG data, read by the program's
-// own reader, when it holds some that reads; else its image. Empty when it
-// holds neither.
+// own reader, when that reads and carries alpha; else its image
+// (fromQImage). Empty when it holds no image.
 Bitmap pictureFromClipboard(PlatformServices& services);
 
 }  // namespace pixmend

@@ -11,10 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
-#include <span>
 
-#include "core/alpha.h"
-#include "formats/png/png_decoder.h"
 #include "gui_tests.h"
 #include "support/test_support.h"
 #include "ui/main_form.h"
@@ -138,11 +135,7 @@ class ClipboardTest : public QObject {
     const QByteArray png = clipboard->mimeData()->data(QStringLiteral("image/png"));
     QCOMPARE(QImage::fromData(png, "PNG").size(), QSize(5, 1));
 
-    // Pasted back, the PNG data gives the picture with its alpha.
-    const Bitmap throughPng =
-        readPngData(std::span(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                              static_cast<std::size_t>(png.size())));
-    if (!carriesAlpha(throughPng)) QSKIP("this build's PNG codec does not keep alpha");
+    // Pasted back, the picture is the one copied, alpha and all.
     window.action(Command::acPaste)->trigger();
     QCOMPARE(window.grpTab()->count(), 2);
     QCOMPARE(test::rgbaPixels(window.workspace().display()), test::rgbaPixels(pasted));

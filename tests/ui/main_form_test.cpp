@@ -42,6 +42,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/alpha.h"
 #include "core/bitmap.h"
 #include "core/canvas.h"
 #include "core/error.h"
@@ -50,6 +51,7 @@
 #include "formats/bmp/bmp_writer.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "formats/png/png_decoder.h"
 #include "gui_tests.h"
 #include "recording_services.h"
 #include "support/exif_support.h"
@@ -122,6 +124,11 @@ class MainFormTest : public QObject {
   }
 
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
+
+  QByteArray fileBytes(const char* name) const {
+    QFile in(file(name));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }
 
   // The error box of the damaged broken.bmp: the line that says what
   // happened above the reader's own message.
@@ -1506,7 +1513,7 @@ class MainFormTest : public QObject {
     QCOMPARE(window->workspace().documents()[1].original.pixel(4, 0), makeColour(10, 20, 30));
   }
 
-  void pastePrefersThePngDataAndCopyOffersIt() {
+  void pasteTakesAlphaFromThePngDataAndCopyOffersIt() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
     // Copy offers the picture as PNG data too, the same pixels.
@@ -1516,26 +1523,33 @@ class MainFormTest : public QObject {
     QCOMPARE(png.size(), QSize(100, 50));
     QCOMPARE(png.pixelColor(3, 3), QColor(200, 10, 10));
 
-    // PNG data beside the image is read by the program's own reader.
+    // Opaque PNG data beside the image: the image is pasted, as it always was.
     Bitmap green;
     green.setPixelFormat(PixelFormat::Format24Bit);
     green.setSize(3, 2);
     green.canvas().fillRect(Rect{0, 0, 3, 2}, makeColour(10, 200, 10));
     writeImage(green, folder_->file("green.png"), kImagePng);
-    QFile greenFile(file("green.png"));
-    QVERIFY(greenFile.open(QIODevice::ReadOnly));
-    QImage other(7, 7, QImage::Format_RGB32);
-    other.fill(qRgb(0, 0, 255));
-    services_.clipboardChangedElsewhere(other, greenFile.readAll());
-    window->action(Command::acPaste)->trigger();
-    QCOMPARE(window->workspace().display().width(), 3);
-    QCOMPARE(window->workspace().display().pixel(2, 1), makeColour(10, 200, 10));
-    // Data that does not read leaves the image.
-    services_.clipboardChangedElsewhere(other, QByteArrayLiteral("\x89PNG but no picture"));
+    QImage blue(7, 7, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    services_.clipboardChangedElsewhere(blue, fileBytes("green.png"));
     window->action(Command::acPaste)->trigger();
     QCOMPARE(window->workspace().display().width(), 7);
     QCOMPARE(window->workspace().display().pixel(6, 6), makeColour(0, 0, 255));
+    // Data that does not read leaves the image too.
+    services_.clipboardChangedElsewhere(blue, QByteArrayLiteral("\x89PNG but no picture"));
+    window->action(Command::acPaste)->trigger();
+    QCOMPARE(window->workspace().display().width(), 7);
     QVERIFY(services_.errors.isEmpty());
+
+    // PNG data with alpha is read by the program's own reader.
+    const std::string rgba = testDataPath("png/pngsuite/basn6a08.png");
+    const Bitmap expected = readPngFile(rgba);
+    if (!carriesAlpha(expected)) QSKIP("this build's PNG reader lays alpha over white");
+    QFile rgbaFile(QString::fromStdString(rgba));
+    QVERIFY(rgbaFile.open(QIODevice::ReadOnly));
+    services_.clipboardChangedElsewhere(blue, rgbaFile.readAll());
+    window->action(Command::acPaste)->trigger();
+    QCOMPARE(rgbaPixels(window->workspace().documents().back().original), rgbaPixels(expected));
   }
 
   void theTransparencySettingsReachTheViewsAndTheSettingsFile() {

@@ -6,9 +6,8 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <memory>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "core/bitmap.h"
@@ -24,8 +23,21 @@
 
 namespace pixmend::test {
 
-// How a PDF names an image's alpha channel.
-constexpr std::string_view kSoftMask = "/SMask";
+namespace {
+
+// How many soft masks (alpha channels) a PDF's images carry: "/SMask"
+// followed by an object, not the graphics state's "/SMask /None".
+int imageSoftMasks(const std::vector<std::uint8_t>& pdf) {
+  const std::string text(pdf.begin(), pdf.end());
+  int masks = 0;
+  for (std::size_t at = text.find("/SMask"); at != std::string::npos;
+       at = text.find("/SMask", at + 1)) {
+    if (text.compare(at, 12, "/SMask /None") != 0) ++masks;
+  }
+  return masks;
+}
+
+}  // namespace
 
 // Printing the display image: where it goes on the page, what the page
 // shows, and the message when there is no printer.
@@ -174,17 +186,20 @@ class PrintImageTest : public QObject {
     std::vector<std::uint8_t> rgba;
     for (int y = 0; y < 4; ++y) {
       for (int x = 0; x < 8; ++x) {
-        rgba.insert(rgba.end(), x < 4 ? std::initializer_list<std::uint8_t>{0, 255, 0, 0}
-                                      : std::initializer_list<std::uint8_t>{0, 0, 255, 128});
+        if (x < 4) {
+          rgba.insert(rgba.end(), {0, 255, 0, 0});
+        } else {
+          rgba.insert(rgba.end(), {0, 0, 255, 128});
+        }
       }
     }
     services_.printerFile = file("page.pdf");
     printImage(*services_.defaultPrinter(), makeRgbaBitmap(8, 4, rgba));
-    // The picture goes to the page already laid over white: no soft mask
-    // is left for the printer to apply.
+    // The picture goes to the page already laid over white: no image
+    // carries a soft mask for the printer to apply.
     const std::vector<std::uint8_t> pdf = readFileBytes(folder_->file("page.pdf"));
     QVERIFY(!pdf.empty());
-    QVERIFY(std::search(pdf.begin(), pdf.end(), kSoftMask.begin(), kSoftMask.end()) == pdf.end());
+    QCOMPARE(imageSoftMasks(pdf), 0);
     const Bitmap page = renderedPage();
     QCOMPARE(page.width(), 595);
     const double cell = 595.0 / 8;

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <span>
 
@@ -1049,10 +1048,11 @@ TEST_F(WorkspaceTest, AJpegSaveLaysAlphaOverTheBackgroundOption) {
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 32; ++x) {
       // Transparent red on the left, half-transparent blue on the right.
-      const std::initializer_list<std::uint8_t> pixel =
-          x < 16 ? std::initializer_list<std::uint8_t>{255, 0, 0, 0}
-                 : std::initializer_list<std::uint8_t>{0, 0, 255, 128};
-      rgba.insert(rgba.end(), pixel);
+      if (x < 16) {
+        rgba.insert(rgba.end(), {255, 0, 0, 0});
+      } else {
+        rgba.insert(rgba.end(), {0, 0, 255, 128});
+      }
     }
   }
   workspace.addDocument("logo", test::makeRgbaBitmap(32, 16, rgba));
