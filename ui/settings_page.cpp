@@ -130,6 +130,8 @@ void SettingsPage::arrangeControls() {
   grid->addWidget(place("UseExifOrientation"), 5, 0, 1, 2);
   grid->addWidget(place("SaveColorMode"), 6, 0);
   grid->addWidget(place("SaveMetadataMode"), 6, 1);
+  grid->addWidget(place("TransparencyDisplay"), 7, 0);
+  grid->addWidget(place("TransparentBackgroundColor"), 7, 1, Qt::AlignLeft | Qt::AlignTop);
 
   // A setting that the arrangement above leaves out goes below the others,
   // at the foot of its group's box when it has one.
