@@ -56,6 +56,10 @@ convert   Reads each INPUT (chosen by its extension: .bmp, .png,
   -j N        converts N files at once (1-256; by default one a processor);
               the output files and the exit status are those of -j 1
   --lossless  writes lossless WebP files (every pixel kept; no --quality)
+  --background COLOUR  what transparent pixels are laid over when the
+              output cannot keep transparency (JPEG): #RRGGBB, RRGGBB,
+              white or black (default white); PNG, WebP and BMP output
+              keeps the transparency itself
   --to-srgb   converts the colours to sRGB and embeds no colour profile
               (the smallest file for the web, where untagged means sRGB)
   --strip-gps drops the location: EXIF's GPS data and XMP's location
@@ -127,6 +131,22 @@ void checkOutputName(const std::string& path) {
   if (writeFormatOf(path) != nullptr) return;
   throw UsageError{"no writer for the file type of " + path + ": name it " +
                    choicesOf(writableExtensions())};
+}
+
+// "#RRGGBB" or "RRGGBB" in hexadecimal digits of either case, "white" or
+// "black".
+ColourValue colourOf(const std::string& option, const std::string& text) {
+  if (text == "white") return kWhite;
+  if (text == "black") return kBlack;
+  const std::string_view digits = std::string_view(text).substr(text.starts_with('#') ? 1 : 0);
+  const bool hex =
+      digits.size() == 6 && std::ranges::all_of(digits, [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+      });
+  if (!hex) throw UsageError{option + " takes #RRGGBB, RRGGBB, white or black: " + text};
+  const unsigned long rgb = std::stoul(std::string(digits), nullptr, 16);
+  return makeColour(static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                    static_cast<std::uint8_t>(rgb));
 }
 
 // "WxH", each a whole number from 1 to 65535.
@@ -255,6 +275,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.jobs = integerOf(a, valueOf(arguments, i), 1, 256);
     } else if (options.command == Command::Convert && a == "--lossless") {
       options.lossless = true;
+    } else if (options.command == Command::Convert && a == "--background") {
+      options.background = colourOf(a, valueOf(arguments, i));
     } else if (options.command == Command::Convert && a == "--to-srgb") {
       options.toSrgb = true;
     } else if (options.command == Command::Convert && a == "--strip-gps") {
@@ -283,6 +305,7 @@ WriteOptions writeOptionsOf(const Options& options) {
   writeOptions.jpegQuality = options.quality;
   writeOptions.progressiveEncoding = options.progressive;
   writeOptions.lossless = options.lossless;
+  writeOptions.background = options.background;
   if (options.toSrgb) writeOptions.colour = SaveColour::ConvertToSrgb;
   // --strip drops the location with the rest.
   if (options.strip) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/colour.h"
 #include "formats/image_formats.h"
 
 namespace pixmend::cli {
@@ -37,6 +38,7 @@ struct Options {
   int quality = 75;                        // --quality, for JPEG and lossy WebP output
   bool progressive = false;                // --progressive, for JPEG output
   bool lossless = false;                   // --lossless, for WebP output
+  ColourValue background = kWhite;         // --background, under alpha where it cannot go
   bool toSrgb = false;                     // --to-srgb: sRGB pixels, no profile
   bool stripGps = false;                   // --strip-gps: no location
   bool strip = false;                      // --strip: no EXIF or XMP

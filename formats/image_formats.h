@@ -84,6 +84,11 @@ struct ImageFormat {
   // Whether a written file carries the picture's colour profile; the other
   // types are written in sRGB.
   bool holdsProfile;
+  // Whether the writer takes a picture with alpha. GIF does, as its
+  // transparent index: its own reduction decides which pixels stay
+  // transparent. The other types get pixels with alpha laid over the
+  // background.
+  bool holdsAlpha;
 
   // The extension written files get: ".jpg" for JPEG.
   std::string_view writtenExtension() const { return extensions.front(); }

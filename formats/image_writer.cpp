@@ -1,6 +1,7 @@
 #include "formats/image_writer.h"
 
 #include "colour/colour_conversion.h"
+#include "core/alpha.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
@@ -16,17 +17,28 @@ const ImageFormat* writeFormatOf(const std::string& path) {
   return saveFormatOfExtension(extensionOf(path));
 }
 
+namespace {
+
+bool losesAlpha(const Bitmap& bitmap, const ImageFormat& format) {
+  return !format.holdsAlpha && carriesAlpha(bitmap);
+}
+
+}  // namespace
+
 Bitmap pictureToWrite(const Bitmap& bitmap, const ImageFormat& format,
                       const WriteOptions& options) {
   Bitmap prepared = bitmap;
-  if (prepared.metadata() == nullptr) return prepared;
-  // Before the GIF writer reduces the picture to 256 colours, so the
-  // colours it picks are those seen.
-  if (!format.holdsProfile || options.colour == SaveColour::ConvertToSrgb) {
-    convertToSrgb(prepared);
+  if (prepared.metadata() != nullptr) {
+    // Before the GIF writer reduces the picture to 256 colours, so the
+    // colours it picks are those seen.
+    if (!format.holdsProfile || options.colour == SaveColour::ConvertToSrgb) {
+      convertToSrgb(prepared);
+    }
+    prepared.setMetadata(metadataToWrite(prepared.metadata(), prepared.width(), prepared.height(),
+                                         options.metadata));
   }
-  prepared.setMetadata(
-      metadataToWrite(prepared.metadata(), prepared.width(), prepared.height(), options.metadata));
+  // After any conversion: the background is a colour as the user sees it.
+  if (losesAlpha(prepared, format)) flattenOver(prepared, options.background);
   return prepared;
 }
 
@@ -34,8 +46,9 @@ void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,
                 const WriteOptions& options) {
   const ImageFormat* format = imageFormatOf(type);
   if (format == nullptr || format->write == nullptr) throw Error("この形式では保存できません");
-  // A picture without profile and metadata is written as it is.
-  if (bitmap.metadata() == nullptr) {
+  // A picture without profile and metadata is written as it is, unless its
+  // alpha has to be laid over the background.
+  if (bitmap.metadata() == nullptr && !losesAlpha(bitmap, *format)) {
     format->write(bitmap, path, options);
     return;
   }

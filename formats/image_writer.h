@@ -20,8 +20,10 @@ const ImageFormat* writeFormatOf(const std::string& path);
 // The picture as format's writer gets it: converted to sRGB when the format
 // holds no profile (BMP, GIF) or options.colour is ConvertToSrgb, and
 // carrying metadataToWrite's profile, EXIF and XMP for options.metadata and
-// its size. It shares bitmap's pixels unless they were converted; a picture
-// without metadata is bitmap itself.
+// its size; a picture that carriesAlpha laid over options.background
+// (flattenOver) when the format does not hold alpha. It shares bitmap's
+// pixels unless they were converted or flattened; a picture without
+// metadata that needs no flattening is bitmap itself.
 Bitmap pictureToWrite(const Bitmap& bitmap, const ImageFormat& format, const WriteOptions& options);
 
 // Writes bitmap to path in the given type, as pictureToWrite prepares it.

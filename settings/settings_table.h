@@ -52,15 +52,21 @@ inline constexpr std::string_view kSaveMetadataItems[] = {
     "位置情報を除く",
     "なし",
 };
+// What the window draws under transparent pixels, in the order of the values.
+inline constexpr std::string_view kTransparencyDisplayItems[] = {
+    "市松模様",
+    "白",
+    "黒",
+};
 
 // One stored option: its key in its window's section, which is also the name
 // of its control, and what the control needs. The value of every kind is an
 // integer: a check box 1 or 0, an edit its number, a radio group its item
-// index (-1 when none is chosen).
+// index (-1 when none is chosen), a colour red | green << 8 | blue << 16.
 struct Setting {
   std::string_view section;
   std::string_view key;
-  ControlKind kind;  // ccCheckBox, ccEdit (an integer edit) or ccRadioGroup
+  ControlKind kind;  // ccCheckBox, ccEdit (an integer edit), ccRadioGroup or ccColor
   int defaultValue;
   // ccEdit: the range, the step of its arrows and the most characters typed.
   int minimum = 0;
@@ -76,8 +82,8 @@ struct Setting {
 // Every setting, each window's in the order in which its section lists them.
 inline constexpr Setting kSettingsTable[] = {
     // The main window's settings page: the JPEG group's two controls, then
-    // the page's own, then those that came later: UseExifOrientation and the
-    // two choices of what a save keeps.
+    // the page's own, then those that came later: UseExifOrientation, the
+    // two choices of what a save keeps and the two of transparent pixels.
     {.section = kMainFormSection,
      .key = "UseProgressiveEncoding",
      .kind = ControlKind::ccCheckBox,
@@ -144,6 +150,17 @@ inline constexpr Setting kSettingsTable[] = {
      .defaultValue = 0,
      .caption = "保存するメタデータ",
      .items = kSaveMetadataItems},
+    {.section = kMainFormSection,
+     .key = "TransparentBackgroundColor",
+     .kind = ControlKind::ccColor,
+     .defaultValue = 0xFFFFFF,
+     .caption = "透明部分の背景色"},
+    {.section = kMainFormSection,
+     .key = "TransparencyDisplay",
+     .kind = ControlKind::ccRadioGroup,
+     .defaultValue = 0,
+     .caption = "透明部分の表示",
+     .items = kTransparencyDisplayItems},
 
     // The preview-size dialog.
     {.section = kPreviewSizeSection,

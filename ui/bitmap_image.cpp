@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/alpha.h"
 #include "core/colour.h"
 #include "core/error.h"
 
@@ -110,34 +111,28 @@ QImage toQImage(const Bitmap& bitmap) {
   return image;
 }
 
+QColor toQColor(ColourValue colour) { return {redOf(colour), greenOf(colour), blueOf(colour)}; }
+
 Bitmap fromQImage(const QImage& image) {
   if (image.isNull()) return {};
-  // The program keeps no alpha: a picture with it is laid over white, as
-  // the readers do, and every picture becomes 24-bit.
+  // A picture with alpha keeps it in the alpha layout, unless it is opaque
+  // everywhere; every other picture becomes 24-bit.
   const bool alpha = image.hasAlphaChannel();
   const QImage pixels =
       image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
   if (pixels.isNull()) throw OutOfMemoryError();
   Bitmap bitmap;
-  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  bitmap.setPixelFormat(alpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit);
   bitmap.setSizeForOverwrite(pixels.width(), pixels.height());
-  const auto rowBytes = static_cast<std::size_t>(pixels.width()) * 3;
+  // Qt's ARGB32 is blue, green, red, straight alpha in memory, and its
+  // BGR888 blue, green, red: the bitmap's own layouts.
+  const auto rowBytes = static_cast<std::size_t>(pixels.width()) * (alpha ? 4 : 3);
   for (int y = 0; y < pixels.height(); ++y) {
     std::uint8_t* out = bitmap.row(y);
-    if (alpha) {
-      const auto* in = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-      for (int x = 0; x < pixels.width(); ++x) {
-        const auto a = static_cast<unsigned>(qAlpha(in[x]));
-        out[3 * x] = overWhite(static_cast<unsigned>(qBlue(in[x])), a);
-        out[3 * x + 1] = overWhite(static_cast<unsigned>(qGreen(in[x])), a);
-        out[3 * x + 2] = overWhite(static_cast<unsigned>(qRed(in[x])), a);
-      }
-    } else {
-      // Blue, green, red in memory: Qt's BGR888 is the 24-bit layout.
-      std::memcpy(out, pixels.constScanLine(y), rowBytes);
-    }
+    std::memcpy(out, pixels.constScanLine(y), rowBytes);
     std::memset(out + rowBytes, 0, static_cast<std::size_t>(bitmap.stride()) - rowBytes);
   }
+  if (alpha) dropOpaqueAlpha(bitmap);
   return bitmap;
 }
 

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 
 #include "colour/colour_conversion.h"
+#include "core/error.h"
 #include "ui/bitmap_image.h"
 #include "ui/monitor_profile.h"
 #include "workspace/device_colours.h"
@@ -19,6 +20,37 @@ namespace {
 constexpr int kWheelLinePixels = 20;
 // The angle of one notch, in the eighths of a degree that Qt reports.
 constexpr int kWheelNotch = 120;
+
+// image, shown from bitmap, with the pixels whose colour is bitmap's colour
+// key made transparent. The key is compared with the bitmap's own pixels, so
+// a conversion to the screen's colours does not move it.
+QImage withColourKey(const QImage& image, const Bitmap& bitmap) {
+  QImage keyed = image.convertToFormat(QImage::Format_ARGB32);
+  if (keyed.isNull()) throw OutOfMemoryError();
+  const ColourValue key = bitmap.transparentColour();
+  for (int y = 0; y < keyed.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+    for (int x = 0; x < keyed.width(); ++x) {
+      if (bitmap.pixel(x, y) == key) line[x] &= RGB_MASK;
+    }
+  }
+  return keyed;
+}
+
+// What is painted under the picture: one colour, or the checkerboard as a
+// tile of two squares each way.
+QBrush backdropBrush(TransparencyBackdrop backdrop) {
+  if (backdrop != TransparencyBackdrop::Checkerboard) {
+    return toQColor(backdropColourAt(backdrop, 0, 0));
+  }
+  QImage tile(2 * kCheckerSquare, 2 * kCheckerSquare, QImage::Format_RGB32);
+  for (int y = 0; y < tile.height(); ++y) {
+    for (int x = 0; x < tile.width(); ++x) {
+      tile.setPixel(x, y, toQColor(backdropColourAt(backdrop, x, y)).rgb());
+    }
+  }
+  return QBrush(tile);
+}
 
 }  // namespace
 
@@ -44,6 +76,7 @@ void ImageView::setBitmap(const Bitmap& bitmap) {
       convertedFrom_ = bitmap;
       convertedTo_ = screen;
     }
+    if (bitmap.transparent() && !carriesAlpha(bitmap)) image_ = withColourKey(image_, bitmap);
   }
   setPan(image_.size() == before ? pan_ : PanOffset{});
   update();
@@ -58,6 +91,12 @@ bool ImageView::showsConverted(const Bitmap& bitmap, const SharedProfile& screen
          bitmap.pixelFormat() == from.pixelFormat() &&
          bitmap.channelMasks() == from.channelMasks() && bitmap.palette() == from.palette() &&
          bitmap.metadata() == from.metadata();
+}
+
+void ImageView::setBackdrop(TransparencyBackdrop backdrop) {
+  if (backdrop == backdrop_) return;
+  backdrop_ = backdrop;
+  update();
 }
 
 void ImageView::clear() {
@@ -93,6 +132,10 @@ void ImageView::updateCursor() {
 void ImageView::paintEvent(QPaintEvent*) {
   if (image_.isNull()) return;
   QPainter painter(this);
+  if (image_.hasAlphaChannel()) {
+    painter.setBrushOrigin(-pan_.x, -pan_.y);
+    painter.fillRect(-pan_.x, -pan_.y, image_.width(), image_.height(), backdropBrush(backdrop_));
+  }
   painter.drawImage(-pan_.x, -pan_.y, image_);
 }
 

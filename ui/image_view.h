@@ -6,6 +6,7 @@
 
 #include "colour/colour_profile.h"
 #include "core/bitmap.h"
+#include "workspace/transparency_backdrop.h"
 #include "workspace/view_pan.h"
 
 class QMenu;
@@ -19,6 +20,8 @@ namespace pixmend {
 // A picture larger than the control is panned by dragging it with the left
 // button or by the wheel; there are no scroll bars, so the control's size,
 // the preview area, stays the same.
+// Transparent pixels (alpha, or a colour key) are drawn over the backdrop,
+// which moves with the picture.
 class ImageView : public QWidget {
   Q_OBJECT
 
@@ -29,6 +32,8 @@ class ImageView : public QWidget {
   // same size keeps the place the user panned to.
   void setBitmap(const Bitmap& bitmap);
   void clear();
+  void setBackdrop(TransparencyBackdrop backdrop);
+  TransparencyBackdrop backdrop() const { return backdrop_; }
   const QImage& image() const { return image_; }
   void setPopupMenu(QMenu* menu) { popup_ = menu; }
   // The picture's pixel shown at the control's top-left corner.
@@ -60,6 +65,7 @@ class ImageView : public QWidget {
   // pixels from being written while it is held.
   Bitmap convertedFrom_;
   SharedProfile convertedTo_;
+  TransparencyBackdrop backdrop_ = TransparencyBackdrop::Checkerboard;
   QMenu* popup_ = nullptr;
   PanOffset pan_;
   // The pointer and the pan where a drag began; no drag while dragging_ is off.

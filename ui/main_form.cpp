@@ -33,8 +33,8 @@
 #include "resample/resample_bitmap.h"
 #include "settings/auto_ini.h"
 #include "settings/settings_location.h"
-#include "ui/bitmap_image.h"
 #include "ui/captioned_tool_bar.h"
+#include "ui/clipboard_picture.h"
 #include "ui/command_table.h"
 #include "ui/icon_set.h"
 #include "ui/image_info_dialog.h"
@@ -46,7 +46,6 @@
 #include "ui/radio_group.h"
 #include "ui/settings_page.h"
 #include "ui/window_settings.h"
-#include "workspace/device_colours.h"
 
 namespace pixmend {
 namespace {
@@ -292,6 +291,14 @@ void MainForm::connectCommands() {
   connect(historyTab_, &QTabBar::currentChanged, this,
           [this](int index) { run([this, index] { workspace_.selectHistoryEntry(index); }); });
   connect(imageView_, &ImageView::resized, this, &MainForm::previewResized);
+  connect(settingsPage_, &SettingsPage::optionsChanged, this, &MainForm::showBackdrop);
+  showBackdrop();
+}
+
+void MainForm::showBackdrop() {
+  const TransparencyBackdrop backdrop = backdropOf(workspace_.options().transparencyDisplay);
+  imageView_->setBackdrop(backdrop);
+  historyImage_->setBackdrop(backdrop);
 }
 
 // ---------------------------------------------------------------------------
@@ -429,24 +436,22 @@ void MainForm::acSaveExecute() {
   run([&] { workspace_.save(path, index); });
 }
 
-// The clipboard takes pictures as sRGB, as every program reads them.
 void MainForm::acCopyExecute() {
   run([this] {
-    if (!workspace_.display().isEmpty())
-      services_->setClipboardImage(toQImage(inSrgbColours(workspace_.display())));
+    if (!workspace_.display().isEmpty()) copyToClipboard(*services_, workspace_.display());
   });
 }
 
 void MainForm::acCutExecute() {
   run([this] {
     if (workspace_.display().isEmpty()) return;
-    services_->setClipboardImage(toQImage(inSrgbColours(workspace_.display())));
+    copyToClipboard(*services_, workspace_.display());
     workspace_.closeCurrentDocument();
   });
 }
 
 void MainForm::acPasteExecute() {
-  run([this] { workspace_.paste(fromQImage(services_->clipboardImage())); });
+  run([this] { workspace_.paste(pictureFromClipboard(*services_)); });
 }
 
 void MainForm::acFolderOpenExecute() {

@@ -97,6 +97,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   QToolButton* createTmpChange(QToolBar* bar);
   void createPages();
   void connectCommands();
+  // Gives both views the backdrop the options ask for.
+  void showBackdrop();
   void loadSettings();
   void saveSettings();
 

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include "core/error.h"
+#include "ui/clipboard_picture.h"
 
 namespace pixmend {
 
@@ -121,12 +122,22 @@ void QtPlatformServices::watchClipboard(std::function<void()> changed) {
   clipboardChanged_ = std::move(changed);
 }
 
-void QtPlatformServices::setClipboardImage(const QImage& image) {
+void QtPlatformServices::setClipboardImage(const QImage& image, const QByteArray& png) {
   clipboardHasImage_.reset();
-  QGuiApplication::clipboard()->setImage(image);
+  // The clipboard takes ownership of the data.
+  auto* data = new QMimeData;
+  data->setImageData(image);
+  if (!png.isEmpty()) data->setData(QString::fromLatin1(kPngMediaType), png);
+  QGuiApplication::clipboard()->setMimeData(data);
 }
 
 QImage QtPlatformServices::clipboardImage() { return QGuiApplication::clipboard()->image(); }
+
+QByteArray QtPlatformServices::clipboardPng() {
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  const QString type = QString::fromLatin1(kPngMediaType);
+  return data != nullptr && data->hasFormat(type) ? data->data(type) : QByteArray();
+}
 
 QString cannotOpenManualMessage(const QString& path) {
   return QStringLiteral("ヘルプ文書 %1 を開けません").arg(path);

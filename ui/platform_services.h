@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+class QByteArray;
 class QDialog;
 class QImage;
 class QPrinter;
@@ -59,10 +60,14 @@ class PlatformServices {
   // Calls changed whenever the clipboard's content changes, whether this
   // program or another one changed it; an empty function stops the calls.
   virtual void watchClipboard(std::function<void()> changed) = 0;
-  // Puts image on the clipboard, replacing what it held.
-  virtual void setClipboardImage(const QImage& image) = 0;
+  // Puts image on the clipboard, replacing what it held, with png (the same
+  // picture as the bytes of a PNG file) offered as "image/png" when it is
+  // not empty.
+  virtual void setClipboardImage(const QImage& image, const QByteArray& png) = 0;
   // The clipboard's image; a null image when it holds none.
   virtual QImage clipboardImage() = 0;
+  // The clipboard's "image/png" data; empty when it holds none.
+  virtual QByteArray clipboardPng() = 0;
   // The printer the desktop currently designates; an Error when there is none.
   virtual std::unique_ptr<QPrinter> defaultPrinter() = 0;
 };
@@ -87,8 +92,9 @@ class QtPlatformServices : public PlatformServices {
   bool openWithShell(const QString& pathOrUrl) override;
   bool clipboardHasImage() override;
   void watchClipboard(std::function<void()> changed) override;
-  void setClipboardImage(const QImage& image) override;
+  void setClipboardImage(const QImage& image, const QByteArray& png) override;
   QImage clipboardImage() override;
+  QByteArray clipboardPng() override;
   std::unique_ptr<QPrinter> defaultPrinter() override;
 
  private:

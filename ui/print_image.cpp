@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPrinter>
 
+#include "core/alpha.h"
 #include "core/error.h"
 #include "resample/view_fitting.h"
 #include "ui/bitmap_image.h"
@@ -20,7 +21,10 @@ void printImage(QPrinter& printer, const Bitmap& image) {
   if (image.isEmpty()) return;
   const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
   const QRect target = printTarget(page.width(), page.height(), image.width(), image.height());
-  const QImage pixels = toQImage(inSrgbColours(image));
+  // Paper has no alpha: transparent pixels print as they look on white.
+  Bitmap printed = inSrgbColours(image);
+  flattenOver(printed, kWhite);
+  const QImage pixels = toQImage(printed);
   QPainter painter;
   if (!painter.begin(&printer)) throw Error(kCannotStartPrintingMessage);
   // No smoothing and no lossy compression on the way to the printer: each

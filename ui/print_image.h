@@ -15,8 +15,8 @@ QRect printTarget(int pageWidth, int pageHeight, int imageWidth, int imageHeight
 
 // Prints image on one page of printer at printTarget of the printable area,
 // each pixel drawn as a block of one colour (scaled pixels are picked, never
-// blended), in sRGB colours. Indexed images print with their palette's
-// colours. An Error when the printer cannot start the document.
+// blended), in sRGB colours, pixels with alpha laid over white. Indexed
+// images print with their palette's colours. An Error when the printer cannot start the document.
 void printImage(QPrinter& printer, const Bitmap& image);
 
 // The message when the printer does not start a document.

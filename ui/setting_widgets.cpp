@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <utility>
 
+#include "ui/colour_button.h"
 #include "ui/radio_group.h"
 
 namespace pixmend {
@@ -50,12 +51,21 @@ RadioGroup* createRadioChoice(const Setting& setting, QWidget* parent) {
   return group;
 }
 
+ColourButton* createColourButton(const Setting& setting, QWidget* parent) {
+  auto* button = new ColourButton(settingText(setting.caption), parent);
+  nameAndHint(button, setting);
+  button->setColour(static_cast<ColourValue>(setting.defaultValue));
+  return button;
+}
+
 QWidget* createSettingControl(const Setting& setting, QWidget* parent) {
   switch (setting.kind) {
     case ControlKind::ccCheckBox:
       return createCheckBox(setting, parent);
     case ControlKind::ccEdit:
       return createIntegerEdit(setting, parent);
+    case ControlKind::ccColor:
+      return createColourButton(setting, parent);
     default:
       return createRadioChoice(setting, parent);
   }
@@ -64,13 +74,17 @@ QWidget* createSettingControl(const Setting& setting, QWidget* parent) {
 bool isSettingControl(const QWidget* widget) {
   return qobject_cast<const QCheckBox*>(widget) != nullptr ||
          qobject_cast<const QSpinBox*>(widget) != nullptr ||
-         qobject_cast<const RadioGroup*>(widget) != nullptr;
+         qobject_cast<const RadioGroup*>(widget) != nullptr ||
+         qobject_cast<const ColourButton*>(widget) != nullptr;
 }
 
 int settingValue(const QWidget* control) {
   if (const auto* box = qobject_cast<const QCheckBox*>(control)) return box->isChecked() ? 1 : 0;
   if (const auto* edit = qobject_cast<const QSpinBox*>(control)) return edit->value();
   if (const auto* group = qobject_cast<const RadioGroup*>(control)) return group->itemIndex();
+  if (const auto* button = qobject_cast<const ColourButton*>(control)) {
+    return static_cast<int>(button->colour());
+  }
   return 0;
 }
 
@@ -81,6 +95,8 @@ void setSettingValue(QWidget* control, int value) {
     edit->setValue(value);
   } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
     group->setItemIndex(value);
+  } else if (auto* button = qobject_cast<ColourButton*>(control)) {
+    button->setColour(static_cast<ColourValue>(value));
   }
 }
 
@@ -92,6 +108,10 @@ void onSettingChanged(QWidget* control, QObject* context, std::function<void(int
     QObject::connect(edit, &QSpinBox::valueChanged, context, std::move(changed));
   } else if (auto* group = qobject_cast<RadioGroup*>(control)) {
     QObject::connect(group, &RadioGroup::indexChanged, context, std::move(changed));
+  } else if (auto* button = qobject_cast<ColourButton*>(control)) {
+    QObject::connect(
+        button, &ColourButton::colourChanged, context,
+        [changed = std::move(changed)](ColourValue colour) { changed(static_cast<int>(colour)); });
   }
 }
 

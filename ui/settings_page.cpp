@@ -24,7 +24,8 @@ consteval std::string_view mainFormKey(std::string_view key) {
 
 // The option each control of the page sets. UseZoomMode sets none: it runs
 // the zoom command, which changes the option.
-using OptionField = std::variant<int WorkspaceOptions::*, bool WorkspaceOptions::*>;
+using OptionField = std::variant<int WorkspaceOptions::*, bool WorkspaceOptions::*,
+                                 ColourValue WorkspaceOptions::*>;
 const std::pair<std::string_view, OptionField> kOptionFields[] = {
     {mainFormKey("UseProgressiveEncoding"), &WorkspaceOptions::progressiveEncoding},
     {mainFormKey("CompressionQualityValue"), &WorkspaceOptions::jpegQuality},
@@ -35,6 +36,8 @@ const std::pair<std::string_view, OptionField> kOptionFields[] = {
     {mainFormKey("UseExifOrientation"), &WorkspaceOptions::autoOrient},
     {mainFormKey("SaveColorMode"), &WorkspaceOptions::saveColorMode},
     {mainFormKey("SaveMetadataMode"), &WorkspaceOptions::saveMetadataMode},
+    {mainFormKey("TransparentBackgroundColor"), &WorkspaceOptions::transparentBackground},
+    {mainFormKey("TransparencyDisplay"), &WorkspaceOptions::transparencyDisplay},
 };
 
 // Adds a row at the foot of layout: an edit behind its caption, any other
@@ -127,6 +130,8 @@ void SettingsPage::arrangeControls() {
   grid->addWidget(place("UseExifOrientation"), 5, 0, 1, 2);
   grid->addWidget(place("SaveColorMode"), 6, 0);
   grid->addWidget(place("SaveMetadataMode"), 6, 1);
+  grid->addWidget(place("TransparencyDisplay"), 7, 0);
+  grid->addWidget(place("TransparentBackgroundColor"), 7, 1, Qt::AlignLeft | Qt::AlignTop);
 
   // A setting that the arrangement above leaves out goes below the others,
   // at the foot of its group's box when it has one.
@@ -158,6 +163,7 @@ void SettingsPage::connectControls() {
             options_.*member = static_cast<Value>(value);
           },
           field);
+      emit optionsChanged();
     });
   }
 

@@ -36,6 +36,10 @@ class SettingsPage : public QWidget {
   // mode of the resample mode menu).
   void showOptions();
 
+ signals:
+  // A control has changed an option.
+  void optionsChanged();
+
  private:
   void createControls();
   void arrangeControls();

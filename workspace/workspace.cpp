@@ -439,12 +439,27 @@ std::string Workspace::suggestedSavePath(int filterIndex) const {
 // ---------------------------------------------------------------------------
 // Fitting
 
+namespace {
+
+// A colour key belongs to the picture, not to its size: a resampled copy
+// keeps it, so that the window still draws those pixels as transparent.
+void keepColourKey(const Bitmap& source, Bitmap& resampled) {
+  if (!source.transparent()) return;
+  resampled.setTransparent(true);
+  resampled.setTransparentColour(source.transparentColourIsAutomatic()
+                                     ? kAutomaticTransparentColour
+                                     : source.transparentColour());
+}
+
+}  // namespace
+
 bool Workspace::applyFit(Document& document, const Bitmap& source, int mode, FitTarget target) {
   Fitted fitted;
   if (!guardedResample(
           [&] { fitted = fitAxis(source, mode, target, previewWidth_, previewHeight_); })) {
     return false;
   }
+  keepColourKey(source, fitted.image);
   if (fitted.reduced && options_.reduceOriginal) document.original = fitted.image;
   display_ = std::move(fitted.image);
   return true;

@@ -50,10 +50,11 @@ struct WorkspaceOptions {
   int saveMetadataMode = settingDefault(kMainFormSection, "SaveMetadataMode");
   // TransparentBackgroundColor: what pixels with alpha are laid over where
   // alpha cannot go (a JPEG save, monochrome).
-  ColourValue transparentBackground = kWhite;
+  ColourValue transparentBackground =
+      static_cast<ColourValue>(settingDefault(kMainFormSection, "TransparentBackgroundColor"));
   // TransparencyDisplay: what the window draws under transparent pixels
   // (0 a checkerboard, 1 white, 2 black).
-  int transparencyDisplay = 0;
+  int transparencyDisplay = settingDefault(kMainFormSection, "TransparencyDisplay");
 
   // The writer's options of a save.
   WriteOptions writeOptions() const;

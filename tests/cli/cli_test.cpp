@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include "cli/cli_commands.h"
 #include "cli/cli_options.h"
 #include "colour/colour_profile.h"
+#include "core/alpha.h"
 #include "core/bitmap.h"
 #include "core/file_io.h"
 #include "formats/bmp/bmp_reader.h"
@@ -279,6 +282,86 @@ TEST(CliOptions, SaveFlagsReachTheWritersOptions) {
   for (const char* flag : {"--to-srgb", "--strip-gps", "--strip "}) {
     EXPECT_NE(std::string(cli::kHelpText).find(flag), std::string::npos) << flag;
   }
+}
+
+// --background takes a colour as six hexadecimal digits, with or without
+// "#", or by the name white or black; anything else is a mistake in the
+// command line.
+TEST(CliOptions, BackgroundTakesAColourForTheWriters) {
+  const auto backgroundOf = [](std::vector<std::string> flags) {
+    std::vector<std::string> arguments{"convert", "a.png", "-o", "b.jpg"};
+    arguments.insert(arguments.end(), flags.begin(), flags.end());
+    return cli::writeOptionsOf(cli::parseOptions(arguments)).background;
+  };
+  const std::pair<const char*, ColourValue> good[] = {
+      {"#FF8000", makeColour(255, 128, 0)},
+      {"ff8000", makeColour(255, 128, 0)},
+      {"#0a0B0c", makeColour(10, 11, 12)},
+      {"white", kWhite},
+      {"black", kBlack},
+      {"000000", kBlack},
+  };
+  EXPECT_EQ(backgroundOf({}), kWhite);
+  for (const auto& [text, colour] : good) {
+    EXPECT_EQ(backgroundOf({"--background", text}), colour) << text;
+  }
+  for (const char* bad : {"red", "#FF80", "FF80001", "#GG0000", "", "#", "0xFF8000", " FF8000"}) {
+    try {
+      backgroundOf({"--background", bad});
+      ADD_FAILURE() << "accepted " << bad;
+    } catch (const cli::UsageError& error) {
+      EXPECT_EQ(error.message,
+                std::string("--background takes #RRGGBB, RRGGBB, white or black: ") + bad);
+    }
+  }
+  EXPECT_THROW(backgroundOf({"--background"}), cli::UsageError);
+  EXPECT_THROW(cli::parseOptions({"info", "a.png", "--background", "white"}), cli::UsageError);
+  EXPECT_NE(std::string(cli::kHelpText).find("--background COLOUR"), std::string::npos);
+}
+
+// An RGBA PNG converted to JPEG is laid over the --background colour: the
+// file matches Pillow's reading of the PNG laid over it, and a bad colour
+// writes nothing.
+TEST(CliConvert, AJpegOfAPictureWithAlphaIsLaidOverTheBackground) {
+  test::TemporaryFolder folder;
+  const std::string input = test::testDataPath("png/pngsuite/basn6a08.png");
+  Bitmap read;
+  readImage(input, read);
+  if (!carriesAlpha(read)) GTEST_SKIP() << "this build's PNG reader lays alpha over white";
+  const test::PillowPicture rgba = test::decodeRgbaWithPillow(input);
+  if (!rgba.read) GTEST_SKIP() << "Pillow is missing";
+  for (const ColourValue background : {kWhite, makeColour(0, 128, 255)}) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02x%02x%02x", redOf(background), greenOf(background),
+                  blueOf(background));
+    SCOPED_TRACE(text);
+    const std::string output = folder.file(std::string(text) + ".jpg");
+    const CliRun r = run("convert " + shellQuote(input) + " --quality 100 --background " + text +
+                             " -o " + shellQuote(output),
+                         folder);
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bitmap written;
+    readImage(output, written);
+    ASSERT_EQ(written.width(), rgba.width);
+    std::vector<std::uint8_t> expected;
+    for (std::size_t i = 0; i < rgba.rgb.size(); i += 4) {
+      const unsigned alpha = rgba.rgb[i + 3];
+      expected.push_back(overLevel(rgba.rgb[i], alpha, redOf(background)));
+      expected.push_back(overLevel(rgba.rgb[i + 1], alpha, greenOf(background)));
+      expected.push_back(overLevel(rgba.rgb[i + 2], alpha, blueOf(background)));
+    }
+    const std::vector<std::uint8_t> got = test::rgbPixels(written);
+    ASSERT_EQ(got.size(), expected.size());
+    double total = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) total += std::abs(got[i] - expected[i]);
+    EXPECT_LT(total / static_cast<double>(got.size()), 2.0);
+  }
+  const std::string refused = folder.file("refused.jpg");
+  const CliRun bad =
+      run("convert " + shellQuote(input) + " --background red -o " + shellQuote(refused), folder);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--background takes"), std::string::npos) << bad.err;
+  EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
 TEST(CliOptions, FormatNamesAreThoseOfTheWriters) {

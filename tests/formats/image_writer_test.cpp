@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour/colour_conversion.h"
+#include "core/alpha.h"
 #include "core/error.h"
 #include "core/file_failure.h"
 #include "core/file_io.h"
@@ -144,6 +145,52 @@ TEST(ImageWriter, APictureWithoutMetadataIsWrittenByTheCodecAlone) {
     format.write(chart, folder.file("codec"), options);
     EXPECT_EQ(readFileBytes(folder.file("through")), readFileBytes(folder.file("codec")));
   }
+}
+
+// A picture with alpha reaches the writers that keep alpha as it is; the
+// others get it laid over the options' background, whether it carries
+// metadata or not, and an indexed one keeps its indices.
+TEST(ImageWriter, PixelsWithAlphaAreLaidOverTheBackgroundOnlyForTypesWithoutAlpha) {
+  const ColourValue green = makeColour(0, 255, 0);
+  const WriteOptions options{.background = green};
+  Bitmap tagged = test::makeRgbaBitmap(2, 1, {255, 0, 0, 0, 0, 0, 255, 128});
+  tagged.setMetadata(shareMetadata({{}, {}, {}}));
+  Bitmap indexed;
+  indexed.setPixelFormat(PixelFormat::Format8Bit);
+  indexed.setPalette({{255, 0, 0, 0}, {0, 0, 255, 255}});
+  indexed.setSize(2, 1);
+  indexed.row(0)[1] = 1;
+  const struct {
+    const char* name;
+    Bitmap picture;
+    std::vector<std::uint8_t> flatRgb;
+  } cases[] = {
+      {"alpha layout",
+       test::makeRgbaBitmap(2, 1, {255, 0, 0, 0, 0, 0, 255, 128}),
+       {0, 255, 0, 0, overLevel(0, 128, 255), overLevel(255, 128, 0)}},
+      {"alpha layout with metadata",
+       tagged,
+       {0, 255, 0, 0, overLevel(0, 128, 255), overLevel(255, 128, 0)}},
+      {"palette with alpha", indexed, {0, 255, 0, 0, 0, 255}},
+  };
+  for (const auto& c : cases) {
+    for (const ImageFormat& format : imageFormats()) {
+      if (format.write == nullptr) continue;
+      SCOPED_TRACE(std::string(c.name) + " to " + std::string(format.name()));
+      const Bitmap prepared = pictureToWrite(c.picture, format, options);
+      if (format.holdsAlpha) {
+        EXPECT_EQ(prepared.pixelFormat(), c.picture.pixelFormat());
+        EXPECT_EQ(test::rgbaPixels(prepared), test::rgbaPixels(c.picture));
+      } else {
+        EXPECT_FALSE(carriesAlpha(prepared));
+        EXPECT_EQ(test::rgbPixels(prepared), c.flatRgb);
+        if (c.picture.pixelFormat() == PixelFormat::Format8Bit) {
+          EXPECT_EQ(prepared.pixelFormat(), PixelFormat::Format8Bit);
+        }
+      }
+    }
+  }
+  EXPECT_FALSE(imageFormatOf(kImageJpeg)->holdsAlpha);
 }
 
 }  // namespace

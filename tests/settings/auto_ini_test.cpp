@@ -91,7 +91,8 @@ TEST(TAutoIni, WritesTheWindowKeysThenTheControlsInWalkingOrder) {
             "[MainForm]\nMainFormTop=5\nMainFormLeft=6\nMainFormheight=440\nMainFormwidth=560\n"
             "UseProgressiveEncoding=0\nCompressionQualityValue=75\nResampleMode=0\n"
             "UseZoomMode=0\nReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
-            "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n");
+            "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n"
+            "TransparentBackgroundColor=16777215\nTransparencyDisplay=0\n");
   // The dialogs store no placement.
   FakeWindow dialog(kUserSizeSection, "PMUserSize");
   IniFile dialogFile;
@@ -123,7 +124,9 @@ TEST(TAutoIni, ReadsThroughTheSettersAndRadioIndicesOutsideTheItemsAsTheFirst) {
                                           "HistoryMax 12",
                                           "UseExifOrientation 1",
                                           "SaveColorMode 0",
-                                          "SaveMetadataMode 0"};
+                                          "SaveMetadataMode 0",
+                                          "TransparentBackgroundColor 16777215",
+                                          "TransparencyDisplay 0"};
   EXPECT_EQ(window.log, expected);
   EXPECT_EQ(window.fake("CompressionQualityBar").value_, 75);  // no setting: never read
 }
@@ -183,6 +186,13 @@ TEST(TAutoIni, TheTableDrivesReadingOfOutOfRangeAndMalformedValues) {
       {kMainFormSection, "SaveColorMode", "2", 0, 1},
       {kMainFormSection, "SaveMetadataMode", "2", 2},
       {kMainFormSection, "SaveMetadataMode", "3", 0, 1},
+      {kMainFormSection, "TransparentBackgroundColor", "255", 255},
+      {kMainFormSection, "TransparentBackgroundColor", "0", 0, 0x123456},
+      {kMainFormSection, "TransparentBackgroundColor", "16777216", 0xFFFFFF, 0x123456},
+      {kMainFormSection, "TransparentBackgroundColor", "-1", 0xFFFFFF, 0x123456},
+      {kMainFormSection, "TransparentBackgroundColor", "red", 0x123456, 0x123456},
+      {kMainFormSection, "TransparencyDisplay", "2", 2},
+      {kMainFormSection, "TransparencyDisplay", "3", 0, 1},
       {kPreviewSizeSection, "PreviewWidth", "0", 1},
       {kPreviewSizeSection, "PreviewWidth", "123456", 99999},
       {kPreviewSizeSection, "PreviewHeight", "1.5", 480},

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "gui_tests.h"
+#include "support/test_support.h"
 #include "ui/main_form.h"
 #include "ui/platform_services.h"
 
@@ -87,7 +88,7 @@ class ClipboardTest : public QObject {
     image.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255)});
     image.fill(1);
     image.setPixel(0, 0, 0);
-    desktop.setClipboardImage(image);
+    desktop.setClipboardImage(image, {});
     QVERIFY(desktop.clipboardHasImage());
     const QImage back = desktop.clipboardImage();
     QCOMPARE(back.size(), QSize(3, 2));
@@ -106,6 +107,38 @@ class ClipboardTest : public QObject {
     QCOMPARE(reader.exitCode(), 0);
     QCOMPARE(QString::fromUtf8(reader.readAllStandardOutput()).trimmed(),
              QStringLiteral("3x2 #ff0000 #0000ff #0000ff #0000ff #0000ff #0000ff"));
+  }
+
+  void copyAndPasteKeepAlphaThroughTheSystemClipboard() {
+    MainForm window(MainFormOptions{});  // the real desktop services
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const int alphas[] = {255, 200, 128, 1, 0};
+    QImage image(5, 1, QImage::Format_ARGB32);
+    for (int x = 0; x < 5; ++x) image.setPixel(x, 0, qRgba(200, 100, 30, alphas[x]));
+    clipboard->setImage(image);
+    window.action(Command::acPaste)->trigger();
+    const Bitmap pasted = window.workspace().display();
+    QCOMPARE(pasted.pixelFormat(), PixelFormat::Format32BitAlpha);
+    for (int x = 0; x < 5; ++x) QCOMPARE(pasted.alphaAt(x, 0), alphas[x]);
+
+    // Copy offers the platform's image with its alpha, and PNG data.
+    clipboard->clear();
+    window.action(Command::acCopy)->trigger();
+    const QImage copied = clipboard->image();
+    QVERIFY(copied.hasAlphaChannel());
+    for (int x = 0; x < 5; ++x) {
+      QCOMPARE(copied.pixel(x, 0), qRgba(200, 100, 30, alphas[x]));
+    }
+    QVERIFY(clipboard->mimeData()->hasFormat(QStringLiteral("image/png")));
+    const QByteArray png = clipboard->mimeData()->data(QStringLiteral("image/png"));
+    QCOMPARE(QImage::fromData(png, "PNG").size(), QSize(5, 1));
+
+    // Pasted back, the picture is the one copied, alpha and all.
+    window.action(Command::acPaste)->trigger();
+    QCOMPARE(window.grpTab()->count(), 2);
+    QCOMPARE(test::rgbaPixels(window.workspace().display()), test::rgbaPixels(pasted));
   }
 
   void pasteFollowsTheClipboardWithNoOtherInput() {

@@ -14,6 +14,9 @@ int runSettingsPageTests(int argc, char** argv);
 // The system clipboard's tests; the number of failures.
 int runClipboardTests(int argc, char** argv);
 
+// The picture view's tests; the number of failures.
+int runImageViewTests(int argc, char** argv);
+
 // The printing tests; the number of failures.
 int runPrintImageTests(int argc, char** argv);
 

@@ -42,13 +42,16 @@
 #include <sstream>
 #include <system_error>
 
+#include "core/alpha.h"
 #include "core/bitmap.h"
 #include "core/canvas.h"
 #include "core/error.h"
 #include "core/file_failure.h"
 #include "core/file_io.h"
 #include "formats/bmp/bmp_writer.h"
+#include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "formats/png/png_decoder.h"
 #include "gui_tests.h"
 #include "recording_services.h"
 #include "support/exif_support.h"
@@ -121,6 +124,11 @@ class MainFormTest : public QObject {
   }
 
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
+
+  QByteArray fileBytes(const char* name) const {
+    QFile in(file(name));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }
 
   // The error box of the damaged broken.bmp: the line that says what
   // happened above the reader's own message.
@@ -1341,7 +1349,8 @@ class MainFormTest : public QObject {
                             "MainFormwidth=560\nUseProgressiveEncoding=0\n"
                             "CompressionQualityValue=75\nResampleMode=0\nUseZoomMode=0\n"
                             "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
-                            "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n"));
+                            "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n"
+                            "TransparentBackgroundColor=16777215\nTransparencyDisplay=0\n"));
 
     std::ofstream(ini.toStdString())
         << "[PMPreviewSize]\nPreviewWidth=320\n\n[MainForm]\nMainFormTop=$10\nMainFormLeft=0x20\n"
@@ -1481,7 +1490,7 @@ class MainFormTest : public QObject {
     QVERIFY(services_.errors.isEmpty());
   }
 
-  void aPastedPictureIs24BitWithAlphaLaidOverWhite() {
+  void aPastedPictureKeepsItsAlphaAndAnOpaqueOneIs24Bit() {
     auto window = makeWindow();
     showAndWait(*window);
     const int alphas[] = {255, 200, 128, 1, 0};
@@ -1489,15 +1498,78 @@ class MainFormTest : public QObject {
     for (int x = 0; x < 5; ++x) image.setPixel(x, 0, qRgba(200, 100, 30, alphas[x]));
     services_.clipboardChangedElsewhere(image);
     window->action(Command::acPaste)->trigger();
-    QCOMPARE(window->statusText(), QStringLiteral("元画像5x1(24bit)→保存対象画像5x1(24bit)100％"));
+    QCOMPARE(window->statusText(), QStringLiteral("元画像5x1(32bit)→保存対象画像5x1(32bit)100％"));
     const Bitmap& pasted = window->workspace().documents()[0].original;
     for (int x = 0; x < 5; ++x) {
-      // Each level a / 255 of the colour and the rest of white, to the nearest level.
-      const auto over = [a = alphas[x]](int value) {
-        return static_cast<std::uint8_t>(std::lround(value * a / 255.0 + (255 - a)));
-      };
-      QCOMPARE(pasted.pixel(x, 0), makeColour(over(200), over(100), over(30)));
+      // Straight alpha: the colour as it was, whatever its alpha.
+      QCOMPARE(pasted.pixel(x, 0), makeColour(200, 100, 30));
+      QCOMPARE(pasted.alphaAt(x, 0), alphas[x]);
     }
+    // Alpha of 255 everywhere pays nothing: the picture is 24-bit.
+    image.fill(qRgba(10, 20, 30, 255));
+    services_.clipboardChangedElsewhere(image);
+    window->action(Command::acPaste)->trigger();
+    QCOMPARE(window->workspace().documents()[1].original.pixelFormat(), PixelFormat::Format24Bit);
+    QCOMPARE(window->workspace().documents()[1].original.pixel(4, 0), makeColour(10, 20, 30));
+  }
+
+  void pasteTakesAlphaFromThePngDataAndCopyOffersIt() {
+    auto window = makeWindow({file("a.bmp")});
+    showAndWait(*window);
+    // Copy offers the picture as PNG data too, the same pixels.
+    window->action(Command::acCopy)->trigger();
+    QVERIFY(!services_.clipboardPngData.isEmpty());
+    const QImage png = QImage::fromData(services_.clipboardPngData, "PNG");
+    QCOMPARE(png.size(), QSize(100, 50));
+    QCOMPARE(png.pixelColor(3, 3), QColor(200, 10, 10));
+
+    // Opaque PNG data beside the image: the image is pasted, as it always was.
+    Bitmap green;
+    green.setPixelFormat(PixelFormat::Format24Bit);
+    green.setSize(3, 2);
+    green.canvas().fillRect(Rect{0, 0, 3, 2}, makeColour(10, 200, 10));
+    writeImage(green, folder_->file("green.png"), kImagePng);
+    QImage blue(7, 7, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 255));
+    services_.clipboardChangedElsewhere(blue, fileBytes("green.png"));
+    window->action(Command::acPaste)->trigger();
+    QCOMPARE(window->workspace().display().width(), 7);
+    QCOMPARE(window->workspace().display().pixel(6, 6), makeColour(0, 0, 255));
+    // Data that does not read leaves the image too.
+    services_.clipboardChangedElsewhere(blue, QByteArrayLiteral("\x89PNG but no picture"));
+    window->action(Command::acPaste)->trigger();
+    QCOMPARE(window->workspace().display().width(), 7);
+    QVERIFY(services_.errors.isEmpty());
+
+    // PNG data with alpha is read by the program's own reader.
+    const std::string rgba = testDataPath("png/pngsuite/basn6a08.png");
+    const Bitmap expected = readPngFile(rgba);
+    if (!carriesAlpha(expected)) QSKIP("this build's PNG reader lays alpha over white");
+    QFile rgbaFile(QString::fromStdString(rgba));
+    QVERIFY(rgbaFile.open(QIODevice::ReadOnly));
+    services_.clipboardChangedElsewhere(blue, rgbaFile.readAll());
+    window->action(Command::acPaste)->trigger();
+    QCOMPARE(rgbaPixels(window->workspace().documents().back().original), rgbaPixels(expected));
+  }
+
+  void theTransparencySettingsReachTheViewsAndTheSettingsFile() {
+    const QString ini = file("pixmend.ini");
+    std::ofstream(ini.toStdString())
+        << "[MainForm]\nTransparentBackgroundColor=255\nTransparencyDisplay=2\n";
+    auto window = makeWindow({}, ini);
+    showAndWait(*window);
+    QCOMPARE(window->workspace().options().transparentBackground, makeColour(255, 0, 0));
+    QCOMPARE(window->workspace().options().transparencyDisplay, 2);
+    QVERIFY(window->imageView()->backdrop() == TransparencyBackdrop::Black);
+    QVERIFY(window->historyImage()->backdrop() == TransparencyBackdrop::Black);
+    // The page's control changes the backdrop of both views at once.
+    window->findChild<RadioGroup*>(QStringLiteral("TransparencyDisplay"))->setItemIndex(1);
+    QVERIFY(window->imageView()->backdrop() == TransparencyBackdrop::White);
+    QVERIFY(window->historyImage()->backdrop() == TransparencyBackdrop::White);
+    window->close();
+    const std::string written = readText(ini.toStdString());
+    QVERIFY(written.find("TransparentBackgroundColor=255\nTransparencyDisplay=1\n") !=
+            std::string::npos);
   }
 
   void tabsOfTheSameNameShowTheirExtensionsAndThePathAsToolTip() {
@@ -1590,6 +1662,7 @@ int runUiTests(int argc, char** argv) {
   failures += runSizeDialogTests(argc, argv);
   failures += runSettingsPageTests(argc, argv);
   failures += runClipboardTests(argc, argv);
+  failures += runImageViewTests(argc, argv);
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);
   failures += runBitmapImageTests(argc, argv);

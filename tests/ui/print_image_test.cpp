@@ -4,12 +4,15 @@
 #include <QKeySequence>
 #include <QSize>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/bitmap.h"
 #include "core/canvas.h"
+#include "core/file_io.h"
 #include "formats/bmp/bmp_writer.h"
 #include "formats/load_dispatch.h"
 #include "gui_tests.h"
@@ -19,6 +22,22 @@
 #include "ui/main_form.h"
 
 namespace pixmend::test {
+
+namespace {
+
+// How many soft masks (alpha channels) a PDF's images carry: "/SMask"
+// followed by an object, not the graphics state's "/SMask /None".
+int imageSoftMasks(const std::vector<std::uint8_t>& pdf) {
+  const std::string text(pdf.begin(), pdf.end());
+  int masks = 0;
+  for (std::size_t at = text.find("/SMask"); at != std::string::npos;
+       at = text.find("/SMask", at + 1)) {
+    if (text.compare(at, 12, "/SMask /None") != 0) ++masks;
+  }
+  return masks;
+}
+
+}  // namespace
 
 // Printing the display image: where it goes on the page, what the page
 // shows, and the message when there is no printer.
@@ -159,6 +178,44 @@ class PrintImageTest : public QObject {
     // The levels printed as they are would be far off.
     QVERIFY(meanDeltaE(rgbPixels(inProfile(chart, adobeRgbProfile())), {}, rgbPixels(chart), {}) >
             5);
+  }
+
+  void transparentPixelsPrintAsTheyLookOnWhitePaper() {
+    // Fully transparent green (a colour that must not print) on the left,
+    // half-transparent blue on the right.
+    std::vector<std::uint8_t> rgba;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        if (x < 4) {
+          rgba.insert(rgba.end(), {0, 255, 0, 0});
+        } else {
+          rgba.insert(rgba.end(), {0, 0, 255, 128});
+        }
+      }
+    }
+    services_.printerFile = file("page.pdf");
+    printImage(*services_.defaultPrinter(), makeRgbaBitmap(8, 4, rgba));
+    // The picture goes to the page already laid over white: no image
+    // carries a soft mask for the printer to apply.
+    const std::vector<std::uint8_t> pdf = readFileBytes(folder_->file("page.pdf"));
+    QVERIFY(!pdf.empty());
+    QCOMPARE(imageSoftMasks(pdf), 0);
+    const Bitmap page = renderedPage();
+    QCOMPARE(page.width(), 595);
+    const double cell = 595.0 / 8;
+    const auto near = [](ColourValue a, ColourValue b) {
+      return std::abs(redOf(a) - redOf(b)) <= 3 && std::abs(greenOf(a) - greenOf(b)) <= 3 &&
+             std::abs(blueOf(a) - blueOf(b)) <= 3;
+    };
+    const ColourValue halfBlue = makeColour(overWhite(0, 128), overWhite(0, 128), 255);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        const ColourValue got =
+            page.pixel(static_cast<int>((x + 0.5) * cell), static_cast<int>((y + 0.5) * cell));
+        QVERIFY2(near(got, x < 4 ? kWhite : halfBlue),
+                 qPrintable(QStringLiteral("cell %1,%2: %3").arg(x).arg(y).arg(got, 6, 16)));
+      }
+    }
   }
 
   void printingWithoutAPrinterShowsThePlatformsMessage() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDialog>
 #include <QImage>
 #include <QPrinter>
@@ -60,16 +61,23 @@ class RecordingServices : public PlatformServices {
   void watchClipboard(std::function<void()> changed) override {
     clipboardChanged = std::move(changed);
   }
-  void setClipboardImage(const QImage& image) override {
-    clipboard = image;
-    if (clipboardChanged) clipboardChanged();
+  void setClipboardImage(const QImage& image, const QByteArray& png) override {
+    clipboardChangedElsewhere(image, png);
   }
-  // Another program puts image on the clipboard.
-  void clipboardChangedElsewhere(const QImage& image) {
+  // Another program puts image, and png as its "image/png" data, on the
+  // clipboard.
+  void clipboardChangedElsewhere(const QImage& image, const QByteArray& png = {}) {
     clipboard = image;
+    clipboardPngData = png;
+    clipboardPngImage = clipboard.cacheKey();
     if (clipboardChanged) clipboardChanged();
   }
   QImage clipboardImage() override { return clipboard; }
+  // The PNG data goes with the image it came with: a test that sets
+  // `clipboard` directly has replaced both.
+  QByteArray clipboardPng() override {
+    return clipboard.cacheKey() == clipboardPngImage ? clipboardPngData : QByteArray();
+  }
   int execDialog(QDialog& dialog) override {
     ++dialogs;
     if (onDialog) onDialog(dialog);
@@ -103,6 +111,8 @@ class RecordingServices : public PlatformServices {
   // The desktop has nothing to show a document or an address with.
   bool shellFails = false;
   QImage clipboard;
+  QByteArray clipboardPngData;
+  qint64 clipboardPngImage = 0;
   std::function<void()> clipboardChanged;
 };
 

@@ -1,14 +1,19 @@
 #include "ui/settings_page.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include "gui_tests.h"
+#include "ui/colour_button.h"
 #include "ui/radio_group.h"
+#include "ui/setting_widgets.h"
 
 namespace pixmend::test {
 
@@ -81,6 +86,65 @@ class SettingsPageTest : public QObject {
     QCOMPARE(page.resampleMode()->itemIndex(), 4);
     QCOMPARE(options.resampleMode, 4);
     QVERIFY(!zoom.isChecked());  // no option control runs the zoom command
+  }
+
+  void theTransparencyControlsWriteTheOptions() {
+    WorkspaceOptions options;
+    QAction zoom;
+    makeZoomCommand(zoom);
+    SettingsPage page(options, zoom);
+    QSignalSpy changes(&page, &SettingsPage::optionsChanged);
+
+    auto* display = page.findChild<RadioGroup*>(QStringLiteral("TransparencyDisplay"));
+    QVERIFY(display != nullptr);
+    QCOMPARE(display->title(), QStringLiteral("透明部分の表示"));
+    QCOMPARE(display->itemCount(), 3);
+    QCOMPARE(display->itemText(0), QStringLiteral("市松模様"));
+    QCOMPARE(display->itemText(1), QStringLiteral("白"));
+    QCOMPARE(display->itemText(2), QStringLiteral("黒"));
+    QCOMPARE(display->itemIndex(), 0);
+    display->setItemIndex(2);
+    QCOMPARE(options.transparencyDisplay, 2);
+    QCOMPARE(changes.count(), 1);
+
+    // The colour button shows its colour, and its value is the option.
+    auto* background = page.findChild<ColourButton*>(QStringLiteral("TransparentBackgroundColor"));
+    QVERIFY(background != nullptr);
+    QCOMPARE(background->text(), QStringLiteral("透明部分の背景色"));
+    QVERIFY(isSettingControl(background));
+    const auto face = [&] { return background->icon().pixmap(16, 16).toImage().pixelColor(8, 8); };
+    QCOMPARE(settingValue(background), 0xFFFFFF);
+    QCOMPARE(face(), QColor(255, 255, 255));
+    setSettingValue(background, static_cast<int>(makeColour(0x12, 0x34, 0x56)));
+    QCOMPARE(options.transparentBackground, makeColour(0x12, 0x34, 0x56));
+    QCOMPARE(settingValue(background), static_cast<int>(makeColour(0x12, 0x34, 0x56)));
+    QCOMPARE(face(), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(options.writeOptions().background, makeColour(0x12, 0x34, 0x56));
+    QCOMPARE(changes.count(), 2);
+
+    // A click opens the colour dialog: a colour picked there is the value,
+    // a cancelled dialog changes nothing.
+    const auto answerDialog = [](bool accept) {
+      QTimer::singleShot(0, [accept] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        QCOMPARE(dialog->currentColor(), QColor(0x12, 0x34, 0x56));
+        dialog->setCurrentColor(QColor(200, 100, 0));
+        if (accept) {
+          dialog->accept();
+        } else {
+          dialog->reject();
+        }
+      });
+    };
+    answerDialog(false);
+    background->click();
+    QCOMPARE(options.transparentBackground, makeColour(0x12, 0x34, 0x56));
+    answerDialog(true);
+    background->click();
+    QCOMPARE(options.transparentBackground, makeColour(200, 100, 0));
+    QCOMPARE(face(), QColor(200, 100, 0));
+    QCOMPARE(changes.count(), 3);
   }
 
   void useZoomModeIsBoundToTheZoomCommand() {

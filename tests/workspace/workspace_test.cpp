@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "colour/colour_conversion.h"
@@ -713,6 +714,9 @@ TEST_F(WorkspaceTest, StatusOfAnEmptyHistoryAndLayouts) {
   EXPECT_EQ(workspace.statusText(), "元画像8x8(8bit)→保存対象画像8x8(8bit)100％");
   EXPECT_FALSE(workspace.enabledCommands(false).contains(Command::acDeColor));
   EXPECT_TRUE(workspace.enabledCommands(false).contains(Command::acMonotone));
+  // The alpha layout is named as 32 bits.
+  workspace.addDocument("logo", test::makeRgbaBitmap(2, 1, {255, 0, 0, 0, 0, 0, 255, 128}));
+  EXPECT_EQ(workspace.statusText(), "元画像2x1(32bit)→保存対象画像2x1(32bit)100％");
 }
 
 TEST_F(WorkspaceTest, ReductionAndMonochromeChangeOnlyTheDisplay) {
@@ -1032,6 +1036,89 @@ TEST_F(WorkspaceTest, SavingJpegUsesTheQualityOption) {
   workspace.save(folder.file("high"), 2);
   EXPECT_LT(std::filesystem::file_size(folder.file("low.jpg")),
             std::filesystem::file_size(folder.file("high.jpg")));
+}
+
+// A JPEG cannot keep alpha: the save lays the picture over the background
+// option, white until it is changed. Each half of the picture is one JPEG
+// block of one colour, so the lossy coding keeps the colours within a level
+// or two.
+TEST_F(WorkspaceTest, AJpegSaveLaysAlphaOverTheBackgroundOption) {
+  workspace.setPreviewSize(400, 300);
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      // Transparent red on the left, half-transparent blue on the right.
+      if (x < 16) {
+        rgba.insert(rgba.end(), {255, 0, 0, 0});
+      } else {
+        rgba.insert(rgba.end(), {0, 0, 255, 128});
+      }
+    }
+  }
+  workspace.addDocument("logo", test::makeRgbaBitmap(32, 16, rgba));
+  workspace.options().jpegQuality = 100;
+  const struct {
+    const char* name;
+    std::optional<ColourValue> background;  // none: the default
+    ColourValue expected;
+  } cases[] = {
+      {"default", std::nullopt, kWhite},
+      {"black", kBlack, kBlack},
+      {"orange", makeColour(255, 128, 0), makeColour(255, 128, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.background) workspace.options().transparentBackground = *c.background;
+    workspace.save(folder.file(c.name), 2);
+    Bitmap saved;
+    readImage(folder.file(std::string(c.name) + ".jpg"), saved);
+    const ColourValue under = c.expected;
+    const ColourValue halfBlue =
+        makeColour(overLevel(0, 128, redOf(under)), overLevel(0, 128, greenOf(under)),
+                   overLevel(255, 128, blueOf(under)));
+    for (const auto& [x, expected] : {std::pair{4, under}, std::pair{27, halfBlue}}) {
+      const ColourValue got = saved.pixel(x, 8);
+      EXPECT_NEAR(redOf(got), redOf(expected), 2) << x;
+      EXPECT_NEAR(greenOf(got), greenOf(expected), 2) << x;
+      EXPECT_NEAR(blueOf(got), blueOf(expected), 2) << x;
+    }
+  }
+  // The document keeps its alpha; only the file was flattened.
+  EXPECT_EQ(workspace.display().pixelFormat(), PixelFormat::Format32BitAlpha);
+}
+
+// A colour key stays with the picture the window shows, fitted or not, so
+// the window can draw its pixels as transparent.
+TEST_F(WorkspaceTest, TheDisplayKeepsTheColourKeyThroughFitting) {
+  Bitmap keyed = solid(200, 100, makeColour(0, 255, 0));
+  keyed.setTransparentColour(makeColour(0, 255, 0));
+  keyed.setTransparent(true);
+  for (const int previewWidth : {400, 100}) {
+    SCOPED_TRACE(previewWidth);
+    workspace.setPreviewSize(previewWidth, 100);
+    workspace.addDocument("keyed", keyed);
+    EXPECT_EQ(workspace.display().width(), std::min(previewWidth, 200));
+    EXPECT_TRUE(workspace.display().transparent());
+    EXPECT_EQ(workspace.display().transparentColour(), makeColour(0, 255, 0));
+  }
+}
+
+// The transparency options start at their settings' defaults, and the
+// background reaches the writer's options.
+TEST(WorkspaceOptionsTest, TheTransparencyOptionsStartAtTheirSettings) {
+  WorkspaceOptions options;
+  EXPECT_EQ(options.transparentBackground, kWhite);
+  EXPECT_EQ(options.transparencyDisplay, 0);
+  EXPECT_EQ(options.writeOptions().background, kWhite);
+  options.transparentBackground = makeColour(0x12, 0x34, 0x56);
+  EXPECT_EQ(options.writeOptions().background, makeColour(0x12, 0x34, 0x56));
+  const Setting& background = setting(kMainFormSection, "TransparentBackgroundColor");
+  EXPECT_EQ(background.kind, ControlKind::ccColor);
+  EXPECT_EQ(background.caption, "透明部分の背景色");
+  const Setting& display = setting(kMainFormSection, "TransparencyDisplay");
+  EXPECT_EQ(display.caption, "透明部分の表示");
+  EXPECT_EQ(std::vector<std::string_view>(display.items.begin(), display.items.end()),
+            (std::vector<std::string_view>{"市松模様", "白", "黒"}));
 }
 
 // The settings page's item indices of what a save keeps, as the writer's
