@@ -10,6 +10,7 @@
 #include "core/thread_pool.h"
 #include "hwy/aligned_allocator.h"
 #include "resample/bilinear_resize_kernels.h"
+#include "resample/premultiplied_alpha.h"
 
 namespace pixmend {
 
@@ -52,7 +53,7 @@ AxisCells axisCells(int sourceExtent, int destinationExtent, double scale) {
   return axis;
 }
 
-ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes) {
+ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes, int channels) {
   ColumnGroups groups;
   groups.lanes = lanes;
   const std::size_t width = columns.first.size() - 1;
@@ -84,7 +85,8 @@ ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes) {
         const int c = std::min(columns.first[x] + step, last);
         const CellSpan& cell = columns.cells[static_cast<std::size_t>(c)];
         const bool real = x0 + lane < x1 && columns.first[x] + step <= last;
-        groups.offset.push_back(3 * static_cast<std::int64_t>(cell.upperOrLeft) - 2);
+        const std::int64_t left = channels * static_cast<std::int64_t>(cell.upperOrLeft);
+        groups.offset.push_back(channels == 3 ? left - 2 : left);
         groups.width.push_back(real ? cell.width : 0.0);
         groups.mean.push_back(real ? cell.mean : 0.0);
       }
@@ -107,23 +109,40 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   const double scaleX = static_cast<double>(sourceWidth) / width;
   const double scaleY = static_cast<double>(sourceHeight) / height;
 
+  const bool alpha = carriesAlpha(source);
+  const PixelFormat format = alpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit;
+  const int channels = alpha ? 4 : 3;
+
   Bitmap result;
-  result.setPixelFormat(PixelFormat::Format24Bit);
+  result.setPixelFormat(format);
   result.setSize(width, height);
   result.setMetadata(source.metadata());
   Bitmap copy = source;
-  copy.setPixelFormat(PixelFormat::Format24Bit);
+  copy.setPixelFormat(format);
+  ThreadPool& pool = ThreadPool::shared();
+  // With alpha the average is taken of premultiplied colour, and each
+  // destination row is divided back once it is done.
+  Bitmap premultiplied;
+  if (alpha) {
+    premultiplied.setPixelFormat(format);
+    premultiplied.setSizeForOverwrite(sourceWidth, sourceHeight);
+    std::uint8_t* const top = premultiplied.row(0);
+    const std::ptrdiff_t stride = premultiplied.stride();
+    const Bitmap& straight = copy;
+    pool.run(sourceHeight, [&](int y, int) {
+      premultiplyRow(straight.row(y), sourceWidth, top - static_cast<std::ptrdiff_t>(y) * stride);
+    });
+  }
 
   const AxisCells columns =
       withOutOfMemoryError([&] { return axisCells(sourceWidth, width, scaleX); });
   const AxisCells rows =
       withOutOfMemoryError([&] { return axisCells(sourceHeight, height, scaleY); });
-  const ColumnGroups groups =
-      withOutOfMemoryError([&] { return columnGroups(columns, bilinear_kernels::lanes()); });
-  const Bitmap& in = copy;
+  const ColumnGroups groups = withOutOfMemoryError(
+      [&] { return columnGroups(columns, bilinear_kernels::lanes(), channels); });
+  const Bitmap& in = alpha ? premultiplied : copy;
   const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width,
-                                  area,      &columns,    &rows,         &groups};
-  ThreadPool& pool = ThreadPool::shared();
+                                  channels,  area,        &columns,      &rows,           &groups};
   std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;
   withOutOfMemoryError([&] {
     for (int t = 0; t < pool.threadCount(); ++t) {
@@ -134,6 +153,7 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   });
   pool.run(height, [&](int y, int thread) {
     bilinear_kernels::resizeRow(job, y, kept[static_cast<std::size_t>(thread)].get());
+    if (alpha) unpremultiplyRow(job.top - static_cast<std::ptrdiff_t>(y) * job.stride, width);
   });
   return result;
 }

@@ -10,6 +10,7 @@
 #include "core/thread_pool.h"
 #include "hwy/aligned_allocator.h"
 #include "resample/filtered_resample_kernels.h"
+#include "resample/premultiplied_alpha.h"
 #include "resample/tap_list.h"
 
 namespace pixmend {
@@ -60,8 +61,11 @@ std::unique_ptr<std::uint8_t[]> allocateBytes(std::uint64_t size) {
 void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter, float support) {
   if (source.width() < 1 || source.height() < 1) throw Error(kSourceTooSmallMessage);
   if (destination.width() < 1 || destination.height() < 1) throw Error(kDestinationTooSmallMessage);
-  source.setPixelFormat(PixelFormat::Format24Bit);
-  destination.setPixelFormat(PixelFormat::Format24Bit);
+  const bool alpha = carriesAlpha(source);
+  const PixelFormat format = alpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit;
+  const int channels = alpha ? 4 : 3;
+  source.setPixelFormat(format);
+  destination.setPixelFormat(format);
   destination.setMetadata(source.metadata());
 
   const int sourceWidth = source.width();
@@ -74,18 +78,28 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
   const AxisTaps yTaps(sourceHeight, height, entry, &pool);
 
   // The intermediate image: destination width, source height, rows top-down.
-  const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+  const std::size_t rowBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(width);
   const std::ptrdiff_t middleStride = static_cast<std::ptrdiff_t>((rowBytes + 3) / 4 * 4);
   const auto middle = allocateBytes(static_cast<std::uint64_t>(middleStride) *
                                     static_cast<std::uint64_t>(sourceHeight));  // both below 2^31
 
+  // With alpha the passes run on premultiplied colour: each task of the
+  // horizontal pass premultiplies its own rows, each row of the vertical pass
+  // is divided back once it is done.
   const Bitmap& input = source;
+  const std::ptrdiff_t premultipliedStride =
+      alpha ? static_cast<std::ptrdiff_t>(4) * sourceWidth : 0;
+  const auto premultiplied =
+      alpha ? allocateBytes(static_cast<std::uint64_t>(premultipliedStride) *
+                            static_cast<std::uint64_t>(sourceHeight))  // the source's own size
+            : nullptr;
   const std::size_t block = resample_kernels::blockRows();
   const std::vector<resample_kernels::ColumnChunk> chunks =
       withOutOfMemoryError([&] { return columnChunks(xTaps); });
   int widestChunk = 0;
   for (const auto& chunk : chunks) widestChunk = std::max(widestChunk, chunk.high - chunk.low + 1);
-  const std::size_t scratchFloats = 3 * static_cast<std::size_t>(widestChunk) * block;
+  const std::size_t scratchFloats =
+      static_cast<std::size_t>(channels) * static_cast<std::size_t>(widestChunk) * block;
   std::vector<hwy::AlignedFreeUniquePtr<float[]>> scratch;
   withOutOfMemoryError([&] {
     for (int t = 0; t < pool.threadCount(); ++t) {
@@ -104,9 +118,15 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
       const int y = top + std::min(static_cast<int>(r), rows - 1);
       in[r] = input.row(y);
       out[r] = middle.get() + static_cast<std::ptrdiff_t>(y) * middleStride;
+      if (alpha) {
+        std::uint8_t* row =
+            premultiplied.get() + static_cast<std::ptrdiff_t>(y) * premultipliedStride;
+        if (static_cast<int>(r) < rows) premultiplyRow(in[r], sourceWidth, row);
+        in[r] = row;
+      }
     }
     resample_kernels::horizontalBlock(in.data(), rows, chunks.data(),
-                                      static_cast<int>(chunks.size()), xTaps, out.data(),
+                                      static_cast<int>(chunks.size()), xTaps, channels, out.data(),
                                       scratch[static_cast<std::size_t>(thread)].get());
   });
 
@@ -117,9 +137,10 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
     const int end = std::min(height, (task + 1) * kVerticalRowsPerTask);
     for (int y = task * kVerticalRowsPerTask; y < end; ++y) {
       const std::span<const Tap> taps = yTaps.list(y);
+      std::uint8_t* const row = top - static_cast<std::ptrdiff_t>(y) * stride;
       resample_kernels::verticalRow(middle.get(), middleStride, taps.data(),
-                                    static_cast<int>(taps.size()),
-                                    top - static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
+                                    static_cast<int>(taps.size()), row, rowBytes);
+      if (alpha) unpremultiplyRow(row, width);
     }
   });
 }

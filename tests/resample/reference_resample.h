@@ -24,4 +24,10 @@ void referenceFilteredResample(Bitmap& source, Bitmap& destination, FilterFuncti
 
 Bitmap referenceBilinearResize(const Bitmap& source, int width, int height);
 
+// A Format32BitAlpha copy of a Format32BitAlpha bitmap with every colour
+// level c made round(c * alpha / 255), and the way back in place:
+// round(p * 255 / alpha), halves up, at most 255, and 0 where alpha is 0.
+Bitmap referencePremultiplied(const Bitmap& straight);
+void referenceUnpremultiply(Bitmap& premultiplied);
+
 }  // namespace pixmend::test
