@@ -97,6 +97,23 @@ ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes, int chann
   return groups;
 }
 
+// The level the average makes of alpha 255 at destination pixel (x, y): the
+// surface over a constant 255 is 255 throughout, so only the weights count,
+// summed in the order the kernels sum.
+std::uint8_t opaqueLevel(const AxisCells& columns, const AxisCells& rows, int x, int y,
+                         double area) {
+  double sum = 0.0;
+  for (int r = rows.first[static_cast<std::size_t>(y)];
+       r < rows.first[static_cast<std::size_t>(y) + 1]; ++r) {
+    const double wy = rows.cells[static_cast<std::size_t>(r)].width;
+    for (int c = columns.first[static_cast<std::size_t>(x)];
+         c < columns.first[static_cast<std::size_t>(x) + 1]; ++c) {
+      sum += columns.cells[static_cast<std::size_t>(c)].width * wy * 255.0;
+    }
+  }
+  return static_cast<std::uint8_t>(std::clamp(std::nearbyint(sum / area), 0.0, 255.0));
+}
+
 }  // namespace
 
 Bitmap bilinearResize(const Bitmap& source, int width, int height) {
@@ -144,8 +161,10 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width,
                                   channels,  area,        &columns,      &rows,           &groups};
   std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;
+  std::vector<std::vector<std::uint8_t>> opaque;
   withOutOfMemoryError([&] {
     for (int t = 0; t < pool.threadCount(); ++t) {
+      opaque.emplace_back(alpha ? static_cast<std::size_t>(width) : 0);
       kept.push_back(hwy::AllocateAligned<std::int64_t>(
           std::max<std::size_t>(1, groups.lanes * static_cast<std::size_t>(groups.maxSteps))));
       if (!kept.back()) throw OutOfMemoryError();
@@ -153,7 +172,11 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   });
   pool.run(height, [&](int y, int thread) {
     bilinear_kernels::resizeRow(job, y, kept[static_cast<std::size_t>(thread)].get());
-    if (alpha) unpremultiplyRow(job.top - static_cast<std::ptrdiff_t>(y) * job.stride, width);
+    if (alpha) {
+      std::uint8_t* levels = opaque[static_cast<std::size_t>(thread)].data();
+      for (int x = 0; x < width; ++x) levels[x] = opaqueLevel(columns, rows, x, y, area);
+      unpremultiplyRow(job.top - static_cast<std::ptrdiff_t>(y) * job.stride, width, levels);
+    }
   });
   return result;
 }

@@ -1,8 +1,12 @@
 #include "resample/filtered_resample.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "core/error.h"
@@ -55,6 +59,44 @@ std::unique_ptr<std::uint8_t[]> allocateBytes(std::uint64_t size) {
     return std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
   });
 }
+
+// A sum of the passes as a level, as the kernels make it: clamped to 0..255,
+// halves to even.
+std::uint8_t levelOf(float sum) {
+  return static_cast<std::uint8_t>(std::nearbyint(std::clamp(sum, 0.0f, 255.0f)));
+}
+
+// The level one pass makes of a constant level under a list of taps, summed
+// in the order the kernels sum.
+std::uint8_t filteredLevel(std::span<const Tap> taps, std::uint8_t level) {
+  float sum = 0.0f;
+  for (const Tap& tap : taps) sum = sum + tap.weight * static_cast<float>(level);
+  return levelOf(sum);
+}
+
+// The opaque level of every pixel of a row: what the two passes make of
+// alpha 255. The horizontal pass gives one level per column; the few
+// distinct ones are put through the row's vertical taps.
+class OpaqueLevels {
+ public:
+  explicit OpaqueLevels(const AxisTaps& xTaps) {
+    for (int x = 0; x < xTaps.size(); ++x) {
+      columns_.push_back(filteredLevel(xTaps.list(x), 255));
+      if (std::find(distinct_.begin(), distinct_.end(), columns_.back()) == distinct_.end())
+        distinct_.push_back(columns_.back());
+    }
+  }
+
+  void ofRow(std::span<const Tap> yTaps, std::uint8_t* out) const {
+    std::array<std::uint8_t, 256> level{};
+    for (std::uint8_t column : distinct_) level[column] = filteredLevel(yTaps, column);
+    for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = level[columns_[x]];
+  }
+
+ private:
+  std::vector<std::uint8_t> columns_;
+  std::vector<std::uint8_t> distinct_;
+};
 
 }  // namespace
 
@@ -133,14 +175,21 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
   std::uint8_t* const top = destination.row(0);
   const std::ptrdiff_t stride = destination.stride();
   const int tasks = (height + kVerticalRowsPerTask - 1) / kVerticalRowsPerTask;
+  const std::optional<OpaqueLevels> opaqueLevels =
+      alpha ? withOutOfMemoryError([&] { return std::optional<OpaqueLevels>(xTaps); })
+            : std::nullopt;
   pool.run(tasks, [&](int task, int) {
+    std::vector<std::uint8_t> opaque(alpha ? static_cast<std::size_t>(width) : 0);
     const int end = std::min(height, (task + 1) * kVerticalRowsPerTask);
     for (int y = task * kVerticalRowsPerTask; y < end; ++y) {
       const std::span<const Tap> taps = yTaps.list(y);
       std::uint8_t* const row = top - static_cast<std::ptrdiff_t>(y) * stride;
       resample_kernels::verticalRow(middle.get(), middleStride, taps.data(),
                                     static_cast<int>(taps.size()), row, rowBytes);
-      if (alpha) unpremultiplyRow(row, width);
+      if (alpha) {
+        opaqueLevels->ofRow(taps, opaque.data());
+        unpremultiplyRow(row, width, opaque.data());
+      }
     }
   });
 }

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 
 namespace pixmend {
 
 namespace {
 
-// Both conversions as tables of 256 x 256 entries indexed [alpha][level]:
-// one load per byte.
+// The conversions as tables of 256 x 256 entries indexed [alpha][level]: one
+// load per byte. A table back to straight colour is made for each opaque
+// level the first time it is needed; an image needs one or a few.
 using LevelTable = std::array<std::uint8_t, 256 * 256>;
 
 const LevelTable& premultiplyTable() {
@@ -26,21 +29,35 @@ const LevelTable& premultiplyTable() {
   return table;
 }
 
-const LevelTable& straightTable() {
-  static const LevelTable table = [] {
-    LevelTable t{};
+const LevelTable& straightTable(std::uint8_t opaque) {
+  static std::array<std::once_flag, 256> made;
+  static std::array<std::unique_ptr<LevelTable>, 256> tables;
+  std::call_once(made[opaque], [opaque] {
+    auto t = std::make_unique<LevelTable>();
+    t->fill(0);
     for (int a = 1; a < 256; ++a) {
       for (int p = 0; p < 256; ++p) {
-        t[static_cast<std::size_t>(a * 256 + p)] =
-            static_cast<std::uint8_t>(std::min(255, (p * 255 + a / 2) / a));
+        (*t)[static_cast<std::size_t>(a * 256 + p)] =
+            static_cast<std::uint8_t>(std::min(255, (p * opaque + a / 2) / a));
       }
     }
-    return t;
-  }();
-  return table;
+    tables[opaque] = std::move(t);
+  });
+  return *tables[opaque];
 }
 
-void mapColour(const LevelTable& table, const std::uint8_t* in, int width, std::uint8_t* out) {
+}  // namespace
+
+std::uint8_t premultipliedLevel(std::uint8_t level, std::uint8_t alpha) {
+  return premultiplyTable()[static_cast<std::size_t>(alpha) * 256 + level];
+}
+
+std::uint8_t straightLevel(std::uint8_t premultiplied, std::uint8_t alpha, std::uint8_t opaque) {
+  return straightTable(opaque)[static_cast<std::size_t>(alpha) * 256 + premultiplied];
+}
+
+void premultiplyRow(const std::uint8_t* in, int width, std::uint8_t* out) {
+  const LevelTable& table = premultiplyTable();
   for (std::ptrdiff_t i = 0; i < 4 * static_cast<std::ptrdiff_t>(width); i += 4) {
     const std::uint8_t* levels = table.data() + static_cast<std::size_t>(in[i + 3]) * 256;
     out[i] = levels[in[i]];
@@ -50,20 +67,20 @@ void mapColour(const LevelTable& table, const std::uint8_t* in, int width, std::
   }
 }
 
-}  // namespace
-
-std::uint8_t premultipliedLevel(std::uint8_t level, std::uint8_t alpha) {
-  return premultiplyTable()[static_cast<std::size_t>(alpha) * 256 + level];
+void unpremultiplyRow(std::uint8_t* row, int width, const std::uint8_t* opaqueLevels) {
+  std::uint8_t opaque = opaqueLevels[0];
+  const LevelTable* table = &straightTable(opaque);
+  for (int x = 0; x < width; ++x) {
+    if (opaqueLevels[x] != opaque) {
+      opaque = opaqueLevels[x];
+      table = &straightTable(opaque);
+    }
+    std::uint8_t* pixel = row + 4 * static_cast<std::ptrdiff_t>(x);
+    const std::uint8_t* levels = table->data() + static_cast<std::size_t>(pixel[3]) * 256;
+    pixel[0] = levels[pixel[0]];
+    pixel[1] = levels[pixel[1]];
+    pixel[2] = levels[pixel[2]];
+  }
 }
-
-std::uint8_t straightLevel(std::uint8_t premultiplied, std::uint8_t alpha) {
-  return straightTable()[static_cast<std::size_t>(alpha) * 256 + premultiplied];
-}
-
-void premultiplyRow(const std::uint8_t* in, int width, std::uint8_t* out) {
-  mapColour(premultiplyTable(), in, width, out);
-}
-
-void unpremultiplyRow(std::uint8_t* row, int width) { mapColour(straightTable(), row, width, row); }
 
 }  // namespace pixmend

@@ -88,7 +88,8 @@ Bitmap referenceBilinearResize(const Bitmap& source, int width, int height) {
       }
     }
   }
-  if (alpha) referenceUnpremultiply(result);
+  if (alpha)
+    referenceUnpremultiply(result, referenceBilinearResize(whiteBitmap(sw, sh), width, height));
   return result;
 }
 

@@ -109,7 +109,12 @@ void referenceFilteredResample(Bitmap& source, Bitmap& destination, FilterFuncti
       }
     }
   }
-  if (alpha) referenceUnpremultiply(destination);
+  if (alpha) {
+    Bitmap white = whiteBitmap(sourceWidth, sourceHeight);
+    Bitmap opaque = whiteBitmap(width, height);
+    referenceFilteredResample(white, opaque, filter, support);
+    referenceUnpremultiply(destination, opaque);
+  }
 }
 
 }  // namespace pixmend::test
