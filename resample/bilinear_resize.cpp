@@ -137,19 +137,8 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   Bitmap copy = source;
   copy.setPixelFormat(format);
   ThreadPool& pool = ThreadPool::shared();
-  // With alpha the average is taken of premultiplied colour, and each
+  // With alpha the kernels premultiply colour as they read it, and each
   // destination row is divided back once it is done.
-  Bitmap premultiplied;
-  if (alpha) {
-    premultiplied.setPixelFormat(format);
-    premultiplied.setSizeForOverwrite(sourceWidth, sourceHeight);
-    std::uint8_t* const top = premultiplied.row(0);
-    const std::ptrdiff_t stride = premultiplied.stride();
-    const Bitmap& straight = copy;
-    pool.run(sourceHeight, [&](int y, int) {
-      premultiplyRow(straight.row(y), sourceWidth, top - static_cast<std::ptrdiff_t>(y) * stride);
-    });
-  }
 
   const AxisCells columns =
       withOutOfMemoryError([&] { return axisCells(sourceWidth, width, scaleX); });
@@ -157,7 +146,7 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
       withOutOfMemoryError([&] { return axisCells(sourceHeight, height, scaleY); });
   const ColumnGroups groups = withOutOfMemoryError(
       [&] { return columnGroups(columns, bilinear_kernels::lanes(), channels); });
-  const Bitmap& in = alpha ? premultiplied : copy;
+  const Bitmap& in = copy;
   const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width,
                                   channels,  area,        &columns,      &rows,           &groups};
   std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;

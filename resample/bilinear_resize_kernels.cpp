@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "hwy/highway.h"
+#include "resample/premultiplied_alpha.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pixmend::bilinear_kernels {
@@ -50,10 +51,16 @@ HWY_INLINE void scalarPixel(const Job& job, int x, int y, std::uint8_t* out) {
       const std::ptrdiff_t left = kChannels * static_cast<std::ptrdiff_t>(cx->upperOrLeft);
       const std::ptrdiff_t right = kChannels * static_cast<std::ptrdiff_t>(cx->lowerOrRight);
       for (int k = 0; k < kChannels; ++k) {
-        const int a = upper[left + k];
-        const int b = upper[right + k];
-        const int c = lower[left + k];
-        const int d = lower[right + k];
+        int a = upper[left + k];
+        int b = upper[right + k];
+        int c = lower[left + k];
+        int d = lower[right + k];
+        if (kChannels == 4 && k < 3) {
+          a = premultipliedLevel(upper[left + k], upper[left + 3]);
+          b = premultipliedLevel(upper[right + k], upper[right + 3]);
+          c = premultipliedLevel(lower[left + k], lower[left + 3]);
+          d = premultipliedLevel(lower[right + k], lower[right + 3]);
+        }
         sums[k] += weight * (a + (b - a) * ux + (c - a) * uy + (d + a - b - c) * ux * uy);
       }
     }
@@ -89,12 +96,29 @@ HWY_INLINE hn::Vec<DoubleTag> level(hn::Vec<hn::RebindToSigned<DoubleTag>> v) {
   return byteAt<8 * (kFirst + kChannels * kRight + k)>(v);
 }
 
+// Channel k of a pixel as the average takes it: colour premultiplied by
+// alpha when there is alpha. round(c * a / 255): c * a is exact and the
+// quotient is never within 1/510 of a half, so the product with 1 / 255
+// rounds as the integer formula does.
+template <int kChannels, int kRight, int k>
+HWY_INLINE hn::Vec<DoubleTag> weightedLevel(hn::Vec<hn::RebindToSigned<DoubleTag>> v) {
+  if constexpr (kChannels == 4 && k < 3) {
+    const DoubleTag dd;
+    return hn::Round(
+        hn::Mul(hn::Mul(level<kChannels, kRight, k>(v), level<kChannels, kRight, 3>(v)),
+                hn::Set(dd, 1.0 / 255.0)));
+  } else {
+    return level<kChannels, kRight, k>(v);
+  }
+}
+
 template <int kChannels, int k>
 HWY_INLINE hn::Vec<DoubleTag> cellTerm(hn::Vec<hn::RebindToSigned<DoubleTag>> top,
                                        hn::Vec<hn::RebindToSigned<DoubleTag>> bottom,
                                        hn::Vec<DoubleTag> ux, hn::Vec<DoubleTag> uy) {
-  return surfaceMean(level<kChannels, 0, k>(top), level<kChannels, 1, k>(top),
-                     level<kChannels, 0, k>(bottom), level<kChannels, 1, k>(bottom), ux, uy);
+  return surfaceMean(weightedLevel<kChannels, 0, k>(top), weightedLevel<kChannels, 1, k>(top),
+                     weightedLevel<kChannels, 0, k>(bottom), weightedLevel<kChannels, 1, k>(bottom),
+                     ux, uy);
 }
 
 template <int kChannels>

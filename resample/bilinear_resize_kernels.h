@@ -49,7 +49,7 @@ struct Job {
   std::uint8_t* top;  // destination row 0
   std::ptrdiff_t stride;
   int width;     // destination width
-  int channels;  // bytes per pixel: 3 (blue, green, red) or 4 (and alpha)
+  int channels;  // 3 (blue, green, red) or 4 (and straight alpha, colour premultiplied as read)
   double area;
   const AxisCells* columns;
   const AxisCells* rows;

@@ -125,16 +125,9 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
   const auto middle = allocateBytes(static_cast<std::uint64_t>(middleStride) *
                                     static_cast<std::uint64_t>(sourceHeight));  // both below 2^31
 
-  // With alpha the passes run on premultiplied colour: each task of the
-  // horizontal pass premultiplies its own rows, each row of the vertical pass
-  // is divided back once it is done.
+  // With alpha the horizontal pass premultiplies colour as it reads it, and
+  // each row of the vertical pass is divided back once it is done.
   const Bitmap& input = source;
-  const std::ptrdiff_t premultipliedStride =
-      alpha ? static_cast<std::ptrdiff_t>(4) * sourceWidth : 0;
-  const auto premultiplied =
-      alpha ? allocateBytes(static_cast<std::uint64_t>(premultipliedStride) *
-                            static_cast<std::uint64_t>(sourceHeight))  // the source's own size
-            : nullptr;
   const std::size_t block = resample_kernels::blockRows();
   const std::vector<resample_kernels::ColumnChunk> chunks =
       withOutOfMemoryError([&] { return columnChunks(xTaps); });
@@ -160,12 +153,6 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
       const int y = top + std::min(static_cast<int>(r), rows - 1);
       in[r] = input.row(y);
       out[r] = middle.get() + static_cast<std::ptrdiff_t>(y) * middleStride;
-      if (alpha) {
-        std::uint8_t* row =
-            premultiplied.get() + static_cast<std::ptrdiff_t>(y) * premultipliedStride;
-        if (static_cast<int>(r) < rows) premultiplyRow(in[r], sourceWidth, row);
-        in[r] = row;
-      }
     }
     resample_kernels::horizontalBlock(in.data(), rows, chunks.data(),
                                       static_cast<int>(chunks.size()), xTaps, channels, out.data(),

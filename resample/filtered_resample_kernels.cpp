@@ -141,7 +141,8 @@ class RowWriter {
 // The rows of the block lie in the lanes: the source columns of a chunk are
 // turned into one vector per byte position (transposed through gathers), and
 // every destination byte of all rows is then one chain of vector multiplies
-// and adds. kChannels is 3 for blue, green, red and 4 with alpha.
+// and adds. kChannels is 3 for blue, green, red and 4 with alpha, whose
+// colour is premultiplied here.
 template <int kChannels>
 void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk& chunk,
                      const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
@@ -176,6 +177,21 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
   }
   for (; i < bytes; ++i) {
     for (std::size_t r = 0; r < lanes; ++r) scratch[i * lanes + r] = sourceRows[r][first + i];
+  }
+
+  if constexpr (kChannels == 4) {
+    // Colour premultiplied by alpha, round(c * a / 255): c * a is exact in a
+    // float and the quotient is never within 1/510 of a half, so the float
+    // product rounds as the integer formula does.
+    const auto scale = hn::Set(df, 1.0f / 255.0f);
+    for (std::size_t p = 0; p < bytes; p += 4) {
+      float* pixel = scratch + p * lanes;
+      const auto opacity = hn::Load(df, pixel + 3 * lanes);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const auto level = hn::Load(df, pixel + k * lanes);
+        hn::Store(hn::Round(hn::Mul(hn::Mul(level, opacity), scale)), df, pixel + k * lanes);
+      }
+    }
   }
 
 #if !(HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL)

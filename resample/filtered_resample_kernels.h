@@ -24,8 +24,9 @@ struct ColumnChunk {
 };
 
 // Resamples blockRows() source rows horizontally, chunk by chunk. Pixels
-// have channels bytes: 3 (blue, green, red) or 4 (and alpha), each filtered
-// alike. Lanes past rowCount repeat a valid row and are not written. scratch
+// have channels bytes: 3 (blue, green, red) or 4 (and straight alpha: the
+// colour is premultiplied as it is read, see premultipliedLevel, and the
+// result is premultiplied). Lanes past rowCount repeat a valid row and are not written. scratch
 // holds channels * blockRows() floats for every source column of the widest
 // chunk, aligned for the widest vector.
 void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,

@@ -17,12 +17,12 @@ namespace pixmend {
 // round(p * opaque / a), halves up, at most 255, and 0 where a is 0; where
 // the neighbourhood is opaque, a equals the opaque level and colour comes
 // out exactly as the same engine gives it for a picture without alpha.
-std::uint8_t premultipliedLevel(std::uint8_t level, std::uint8_t alpha);
-std::uint8_t straightLevel(std::uint8_t premultiplied, std::uint8_t alpha, std::uint8_t opaque);
-
-// Premultiplies width blue, green, red, alpha pixels of in into out (which
-// may be in).
-void premultiplyRow(const std::uint8_t* in, int width, std::uint8_t* out);
+// The engines premultiply as they read; their SIMD forms give the same
+// levels as this one.
+constexpr std::uint8_t premultipliedLevel(std::uint8_t level, std::uint8_t alpha) {
+  // level * alpha / 255 never ends in exactly one half, so adding 127 rounds it.
+  return static_cast<std::uint8_t>((level * alpha + 127) / 255);
+}
 
 // Turns width premultiplied blue, green, red, alpha pixels back into straight
 // colour, in place; opaqueLevels holds the opaque level of every pixel.

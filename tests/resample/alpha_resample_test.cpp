@@ -125,7 +125,8 @@ TEST(AlphaResampleTest, OpaqueAlphaPictureGivesTheColoursOfThe24BitResize) {
       // Filters whose weights do not sum to one leave an opaque area with
       // alpha a little below 255 (as a grey picture); its colour is still
       // the colour of the picture without alpha.
-      EXPECT_EQ(test::rgbPixels(result), test::rgbPixels(expected)) << size.name << ", mode " << mode;
+      EXPECT_EQ(test::rgbPixels(result), test::rgbPixels(expected))
+          << size.name << ", mode " << mode;
     }
   }
 }
