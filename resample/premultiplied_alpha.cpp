@@ -1,53 +1,77 @@
+// Compiled once per SIMD target through Highway's foreach_target.
+// foreach_target must come first, right after the name of this file.
+// clang-format off
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "resample/premultiplied_alpha.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+// clang-format on
+
 #include "resample/premultiplied_alpha.h"
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <cstddef>
-#include <memory>
-#include <mutex>
 
-namespace pixmend {
+#include "hwy/highway.h"
 
-namespace {
+HWY_BEFORE_NAMESPACE();
+namespace pixmend::premultiplied_kernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
 
-// Back to straight colour through tables of 256 x 256 entries indexed
-// [alpha][level]: one load per byte. A table is made for each opaque level
-// the first time it is needed; an image needs one or a few.
-using LevelTable = std::array<std::uint8_t, 256 * 256>;
-
-const LevelTable& straightTable(std::uint8_t opaque) {
-  static std::array<std::once_flag, 256> made;
-  static std::array<std::unique_ptr<LevelTable>, 256> tables;
-  std::call_once(made[opaque], [opaque] {
-    auto t = std::make_unique<LevelTable>();
-    t->fill(0);
-    for (int a = 1; a < 256; ++a) {
-      for (int p = 0; p < 256; ++p) {
-        (*t)[static_cast<std::size_t>(a * 256 + p)] =
-            static_cast<std::uint8_t>(std::min(255, (p * opaque + a / 2) / a));
-      }
-    }
-    tables[opaque] = std::move(t);
-  });
-  return *tables[opaque];
+// round(p * opaque / a), halves up, in floats: p * opaque is exact, and a
+// quotient below 256 that is not a half lies at least 1 / 510 from one, far
+// more than the quotient's rounding; a half is exact. The pixel lanes and
+// the scalar rest form it alike, operation for operation.
+HWY_INLINE std::uint8_t straight(std::uint8_t p, std::uint8_t a, std::uint8_t opaque) {
+  if (a == 0) return 0;
+  const float q =
+      std::floor(static_cast<float>(p) * static_cast<float>(opaque) / static_cast<float>(a) + 0.5f);
+  return static_cast<std::uint8_t>(std::min(q, 255.0f));
 }
 
-}  // namespace
-
-void unpremultiplyRow(std::uint8_t* row, int width, const std::uint8_t* opaqueLevels) {
-  std::uint8_t opaque = opaqueLevels[0];
-  const LevelTable* table = &straightTable(opaque);
-  for (int x = 0; x < width; ++x) {
-    if (opaqueLevels[x] != opaque) {
-      opaque = opaqueLevels[x];
-      table = &straightTable(opaque);
-    }
-    std::uint8_t* pixel = row + 4 * static_cast<std::ptrdiff_t>(x);
-    const std::uint8_t* levels = table->data() + static_cast<std::size_t>(pixel[3]) * 256;
-    pixel[0] = levels[pixel[0]];
-    pixel[1] = levels[pixel[1]];
-    pixel[2] = levels[pixel[2]];
+void UnpremultiplyRow(std::uint8_t* row, int width, const std::uint8_t* opaqueLevels) {
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const hn::Rebind<std::uint8_t, decltype(df)> d8;
+  const std::size_t lanes = hn::Lanes(df);
+  const std::size_t count = static_cast<std::size_t>(width);
+  const auto half = hn::Set(df, 0.5f);
+  const auto top = hn::Set(df, 255.0f);
+  auto toFloat = [&](hn::Vec<decltype(d8)> v) { return hn::ConvertTo(df, hn::PromoteTo(di, v)); };
+  std::size_t x = 0;
+  for (; x + lanes <= count; x += lanes) {
+    std::uint8_t* pixels = row + 4 * x;
+    hn::Vec<decltype(d8)> blue, green, red, alpha;
+    hn::LoadInterleaved4(d8, pixels, blue, green, red, alpha);
+    const auto a = toFloat(alpha);
+    const auto opaque = toFloat(hn::LoadU(d8, opaqueLevels + x));
+    const auto shown = hn::Gt(a, hn::Zero(df));
+    auto level = [&](hn::Vec<decltype(d8)> p) {
+      const auto q = hn::Floor(hn::Add(hn::Div(hn::Mul(toFloat(p), opaque), a), half));
+      return hn::DemoteTo(d8, hn::ConvertTo(di, hn::IfThenElseZero(shown, hn::Min(q, top))));
+    };
+    hn::StoreInterleaved4(level(blue), level(green), level(red), alpha, d8, pixels);
+  }
+  for (; x < count; ++x) {
+    std::uint8_t* pixel = row + 4 * x;
+    for (int k = 0; k < 3; ++k) pixel[k] = straight(pixel[k], pixel[3], opaqueLevels[x]);
   }
 }
 
+}  // namespace HWY_NAMESPACE
+}  // namespace pixmend::premultiplied_kernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace pixmend {
+namespace premultiplied_kernels {
+HWY_EXPORT(UnpremultiplyRow);
+}  // namespace premultiplied_kernels
+
+void unpremultiplyRow(std::uint8_t* row, int width, const std::uint8_t* opaqueLevels) {
+  HWY_DYNAMIC_DISPATCH(premultiplied_kernels::UnpremultiplyRow)(row, width, opaqueLevels);
+}
+
 }  // namespace pixmend
+#endif

@@ -25,7 +25,8 @@ constexpr std::uint8_t premultipliedLevel(std::uint8_t level, std::uint8_t alpha
 }
 
 // Turns width premultiplied blue, green, red, alpha pixels back into straight
-// colour, in place; opaqueLevels holds the opaque level of every pixel.
+// colour, in place; opaqueLevels holds the opaque level of every pixel. The
+// SIMD targets give the same bytes.
 void unpremultiplyRow(std::uint8_t* row, int width, const std::uint8_t* opaqueLevels);
 
 }  // namespace pixmend
