@@ -114,6 +114,41 @@ std::uint8_t opaqueLevel(const AxisCells& columns, const AxisCells& rows, int x,
   return static_cast<std::uint8_t>(std::clamp(std::nearbyint(sum / area), 0.0, 255.0));
 }
 
+// The width an axis' cells of one destination index cover.
+std::vector<double> coveredWidths(const AxisCells& axis) {
+  std::vector<double> widths;
+  for (std::size_t d = 0; d + 1 < axis.first.size(); ++d) {
+    double width = 0.0;
+    for (int c = axis.first[d]; c < axis.first[d + 1]; ++c)
+      width += axis.cells[static_cast<std::size_t>(c)].width;
+    widths.push_back(width);
+  }
+  return widths;
+}
+
+// The opaque levels of a destination row. The sum over the cells of a pixel
+// is the product of its column's and its row's covered widths but for
+// rounding: each of the n terms and sums adds at most 2^-53 of the level,
+// 255 at most. Where the product is further than 1000 times that from a
+// half, it rounds as the sum does; only a pixel nearer is summed.
+void opaqueLevelsOfRow(const AxisCells& columns, const AxisCells& rows,
+                       const std::vector<double>& columnWidths, double rowWidth, int y, double area,
+                       std::uint8_t* out) {
+  const int rowCells =
+      rows.first[static_cast<std::size_t>(y) + 1] - rows.first[static_cast<std::size_t>(y)];
+  for (std::size_t x = 0; x < columnWidths.size(); ++x) {
+    const int columnCells = columns.first[x + 1] - columns.first[x];
+    const double terms = static_cast<double>(rowCells + 1) * (columnCells + 1) + 8.0;
+    const double tolerance = 1000.0 * terms * 255.0 * 0x1p-53;
+    const double level = 255.0 * columnWidths[x] * rowWidth / area;
+    if (std::abs(level - std::floor(level) - 0.5) > tolerance) {
+      out[x] = static_cast<std::uint8_t>(std::clamp(std::nearbyint(level), 0.0, 255.0));
+    } else {
+      out[x] = opaqueLevel(columns, rows, static_cast<int>(x), y, area);
+    }
+  }
+}
+
 }  // namespace
 
 Bitmap bilinearResize(const Bitmap& source, int width, int height) {
@@ -151,6 +186,10 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
                                   channels,  area,        &columns,      &rows,           &groups};
   std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;
   std::vector<std::vector<std::uint8_t>> opaque;
+  const std::vector<double> columnWidths =
+      alpha ? withOutOfMemoryError([&] { return coveredWidths(columns); }) : std::vector<double>{};
+  const std::vector<double> rowWidths =
+      alpha ? withOutOfMemoryError([&] { return coveredWidths(rows); }) : std::vector<double>{};
   withOutOfMemoryError([&] {
     for (int t = 0; t < pool.threadCount(); ++t) {
       opaque.emplace_back(alpha ? static_cast<std::size_t>(width) : 0);
@@ -163,7 +202,8 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
     bilinear_kernels::resizeRow(job, y, kept[static_cast<std::size_t>(thread)].get());
     if (alpha) {
       std::uint8_t* levels = opaque[static_cast<std::size_t>(thread)].data();
-      for (int x = 0; x < width; ++x) levels[x] = opaqueLevel(columns, rows, x, y, area);
+      opaqueLevelsOfRow(columns, rows, columnWidths, rowWidths[static_cast<std::size_t>(y)], y,
+                        area, levels);
       unpremultiplyRow(job.top - static_cast<std::ptrdiff_t>(y) * job.stride, width, levels);
     }
   });

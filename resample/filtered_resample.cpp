@@ -88,12 +88,16 @@ class OpaqueLevels {
   }
 
   void ofRow(std::span<const Tap> yTaps, std::uint8_t* out) const {
-    if (distinct_.size() == 1) {
-      std::fill(out, out + columns_.size(), filteredLevel(yTaps, distinct_[0]));
+    std::array<std::uint8_t, 256> level;  // read only at the distinct levels
+    bool same = true;
+    for (std::uint8_t column : distinct_) {
+      level[column] = filteredLevel(yTaps, column);
+      same = same && level[column] == level[distinct_[0]];
+    }
+    if (same) {
+      std::fill(out, out + columns_.size(), level[distinct_[0]]);
       return;
     }
-    std::array<std::uint8_t, 256> level;  // read only at the distinct levels
-    for (std::uint8_t column : distinct_) level[column] = filteredLevel(yTaps, column);
     for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = level[columns_[x]];
   }
 

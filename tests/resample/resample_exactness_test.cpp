@@ -127,6 +127,19 @@ TEST(ResampleExactnessTest, BilinearWithAlphaMatchesReference) {
   expectBilinearMatchesReference(test::randomRgbaBitmap, 1500);
 }
 
+TEST(ResampleExactnessTest, BilinearWithAlphaMatchesReferenceWhereOpaqueIsBelow255) {
+  // Enlarged some thousand times, the area average takes an opaque pixel to
+  // 254 or less: its colour is divided back by that level.
+  const Bitmap source = test::randomRgbaBitmap(3, 2, 77);
+  const Bitmap expected = test::referenceBilinearResize(source, 9000, 5);
+  forEachTarget([&](const char* target) {
+    const Bitmap actual = bilinearResize(source, 9000, 5);
+    ASSERT_EQ(pixelBytes(actual), pixelBytes(expected)) << target;
+  });
+  const Bitmap white = test::referenceBilinearResize(test::whiteBitmap(3, 2), 9000, 5);
+  EXPECT_LT(test::blueLevels(white)[4500], 255);
+}
+
 TEST(ResampleExactnessTest, TargetsReallyChange) {
   // The comparisons above only mean something if each target runs its own lanes.
   std::vector<std::size_t> rows;
