@@ -2,8 +2,10 @@
 //
 //   resample_bench [--runs N] [--cpu-time] [--per-cpu] [--case TEXT] [--save-sources DIR]
 //
-// Prints one line per case: the case name and the median milliseconds on one
-// thread and on two. The runs of the variants take turns, so that a change
+// Prints two lines per case: the case name and the median milliseconds on one
+// thread and on two, for the 24-bit picture and then for the same picture
+// with soft-edged alpha ("+alpha"), whose line ends with its times divided by
+// the 24-bit ones (one thread / two threads). The runs of the variants take turns, so that a change
 // in the machine's speed during the run falls on all of them alike. Wall time;
 // --cpu-time takes the process's processor time instead, which on a busy
 // machine shows the work and not the waiting. --per-cpu adds one thread
@@ -58,6 +60,25 @@ Bitmap photoLike(int width, int height, std::uint32_t seed) {
         level += grain(random);
         row[3 * x + k] = static_cast<std::uint8_t>(std::clamp(level, 0.0, 255.0));
       }
+    }
+  }
+  return bitmap;
+}
+
+// The picture in the alpha layout with discs of soft edges: about a third
+// fully transparent (its colour kept, hidden), a third opaque, the rest in
+// between, so that the engines meet every kind of alpha.
+Bitmap withSoftAlpha(const Bitmap& picture) {
+  Bitmap bitmap = picture;
+  bitmap.setPixelFormat(PixelFormat::Format32BitAlpha);
+  const double cell = std::max(picture.width(), picture.height()) / 6.0;
+  for (int y = 0; y < bitmap.height(); ++y) {
+    std::uint8_t* row = bitmap.row(y);
+    for (int x = 0; x < bitmap.width(); ++x) {
+      const double dx = std::fmod(x, cell) / cell - 0.5;
+      const double dy = std::fmod(y, cell) / cell - 0.5;
+      const double distance = std::sqrt(dx * dx + dy * dy);
+      row[4 * x + 3] = static_cast<std::uint8_t>(std::clamp((0.5 - distance) * 1200.0, 0.0, 255.0));
     }
   }
   return bitmap;
@@ -150,51 +171,68 @@ int main(int argc, char** argv) {
   if (perCpu && processors.empty()) std::fprintf(stderr, "--per-cpu: fewer than two processors\n");
 
   pixmend::ThreadPool& pool = pixmend::ThreadPool::shared();
-  std::printf("%-32s %10s %10s %8s", "case", "1 thread", "2 threads", "speedup");
+  std::printf("%-32s %10s %10s %8s %12s", "case", "1 thread", "2 threads", "speedup", "vs 24-bit");
   for (const int cpu : processors) std::printf(" %9s%-2d", "1 on cpu ", cpu);
   if (!processors.empty()) std::printf(" %8s %10s", "ideal 2", "efficiency");
   std::printf("\n");
   for (const Case& c : kCases) {
     if (std::string(c.name).find(only) == std::string::npos) continue;
-    const Bitmap source = photoLike(c.sourceWidth, c.sourceHeight, 7);
+    const Bitmap opaque = photoLike(c.sourceWidth, c.sourceHeight, 7);
     if (!saveDirectory.empty()) {
-      writeBmpFile(source, saveDirectory + "/source_" + std::to_string(c.sourceWidth) + "x" +
+      writeBmpFile(opaque, saveDirectory + "/source_" + std::to_string(c.sourceWidth) + "x" +
                                std::to_string(c.sourceHeight) + ".bmp");
     }
-    Bitmap destination;
-    destination.setPixelFormat(PixelFormat::Format24Bit);
-    destination.setSize(c.width, c.height);
-    auto body = [&] {
+    const Bitmap sources[] = {opaque, withSoftAlpha(opaque)};
+    Bitmap destinations[2];
+    for (int picture = 0; picture < 2; ++picture) {
+      destinations[picture].setPixelFormat(sources[picture].pixelFormat());
+      destinations[picture].setSize(c.width, c.height);
+    }
+    auto body = [&](int picture) {
+      const Bitmap& source = sources[picture];
       if (c.mode == 0) {
         const Bitmap result = pixmend::bilinearResize(source, c.width, c.height);
         if (result.width() != c.width) std::abort();
       } else {
         Bitmap input = source;
+        Bitmap& destination = destinations[picture];
         const pixmend::FilterEntry& entry = pixmend::filterEntry(c.mode);
         pixmend::filteredResample(input, destination, entry.filter, entry.support);
       }
     };
-    body();  // warm up: pages, pool threads
-    // Variant 0 one thread, 1 two threads, then one thread on each processor.
-    std::vector<std::vector<double>> times(2 + processors.size());
+    for (int picture = 0; picture < 2; ++picture) body(picture);  // warm up: pages, pool threads
+    // Per picture: variant 0 one thread, 1 two threads, then one thread on
+    // each processor.
+    std::vector<std::vector<double>> times[2];
+    for (auto& t : times) t.resize(2 + processors.size());
     for (int run = 0; run < runs; ++run) {
-      for (std::size_t variant = 0; variant < times.size(); ++variant) {
-        pool.setThreadCount(variant == 1 ? 2 : 1);
-        if (variant >= 2) holdOn(processors[variant - 2]);
-        times[variant].push_back(milliseconds(cpuTime, body));
-        if (variant >= 2) sched_setaffinity(0, sizeof allowed, &allowed);
+      for (std::size_t variant = 0; variant < times[0].size(); ++variant) {
+        for (int picture = 0; picture < 2; ++picture) {
+          pool.setThreadCount(variant == 1 ? 2 : 1);
+          if (variant >= 2) holdOn(processors[variant - 2]);
+          times[picture][variant].push_back(milliseconds(cpuTime, [&] { body(picture); }));
+          if (variant >= 2) sched_setaffinity(0, sizeof allowed, &allowed);
+        }
       }
     }
-    const double one = median(times[0]);
-    const double two = median(times[1]);
-    std::printf("%-32s %10.1f %10.1f %8.2f", c.name, one, two, one / two);
-    if (!processors.empty()) {
-      const double first = median(times[2]);
-      const double second = median(times[3]);
-      const double ideal = 1.0 / (1.0 / first + 1.0 / second);
-      std::printf(" %11.1f %11.1f %8.1f %10.2f", first, second, ideal, ideal / two);
+    for (int picture = 0; picture < 2; ++picture) {
+      const double one = median(times[picture][0]);
+      const double two = median(times[picture][1]);
+      const std::string name = std::string(c.name) + (picture == 1 ? " +alpha" : "");
+      std::printf("%-32s %10.1f %10.1f %8.2f", name.c_str(), one, two, one / two);
+      if (picture == 1) {
+        std::printf(" %5.2f / %4.2f", one / median(times[0][0]), two / median(times[0][1]));
+      } else {
+        std::printf(" %12s", "");
+      }
+      if (!processors.empty()) {
+        const double first = median(times[picture][2]);
+        const double second = median(times[picture][3]);
+        const double ideal = 1.0 / (1.0 / first + 1.0 / second);
+        std::printf(" %11.1f %11.1f %8.1f %10.2f", first, second, ideal, ideal / two);
+      }
+      std::printf("\n");
     }
-    std::printf("\n");
     std::fflush(stdout);
   }
   return 0;

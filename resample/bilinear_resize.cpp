@@ -10,6 +10,7 @@
 #include "core/thread_pool.h"
 #include "hwy/aligned_allocator.h"
 #include "resample/bilinear_resize_kernels.h"
+#include "resample/premultiplied_alpha.h"
 
 namespace pixmend {
 
@@ -52,7 +53,7 @@ AxisCells axisCells(int sourceExtent, int destinationExtent, double scale) {
   return axis;
 }
 
-ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes) {
+ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes, int channels) {
   ColumnGroups groups;
   groups.lanes = lanes;
   const std::size_t width = columns.first.size() - 1;
@@ -84,7 +85,8 @@ ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes) {
         const int c = std::min(columns.first[x] + step, last);
         const CellSpan& cell = columns.cells[static_cast<std::size_t>(c)];
         const bool real = x0 + lane < x1 && columns.first[x] + step <= last;
-        groups.offset.push_back(3 * static_cast<std::int64_t>(cell.upperOrLeft) - 2);
+        const std::int64_t left = channels * static_cast<std::int64_t>(cell.upperOrLeft);
+        groups.offset.push_back(channels == 3 ? left - 2 : left);
         groups.width.push_back(real ? cell.width : 0.0);
         groups.mean.push_back(real ? cell.mean : 0.0);
       }
@@ -93,6 +95,58 @@ ColumnGroups columnGroups(const AxisCells& columns, std::size_t lanes) {
     groups.maxSteps = std::max(groups.maxSteps, steps);
   }
   return groups;
+}
+
+// The level the average makes of alpha 255 at destination pixel (x, y): the
+// surface over a constant 255 is 255 throughout, so only the weights count,
+// summed in the order the kernels sum.
+std::uint8_t opaqueLevel(const AxisCells& columns, const AxisCells& rows, int x, int y,
+                         double area) {
+  double sum = 0.0;
+  for (int r = rows.first[static_cast<std::size_t>(y)];
+       r < rows.first[static_cast<std::size_t>(y) + 1]; ++r) {
+    const double wy = rows.cells[static_cast<std::size_t>(r)].width;
+    for (int c = columns.first[static_cast<std::size_t>(x)];
+         c < columns.first[static_cast<std::size_t>(x) + 1]; ++c) {
+      sum += columns.cells[static_cast<std::size_t>(c)].width * wy * 255.0;
+    }
+  }
+  return static_cast<std::uint8_t>(std::clamp(std::nearbyint(sum / area), 0.0, 255.0));
+}
+
+// The width an axis' cells of one destination index cover.
+std::vector<double> coveredWidths(const AxisCells& axis) {
+  std::vector<double> widths;
+  for (std::size_t d = 0; d + 1 < axis.first.size(); ++d) {
+    double width = 0.0;
+    for (int c = axis.first[d]; c < axis.first[d + 1]; ++c)
+      width += axis.cells[static_cast<std::size_t>(c)].width;
+    widths.push_back(width);
+  }
+  return widths;
+}
+
+// The opaque levels of a destination row. The sum over the cells of a pixel
+// is the product of its column's and its row's covered widths but for
+// rounding: each of the n terms and sums adds at most 2^-53 of the level,
+// 255 at most. Where the product is further than 1000 times that from a
+// half, it rounds as the sum does; only a pixel nearer is summed.
+void opaqueLevelsOfRow(const AxisCells& columns, const AxisCells& rows,
+                       const std::vector<double>& columnWidths, double rowWidth, int y, double area,
+                       std::uint8_t* out) {
+  const int rowCells =
+      rows.first[static_cast<std::size_t>(y) + 1] - rows.first[static_cast<std::size_t>(y)];
+  for (std::size_t x = 0; x < columnWidths.size(); ++x) {
+    const int columnCells = columns.first[x + 1] - columns.first[x];
+    const double terms = static_cast<double>(rowCells + 1) * (columnCells + 1) + 8.0;
+    const double tolerance = 1000.0 * terms * 255.0 * 0x1p-53;
+    const double level = 255.0 * columnWidths[x] * rowWidth / area;
+    if (std::abs(level - std::floor(level) - 0.5) > tolerance) {
+      out[x] = static_cast<std::uint8_t>(std::clamp(std::nearbyint(level), 0.0, 255.0));
+    } else {
+      out[x] = opaqueLevel(columns, rows, static_cast<int>(x), y, area);
+    }
+  }
 }
 
 }  // namespace
@@ -107,26 +161,38 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   const double scaleX = static_cast<double>(sourceWidth) / width;
   const double scaleY = static_cast<double>(sourceHeight) / height;
 
+  const bool alpha = carriesAlpha(source);
+  const PixelFormat format = alpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit;
+  const int channels = alpha ? 4 : 3;
+
   Bitmap result;
-  result.setPixelFormat(PixelFormat::Format24Bit);
+  result.setPixelFormat(format);
   result.setSize(width, height);
   result.setMetadata(source.metadata());
   Bitmap copy = source;
-  copy.setPixelFormat(PixelFormat::Format24Bit);
+  copy.setPixelFormat(format);
+  ThreadPool& pool = ThreadPool::shared();
+  // With alpha the kernels premultiply colour as they read it, and each
+  // destination row is divided back once it is done.
 
   const AxisCells columns =
       withOutOfMemoryError([&] { return axisCells(sourceWidth, width, scaleX); });
   const AxisCells rows =
       withOutOfMemoryError([&] { return axisCells(sourceHeight, height, scaleY); });
-  const ColumnGroups groups =
-      withOutOfMemoryError([&] { return columnGroups(columns, bilinear_kernels::lanes()); });
+  const ColumnGroups groups = withOutOfMemoryError(
+      [&] { return columnGroups(columns, bilinear_kernels::lanes(), channels); });
   const Bitmap& in = copy;
   const bilinear_kernels::Job job{in.row(0), in.stride(), result.row(0), result.stride(), width,
-                                  area,      &columns,    &rows,         &groups};
-  ThreadPool& pool = ThreadPool::shared();
+                                  channels,  area,        &columns,      &rows,           &groups};
   std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;
+  std::vector<std::vector<std::uint8_t>> opaque;
+  const std::vector<double> columnWidths =
+      alpha ? withOutOfMemoryError([&] { return coveredWidths(columns); }) : std::vector<double>{};
+  const std::vector<double> rowWidths =
+      alpha ? withOutOfMemoryError([&] { return coveredWidths(rows); }) : std::vector<double>{};
   withOutOfMemoryError([&] {
     for (int t = 0; t < pool.threadCount(); ++t) {
+      opaque.emplace_back(alpha ? static_cast<std::size_t>(width) : 0);
       kept.push_back(hwy::AllocateAligned<std::int64_t>(
           std::max<std::size_t>(1, groups.lanes * static_cast<std::size_t>(groups.maxSteps))));
       if (!kept.back()) throw OutOfMemoryError();
@@ -134,6 +200,12 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
   });
   pool.run(height, [&](int y, int thread) {
     bilinear_kernels::resizeRow(job, y, kept[static_cast<std::size_t>(thread)].get());
+    if (alpha) {
+      std::uint8_t* levels = opaque[static_cast<std::size_t>(thread)].data();
+      opaqueLevelsOfRow(columns, rows, columnWidths, rowWidths[static_cast<std::size_t>(y)], y,
+                        area, levels);
+      unpremultiplyRow(job.top - static_cast<std::ptrdiff_t>(y) * job.stride, width, levels);
+    }
   });
   return result;
 }

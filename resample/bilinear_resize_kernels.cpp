@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "hwy/highway.h"
+#include "resample/premultiplied_alpha.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pixmend::bilinear_kernels {
@@ -29,6 +30,7 @@ constexpr std::size_t kMaxLanes = HWY_MAX_BYTES / sizeof(double);
 
 std::size_t Lanes() { return hn::Lanes(DoubleTag()); }
 
+template <int kChannels>
 HWY_INLINE void scalarPixel(const Job& job, int x, int y, std::uint8_t* out) {
   const CellSpan* const rowBegin =
       job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y)];
@@ -38,7 +40,7 @@ HWY_INLINE void scalarPixel(const Job& job, int x, int y, std::uint8_t* out) {
       job.columns->cells.data() + job.columns->first[static_cast<std::size_t>(x)];
   const CellSpan* const columnEnd =
       job.columns->cells.data() + job.columns->first[static_cast<std::size_t>(x) + 1];
-  double sums[3] = {0.0, 0.0, 0.0};
+  double sums[kChannels] = {};
   for (const CellSpan* cy = rowBegin; cy != rowEnd; ++cy) {
     const std::uint8_t* upper = job.sourceTop - cy->upperOrLeft * job.sourceStride;
     const std::uint8_t* lower = job.sourceTop - cy->lowerOrRight * job.sourceStride;
@@ -46,20 +48,26 @@ HWY_INLINE void scalarPixel(const Job& job, int x, int y, std::uint8_t* out) {
       const double weight = cx->width * cy->width;
       const double ux = cx->mean;
       const double uy = cy->mean;
-      const std::ptrdiff_t left = 3 * static_cast<std::ptrdiff_t>(cx->upperOrLeft);
-      const std::ptrdiff_t right = 3 * static_cast<std::ptrdiff_t>(cx->lowerOrRight);
-      for (int k = 0; k < 3; ++k) {
-        const int a = upper[left + k];
-        const int b = upper[right + k];
-        const int c = lower[left + k];
-        const int d = lower[right + k];
+      const std::ptrdiff_t left = kChannels * static_cast<std::ptrdiff_t>(cx->upperOrLeft);
+      const std::ptrdiff_t right = kChannels * static_cast<std::ptrdiff_t>(cx->lowerOrRight);
+      for (int k = 0; k < kChannels; ++k) {
+        int a = upper[left + k];
+        int b = upper[right + k];
+        int c = lower[left + k];
+        int d = lower[right + k];
+        if (kChannels == 4 && k < 3) {
+          a = premultipliedLevel(upper[left + k], upper[left + 3]);
+          b = premultipliedLevel(upper[right + k], upper[right + 3]);
+          c = premultipliedLevel(lower[left + k], lower[left + 3]);
+          d = premultipliedLevel(lower[right + k], lower[right + 3]);
+        }
         sums[k] += weight * (a + (b - a) * ux + (c - a) * uy + (d + a - b - c) * ux * uy);
       }
     }
   }
-  for (int k = 0; k < 3; ++k) {
+  for (int k = 0; k < kChannels; ++k) {
     const double value = std::nearbyint(sums[k] / job.area);
-    out[3 * x + k] = static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0));
+    out[kChannels * x + k] = static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0));
   }
 }
 
@@ -80,7 +88,41 @@ HWY_INLINE hn::Vec<DoubleTag> surfaceMean(hn::Vec<DoubleTag> a, hn::Vec<DoubleTa
   return hn::Add(t, hn::Mul(hn::Mul(hn::Sub(hn::Sub(hn::Add(d, a), b), c), ux), uy));
 }
 
-void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
+// The byte of channel k of the left (kRight 0) or right pixel in an 8-byte
+// read of a cell.
+template <int kChannels, int kRight, int k>
+HWY_INLINE hn::Vec<DoubleTag> level(hn::Vec<hn::RebindToSigned<DoubleTag>> v) {
+  constexpr int kFirst = kChannels == 3 ? 2 : 0;
+  return byteAt<8 * (kFirst + kChannels * kRight + k)>(v);
+}
+
+// Channel k of a pixel as the average takes it: colour premultiplied by
+// alpha when there is alpha. round(c * a / 255): c * a is exact and the
+// quotient is never within 1/510 of a half, so the product with 1 / 255
+// rounds as the integer formula does.
+template <int kChannels, int kRight, int k>
+HWY_INLINE hn::Vec<DoubleTag> weightedLevel(hn::Vec<hn::RebindToSigned<DoubleTag>> v) {
+  if constexpr (kChannels == 4 && k < 3) {
+    const DoubleTag dd;
+    return hn::Round(
+        hn::Mul(hn::Mul(level<kChannels, kRight, k>(v), level<kChannels, kRight, 3>(v)),
+                hn::Set(dd, 1.0 / 255.0)));
+  } else {
+    return level<kChannels, kRight, k>(v);
+  }
+}
+
+template <int kChannels, int k>
+HWY_INLINE hn::Vec<DoubleTag> cellTerm(hn::Vec<hn::RebindToSigned<DoubleTag>> top,
+                                       hn::Vec<hn::RebindToSigned<DoubleTag>> bottom,
+                                       hn::Vec<DoubleTag> ux, hn::Vec<DoubleTag> uy) {
+  return surfaceMean(weightedLevel<kChannels, 0, k>(top), weightedLevel<kChannels, 1, k>(top),
+                     weightedLevel<kChannels, 0, k>(bottom), weightedLevel<kChannels, 1, k>(bottom),
+                     ux, uy);
+}
+
+template <int kChannels>
+void ResizeRowOf(const Job& job, int y, std::int64_t* keptRows) {
   const DoubleTag dd;
   const hn::RebindToSigned<DoubleTag> di;
   const std::size_t lanes = hn::Lanes(dd);
@@ -91,18 +133,19 @@ void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
   const CellSpan* const rowEnd =
       job.rows->cells.data() + job.rows->first[static_cast<std::size_t>(y) + 1];
   const auto area = hn::Set(dd, job.area);
-  HWY_ALIGN std::int64_t levels[3 * kMaxLanes] = {};
+  HWY_ALIGN std::int64_t levels[kChannels * kMaxLanes] = {};
   const std::size_t groupCount = groups.vectorised.size();
   for (std::size_t g = 0; g < groupCount; ++g) {
     const int x0 = static_cast<int>(g * lanes);
     const int x1 = std::min(job.width, x0 + static_cast<int>(lanes));
     if (!groups.vectorised[g]) {
-      for (int x = x0; x < x1; ++x) scalarPixel(job, x, y, out);
+      for (int x = x0; x < x1; ++x) scalarPixel<kChannels>(job, x, y, out);
       continue;
     }
     auto blue = hn::Zero(dd);
     auto green = hn::Zero(dd);
     auto red = hn::Zero(dd);
+    auto alpha = hn::Zero(dd);
     const std::size_t firstStep = static_cast<std::size_t>(groups.firstStep[g]);
     const std::size_t endStep = static_cast<std::size_t>(groups.firstStep[g + 1]);
     for (const CellSpan* cy = rowBegin; cy != rowEnd; ++cy) {
@@ -121,31 +164,37 @@ void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
         const auto offset = hn::LoadU(di, groups.offset.data() + at);
         const auto weight = hn::Mul(hn::LoadU(dd, groups.width.data() + at), wy);
         const auto ux = hn::LoadU(dd, groups.mean.data() + at);
-        // Bytes 2-4 of each read are the left pixel, 5-7 the right one.
+        // Each read holds the left pixel and then the right one (see level).
         const auto top = reuse ? hn::Load(di, kept) : hn::GatherOffset(di, upper, offset);
         const auto bottom = hn::GatherOffset(di, lower, offset);
         hn::Store(bottom, di, kept);
-        blue = hn::Add(
-            blue, hn::Mul(weight, surfaceMean(byteAt<16>(top), byteAt<40>(top), byteAt<16>(bottom),
-                                              byteAt<40>(bottom), ux, uy)));
-        green = hn::Add(
-            green, hn::Mul(weight, surfaceMean(byteAt<24>(top), byteAt<48>(top), byteAt<24>(bottom),
-                                               byteAt<48>(bottom), ux, uy)));
-        red = hn::Add(
-            red, hn::Mul(weight, surfaceMean(byteAt<32>(top), byteAt<56>(top), byteAt<32>(bottom),
-                                             byteAt<56>(bottom), ux, uy)));
+        blue = hn::Add(blue, hn::Mul(weight, cellTerm<kChannels, 0>(top, bottom, ux, uy)));
+        green = hn::Add(green, hn::Mul(weight, cellTerm<kChannels, 1>(top, bottom, ux, uy)));
+        red = hn::Add(red, hn::Mul(weight, cellTerm<kChannels, 2>(top, bottom, ux, uy)));
+        if constexpr (kChannels == 4)
+          alpha = hn::Add(alpha, hn::Mul(weight, cellTerm<kChannels, 3>(top, bottom, ux, uy)));
       }
     }
     hn::Store(hn::ConvertTo(di, hn::Round(hn::Div(blue, area))), di, levels);
     hn::Store(hn::ConvertTo(di, hn::Round(hn::Div(green, area))), di, levels + lanes);
     hn::Store(hn::ConvertTo(di, hn::Round(hn::Div(red, area))), di, levels + 2 * lanes);
+    if constexpr (kChannels == 4)
+      hn::Store(hn::ConvertTo(di, hn::Round(hn::Div(alpha, area))), di, levels + 3 * lanes);
     for (int x = x0; x < x1; ++x) {
       const auto lane = static_cast<std::size_t>(x - x0);
-      for (std::size_t k = 0; k < 3; ++k) {
-        out[3 * x + static_cast<int>(k)] =
+      for (std::size_t k = 0; k < kChannels; ++k) {
+        out[kChannels * x + static_cast<int>(k)] =
             static_cast<std::uint8_t>(std::clamp<std::int64_t>(levels[k * lanes + lane], 0, 255));
       }
     }
+  }
+}
+
+void ResizeRow(const Job& job, int y, std::int64_t* keptRows) {
+  if (job.channels == 4) {
+    ResizeRowOf<4>(job, y, keptRows);
+  } else {
+    ResizeRowOf<3>(job, y, keptRows);
   }
 }
 

@@ -28,8 +28,9 @@ struct AxisCells {
 
 // The columns of a destination row in groups of one per lane. A group whose
 // cells all lie inside the source (no repeated edge pixel) is summed in the
-// lanes: step k of group g has, per lane, the byte offset 3 * ix - 2 of its
-// cell (so that an 8-byte read ends with the cell's two pixels), its width
+// lanes: step k of group g has, per lane, the byte offset of its cell, 3 * ix
+// - 2 for 3-byte pixels (so that an 8-byte read ends with the cell's two
+// pixels) and 4 * ix for 4-byte ones (the read is the two pixels), its width
 // and its mean; a lane with fewer cells pads with width 0, which adds an
 // exact 0. The other groups are summed pixel by pixel.
 struct ColumnGroups {
@@ -47,7 +48,8 @@ struct Job {
   std::ptrdiff_t sourceStride;
   std::uint8_t* top;  // destination row 0
   std::ptrdiff_t stride;
-  int width;  // destination width
+  int width;     // destination width
+  int channels;  // 3 (blue, green, red) or 4 (and straight alpha, colour premultiplied as read)
   double area;
   const AxisCells* columns;
   const AxisCells* rows;

@@ -1,8 +1,12 @@
 #include "resample/filtered_resample.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "core/error.h"
@@ -10,6 +14,7 @@
 #include "core/thread_pool.h"
 #include "hwy/aligned_allocator.h"
 #include "resample/filtered_resample_kernels.h"
+#include "resample/premultiplied_alpha.h"
 #include "resample/tap_list.h"
 
 namespace pixmend {
@@ -55,13 +60,62 @@ std::unique_ptr<std::uint8_t[]> allocateBytes(std::uint64_t size) {
   });
 }
 
+// A sum of the passes as a level, as the kernels make it: clamped to 0..255,
+// halves to even.
+std::uint8_t levelOf(float sum) {
+  return static_cast<std::uint8_t>(std::nearbyint(std::clamp(sum, 0.0f, 255.0f)));
+}
+
+// The level one pass makes of a constant level under a list of taps, summed
+// in the order the kernels sum.
+std::uint8_t filteredLevel(std::span<const Tap> taps, std::uint8_t level) {
+  float sum = 0.0f;
+  for (const Tap& tap : taps) sum = sum + tap.weight * static_cast<float>(level);
+  return levelOf(sum);
+}
+
+// The opaque level of every pixel of a row: what the two passes make of
+// alpha 255. The horizontal pass gives one level per column; the few
+// distinct ones are put through the row's vertical taps.
+class OpaqueLevels {
+ public:
+  explicit OpaqueLevels(const AxisTaps& xTaps) {
+    for (int x = 0; x < xTaps.size(); ++x) {
+      columns_.push_back(filteredLevel(xTaps.list(x), 255));
+      if (std::find(distinct_.begin(), distinct_.end(), columns_.back()) == distinct_.end())
+        distinct_.push_back(columns_.back());
+    }
+  }
+
+  void ofRow(std::span<const Tap> yTaps, std::uint8_t* out) const {
+    std::array<std::uint8_t, 256> level;  // read only at the distinct levels
+    bool same = true;
+    for (std::uint8_t column : distinct_) {
+      level[column] = filteredLevel(yTaps, column);
+      same = same && level[column] == level[distinct_[0]];
+    }
+    if (same) {
+      std::fill(out, out + columns_.size(), level[distinct_[0]]);
+      return;
+    }
+    for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = level[columns_[x]];
+  }
+
+ private:
+  std::vector<std::uint8_t> columns_;
+  std::vector<std::uint8_t> distinct_;
+};
+
 }  // namespace
 
 void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter, float support) {
   if (source.width() < 1 || source.height() < 1) throw Error(kSourceTooSmallMessage);
   if (destination.width() < 1 || destination.height() < 1) throw Error(kDestinationTooSmallMessage);
-  source.setPixelFormat(PixelFormat::Format24Bit);
-  destination.setPixelFormat(PixelFormat::Format24Bit);
+  const bool alpha = carriesAlpha(source);
+  const PixelFormat format = alpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit;
+  const int channels = alpha ? 4 : 3;
+  source.setPixelFormat(format);
+  destination.setPixelFormat(format);
   destination.setMetadata(source.metadata());
 
   const int sourceWidth = source.width();
@@ -74,18 +128,21 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
   const AxisTaps yTaps(sourceHeight, height, entry, &pool);
 
   // The intermediate image: destination width, source height, rows top-down.
-  const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+  const std::size_t rowBytes = static_cast<std::size_t>(channels) * static_cast<std::size_t>(width);
   const std::ptrdiff_t middleStride = static_cast<std::ptrdiff_t>((rowBytes + 3) / 4 * 4);
   const auto middle = allocateBytes(static_cast<std::uint64_t>(middleStride) *
                                     static_cast<std::uint64_t>(sourceHeight));  // both below 2^31
 
+  // With alpha the horizontal pass premultiplies colour as it reads it, and
+  // each row of the vertical pass is divided back once it is done.
   const Bitmap& input = source;
   const std::size_t block = resample_kernels::blockRows();
   const std::vector<resample_kernels::ColumnChunk> chunks =
       withOutOfMemoryError([&] { return columnChunks(xTaps); });
   int widestChunk = 0;
   for (const auto& chunk : chunks) widestChunk = std::max(widestChunk, chunk.high - chunk.low + 1);
-  const std::size_t scratchFloats = 3 * static_cast<std::size_t>(widestChunk) * block;
+  const std::size_t scratchFloats =
+      static_cast<std::size_t>(channels) * static_cast<std::size_t>(widestChunk) * block;
   std::vector<hwy::AlignedFreeUniquePtr<float[]>> scratch;
   withOutOfMemoryError([&] {
     for (int t = 0; t < pool.threadCount(); ++t) {
@@ -106,20 +163,28 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
       out[r] = middle.get() + static_cast<std::ptrdiff_t>(y) * middleStride;
     }
     resample_kernels::horizontalBlock(in.data(), rows, chunks.data(),
-                                      static_cast<int>(chunks.size()), xTaps, out.data(),
+                                      static_cast<int>(chunks.size()), xTaps, channels, out.data(),
                                       scratch[static_cast<std::size_t>(thread)].get());
   });
 
   std::uint8_t* const top = destination.row(0);
   const std::ptrdiff_t stride = destination.stride();
   const int tasks = (height + kVerticalRowsPerTask - 1) / kVerticalRowsPerTask;
+  const std::optional<OpaqueLevels> opaqueLevels =
+      alpha ? withOutOfMemoryError([&] { return std::optional<OpaqueLevels>(xTaps); })
+            : std::nullopt;
   pool.run(tasks, [&](int task, int) {
+    std::vector<std::uint8_t> opaque(alpha ? static_cast<std::size_t>(width) : 0);
     const int end = std::min(height, (task + 1) * kVerticalRowsPerTask);
     for (int y = task * kVerticalRowsPerTask; y < end; ++y) {
       const std::span<const Tap> taps = yTaps.list(y);
+      std::uint8_t* const row = top - static_cast<std::ptrdiff_t>(y) * stride;
       resample_kernels::verticalRow(middle.get(), middleStride, taps.data(),
-                                    static_cast<int>(taps.size()),
-                                    top - static_cast<std::ptrdiff_t>(y) * stride, rowBytes);
+                                    static_cast<int>(taps.size()), row, rowBytes);
+      if (alpha) {
+        opaqueLevels->ofRow(taps, opaque.data());
+        unpremultiplyRow(row, width, opaque.data());
+      }
     }
   });
 }

@@ -141,14 +141,16 @@ class RowWriter {
 // The rows of the block lie in the lanes: the source columns of a chunk are
 // turned into one vector per byte position (transposed through gathers), and
 // every destination byte of all rows is then one chain of vector multiplies
-// and adds.
+// and adds. kChannels is 3 for blue, green, red and 4 with alpha, whose
+// colour is premultiplied here.
+template <int kChannels>
 void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk& chunk,
                      const AxisTaps& taps, std::uint8_t* const* outRows, float* scratch) {
   const FloatTag df;
   const hn::RebindToSigned<FloatTag> di;
   const std::size_t lanes = hn::Lanes(df);
-  const std::size_t first = 3 * static_cast<std::size_t>(chunk.low);
-  const std::size_t bytes = 3 * static_cast<std::size_t>(chunk.high - chunk.low + 1);
+  const std::size_t first = kChannels * static_cast<std::size_t>(chunk.low);
+  const std::size_t bytes = kChannels * static_cast<std::size_t>(chunk.high - chunk.low + 1);
 
   const std::uint8_t* base = sourceRows[0];
   for (std::size_t r = 1; r < lanes; ++r) base = std::min(base, sourceRows[r]);
@@ -177,18 +179,34 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
     for (std::size_t r = 0; r < lanes; ++r) scratch[i * lanes + r] = sourceRows[r][first + i];
   }
 
+  if constexpr (kChannels == 4) {
+    // Colour premultiplied by alpha, round(c * a / 255): c * a is exact in a
+    // float and the quotient is never within 1/510 of a half, so the float
+    // product rounds as the integer formula does.
+    const auto scale = hn::Set(df, 1.0f / 255.0f);
+    for (std::size_t p = 0; p < bytes; p += 4) {
+      float* pixel = scratch + p * lanes;
+      const auto opacity = hn::Load(df, pixel + 3 * lanes);
+      for (std::size_t k = 0; k < 3; ++k) {
+        const auto level = hn::Load(df, pixel + k * lanes);
+        hn::Store(hn::Round(hn::Mul(hn::Mul(level, opacity), scale)), df, pixel + k * lanes);
+      }
+    }
+  }
+
 #if !(HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL)
-  HWY_ALIGN std::int32_t result[3 * kMaxLanes] = {};
+  HWY_ALIGN std::int32_t result[kChannels * kMaxLanes] = {};
 #endif
-  const std::size_t pixelFloats = 3 * lanes;
+  const std::size_t pixelFloats = kChannels * lanes;
   const Tap* const allTaps = taps.taps().data();
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
-  RowWriter writer(outRows, rowCount, 3 * static_cast<std::size_t>(chunk.begin));
+  RowWriter writer(outRows, rowCount, kChannels * static_cast<std::size_t>(chunk.begin));
 #endif
   for (int x = chunk.begin; x < chunk.end; ++x) {
     auto blue = hn::Zero(df);
     auto green = hn::Zero(df);
     auto red = hn::Zero(df);
+    auto alpha = hn::Zero(df);
     const Tap* tap = allTaps + taps.first(x);
     const Tap* const end = allTaps + taps.first(x + 1);
     for (; tap != end; ++tap) {
@@ -197,21 +215,27 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
       blue = hn::Add(blue, hn::Mul(weight, hn::Load(df, in)));
       green = hn::Add(green, hn::Mul(weight, hn::Load(df, in + lanes)));
       red = hn::Add(red, hn::Mul(weight, hn::Load(df, in + 2 * lanes)));
+      if constexpr (kChannels == 4)
+        alpha = hn::Add(alpha, hn::Mul(weight, hn::Load(df, in + 3 * lanes)));
     }
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
     writer.add(toBytes(df, blue));
     writer.add(toBytes(df, green));
     writer.add(toBytes(df, red));
+    if constexpr (kChannels == 4) writer.add(toBytes(df, alpha));
 #else
     hn::Store(toBytes(df, blue), di, result);
     hn::Store(toBytes(df, green), di, result + lanes);
     hn::Store(toBytes(df, red), di, result + 2 * lanes);
-    const std::size_t column = 3 * static_cast<std::size_t>(x);
+    if constexpr (kChannels == 4) hn::Store(toBytes(df, alpha), di, result + 3 * lanes);
+    const std::size_t column = kChannels * static_cast<std::size_t>(x);
     for (int r = 0; r < rowCount; ++r) {
       std::uint8_t* out = outRows[r] + column;
       out[0] = static_cast<std::uint8_t>(result[r]);
       out[1] = static_cast<std::uint8_t>(result[lanes + static_cast<std::size_t>(r)]);
       out[2] = static_cast<std::uint8_t>(result[2 * lanes + static_cast<std::size_t>(r)]);
+      if constexpr (kChannels == 4)
+        out[3] = static_cast<std::uint8_t>(result[3 * lanes + static_cast<std::size_t>(r)]);
     }
 #endif
   }
@@ -221,10 +245,15 @@ void HorizontalChunk(const std::uint8_t* const* sourceRows, int rowCount, const 
 }
 
 void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
-                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows,
-                     float* scratch) {
-  for (int c = 0; c < chunkCount; ++c)
-    HorizontalChunk(sourceRows, rowCount, chunks[c], taps, outRows, scratch);
+                     int chunkCount, const AxisTaps& taps, int channels,
+                     std::uint8_t* const* outRows, float* scratch) {
+  for (int c = 0; c < chunkCount; ++c) {
+    if (channels == 4) {
+      HorizontalChunk<4>(sourceRows, rowCount, chunks[c], taps, outRows, scratch);
+    } else {
+      HorizontalChunk<3>(sourceRows, rowCount, chunks[c], taps, outRows, scratch);
+    }
+  }
 }
 
 // The row's bytes lie in the lanes: each tap adds one weighted source row.
@@ -302,10 +331,10 @@ HWY_EXPORT(MultiplyThenAdd);
 std::size_t blockRows() { return HWY_DYNAMIC_DISPATCH(BlockRows)(); }
 
 void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
-                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows,
-                     float* scratch) {
+                     int chunkCount, const AxisTaps& taps, int channels,
+                     std::uint8_t* const* outRows, float* scratch) {
   HWY_DYNAMIC_DISPATCH(HorizontalBlock)
-  (sourceRows, rowCount, chunks, chunkCount, taps, outRows, scratch);
+  (sourceRows, rowCount, chunks, chunkCount, taps, channels, outRows, scratch);
 }
 
 void verticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,

@@ -23,16 +23,18 @@ struct ColumnChunk {
   int high;
 };
 
-// Resamples blockRows() source rows horizontally, chunk by chunk. Lanes past
-// rowCount repeat a valid row and are not written. scratch holds 3 *
-// blockRows() floats for every source column of the widest chunk, aligned
-// for the widest vector.
+// Resamples blockRows() source rows horizontally, chunk by chunk. Pixels
+// have channels bytes: 3 (blue, green, red) or 4 (and straight alpha: the
+// colour is premultiplied as it is read, see premultipliedLevel, and the
+// result is premultiplied). Lanes past rowCount repeat a valid row and are not written. scratch
+// holds channels * blockRows() floats for every source column of the widest
+// chunk, aligned for the widest vector.
 void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const ColumnChunk* chunks,
-                     int chunkCount, const AxisTaps& taps, std::uint8_t* const* outRows,
-                     float* scratch);
+                     int chunkCount, const AxisTaps& taps, int channels,
+                     std::uint8_t* const* outRows, float* scratch);
 
 // One destination row of the vertical pass: tap k reads the row at
-// base + taps[k].index * stride; bytes is 3 * destination width.
+// base + taps[k].index * stride; bytes is channels * destination width.
 void verticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,
                  std::uint8_t* out, std::size_t bytes);
 

@@ -18,8 +18,9 @@ void resampleBitmap(Bitmap& bitmap, int mode, int width, int height) {
       result.setSize(width, height);
       if (mode >= 1 && mode < kResampleModeCount) {
         const FilterEntry& entry = filterEntry(mode);
-        // The engine turns its source into 24-bit pixels; it gets a copy so
-        // that a failure leaves the caller's bitmap as it was.
+        // The engine turns its source into 24-bit pixels (or the alpha
+        // layout); it gets a copy so that a failure leaves the caller's
+        // bitmap as it was.
         Bitmap source = bitmap;
         filteredResample(source, result, entry.filter, entry.support);
       }

@@ -22,7 +22,10 @@ inline constexpr int kResampleModeCount = 5;
 // Replaces the content of bitmap by a width x height resample in the mode.
 // A mode outside 0-4 (no mode chosen) calls no engine: the bitmap is only
 // resized, old pixels in the top-left corner, the rest white. Throws
-// ResampleError, leaving bitmap unchanged, when the engine fails.
+// ResampleError, leaving bitmap unchanged, when the engine fails. An engine
+// gives Format24Bit, or Format32BitAlpha with straight alpha for a picture
+// whose layout carries alpha (see carriesAlpha); that stays so even where
+// every result pixel is opaque (dropOpaqueAlpha makes it 24-bit).
 void resampleBitmap(Bitmap& bitmap, int mode, int width, int height);
 
 }  // namespace pixmend

@@ -36,13 +36,16 @@ Bitmap referenceBilinearResize(const Bitmap& source, int width, int height) {
   const double area = static_cast<double>(sw) * sh / width / height;
   const double sx = static_cast<double>(sw) / width;
   const double sy = static_cast<double>(sh) / height;
+  const bool alpha = carriesAlpha(source);
+  const PixelFormat format = alpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit;
+  const int channels = alpha ? 4 : 3;
   Bitmap result;
-  result.setPixelFormat(PixelFormat::Format24Bit);
+  result.setPixelFormat(format);
   result.setSize(width, height);
   Bitmap copy;
   copy.copyFrom(source);
-  copy.setPixelFormat(PixelFormat::Format24Bit);
-  const Bitmap& in = copy;
+  copy.setPixelFormat(format);
+  const Bitmap in = alpha ? referencePremultiplied(copy) : copy;
   std::vector<const std::uint8_t*> sourceRows;
   for (int y = 0; y < sh; ++y) sourceRows.push_back(in.row(y));
   std::vector<std::uint8_t*> resultRows;
@@ -54,7 +57,7 @@ Bitmap referenceBilinearResize(const Bitmap& source, int width, int height) {
       const double x1 = (x + 1) * sx - 0.500001;
       const double y0 = y * sy - 0.5;
       const double y1 = (y + 1) * sy - 0.500001;
-      double sum[3] = {0, 0, 0};
+      double sum[4] = {0, 0, 0, 0};
       for (int iy = static_cast<int>(std::floor(y0)); iy <= static_cast<int>(std::floor(y1));
            ++iy) {
         for (int ix = static_cast<int>(std::floor(x0)); ix <= static_cast<int>(std::floor(x1));
@@ -70,21 +73,23 @@ Bitmap referenceBilinearResize(const Bitmap& source, int width, int height) {
           double uy = 0;
           overlap(ix, x0, x1, wx, ux);
           overlap(iy, y0, y1, wy, uy);
-          for (int k = 0; k < 3; ++k) {
-            const int a = upper[left * 3 + k];
-            const int b = upper[right * 3 + k];
-            const int c = lower[left * 3 + k];
-            const int d = lower[right * 3 + k];
+          for (int k = 0; k < channels; ++k) {
+            const int a = upper[left * channels + k];
+            const int b = upper[right * channels + k];
+            const int c = lower[left * channels + k];
+            const int d = lower[right * channels + k];
             sum[k] += wx * wy * (a + (b - a) * ux + (c - a) * uy + (d + a - b - c) * ux * uy);
           }
         }
       }
-      for (int k = 0; k < 3; ++k) {
-        resultRows[static_cast<std::size_t>(y)][x * 3 + k] =
+      for (int k = 0; k < channels; ++k) {
+        resultRows[static_cast<std::size_t>(y)][x * channels + k] =
             static_cast<std::uint8_t>(std::nearbyint(sum[k] / area));
       }
     }
   }
+  if (alpha)
+    referenceUnpremultiply(result, referenceBilinearResize(whiteBitmap(sw, sh), width, height));
   return result;
 }
 

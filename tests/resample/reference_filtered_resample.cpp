@@ -66,28 +66,32 @@ void referenceFilteredResample(Bitmap& source, Bitmap& destination, FilterFuncti
                                float support) {
   if (source.width() < 1 || source.height() < 1)
     throw std::invalid_argument("Source bitmap too small");
-  source.setPixelFormat(PixelFormat::Format24Bit);
-  destination.setPixelFormat(PixelFormat::Format24Bit);
+  const bool alpha = carriesAlpha(source);
+  const PixelFormat format = alpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit;
+  const int channels = alpha ? 4 : 3;
+  source.setPixelFormat(format);
+  destination.setPixelFormat(format);
+  const Bitmap input = alpha ? referencePremultiplied(source) : source;
   const int sourceWidth = source.width();
   const int sourceHeight = source.height();
   const int width = destination.width();
   const int height = destination.height();
 
   Bitmap middle;
-  middle.setPixelFormat(PixelFormat::Format24Bit);
+  middle.setPixelFormat(format);
   middle.setSize(width, sourceHeight);
 
   const auto columns = tapLists(sourceWidth, width, filter, support);
   for (int y = 0; y < sourceHeight; ++y) {
-    const std::uint8_t* in = static_cast<const Bitmap&>(source).row(y);
+    const std::uint8_t* in = input.row(y);
     std::uint8_t* out = middle.row(y);
     for (int x = 0; x < width; ++x) {
-      for (int k = 0; k < 3; ++k) {
+      for (int k = 0; k < channels; ++k) {
         float sum = 0.0f;
         for (const RefTap& tap : columns[static_cast<std::size_t>(x)]) {
-          sum = sum + tap.weight * static_cast<float>(in[tap.index * 3 + k]);
+          sum = sum + tap.weight * static_cast<float>(in[tap.index * channels + k]);
         }
-        out[x * 3 + k] = clampRound(sum);
+        out[x * channels + k] = clampRound(sum);
       }
     }
   }
@@ -95,15 +99,21 @@ void referenceFilteredResample(Bitmap& source, Bitmap& destination, FilterFuncti
   const auto rows = tapLists(sourceHeight, height, filter, support);
   for (int x = 0; x < width; ++x) {
     for (int y = 0; y < height; ++y) {
-      for (int k = 0; k < 3; ++k) {
+      for (int k = 0; k < channels; ++k) {
         float sum = 0.0f;
         for (const RefTap& tap : rows[static_cast<std::size_t>(y)]) {
           sum = sum + tap.weight * static_cast<float>(static_cast<const Bitmap&>(middle).row(
-                                       tap.index)[x * 3 + k]);
+                                       tap.index)[x * channels + k]);
         }
-        destination.row(y)[x * 3 + k] = clampRound(sum);
+        destination.row(y)[x * channels + k] = clampRound(sum);
       }
     }
+  }
+  if (alpha) {
+    Bitmap white = whiteBitmap(sourceWidth, sourceHeight);
+    Bitmap opaque = whiteBitmap(width, height);
+    referenceFilteredResample(white, opaque, filter, support);
+    referenceUnpremultiply(destination, opaque);
   }
 }
 

@@ -24,4 +24,15 @@ void referenceFilteredResample(Bitmap& source, Bitmap& destination, FilterFuncti
 
 Bitmap referenceBilinearResize(const Bitmap& source, int width, int height);
 
+// A Format32BitAlpha copy of a Format32BitAlpha bitmap with every colour
+// level c made round(c * alpha / 255), and the way back in place:
+// round(p * opaque / alpha), halves up, at most 255, and 0 where alpha is 0,
+// where opaque is the blue level of the same pixel of opaqueLevels (the
+// engine's resize of a picture white all over).
+Bitmap referencePremultiplied(const Bitmap& straight);
+void referenceUnpremultiply(Bitmap& premultiplied, const Bitmap& opaqueLevels);
+
+// A Format24Bit bitmap white all over.
+Bitmap whiteBitmap(int width, int height);
+
 }  // namespace pixmend::test

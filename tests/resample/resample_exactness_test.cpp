@@ -67,12 +67,13 @@ class ThreadCount {
   int previous_;
 };
 
-TEST(ResampleExactnessTest, FilteredMatchesReferenceForEveryFilterSizeAndTarget) {
-  std::uint32_t seed = 1;
+using SourceMaker = Bitmap (*)(int width, int height, std::uint32_t seed);
+
+void expectFilteredMatchesReference(SourceMaker makeSource, std::uint32_t seed) {
   for (const SizeCase& size : kSizes) {
     for (int entry = 1; entry <= kFilterCount; ++entry) {
       const FilterEntry& e = filterEntry(entry);
-      Bitmap source = randomBitmap(size.sourceWidth, size.sourceHeight, seed++);
+      Bitmap source = makeSource(size.sourceWidth, size.sourceHeight, seed++);
       Bitmap expected = randomBitmap(size.width, size.height, 0);
       Bitmap referenceSource = source;
       test::referenceFilteredResample(referenceSource, expected, e.filter, e.support);
@@ -82,6 +83,7 @@ TEST(ResampleExactnessTest, FilteredMatchesReferenceForEveryFilterSizeAndTarget)
           Bitmap fastSource = source;
           Bitmap actual = randomBitmap(size.width, size.height, 99);
           filteredResample(fastSource, actual, e.filter, e.support);
+          ASSERT_EQ(actual.pixelFormat(), expected.pixelFormat()) << size.name;
           ASSERT_EQ(pixelBytes(actual), pixelBytes(expected))
               << size.name << ", filter entry " << entry << ", " << target << ", " << threads
               << " threads";
@@ -91,20 +93,51 @@ TEST(ResampleExactnessTest, FilteredMatchesReferenceForEveryFilterSizeAndTarget)
   }
 }
 
-TEST(ResampleExactnessTest, BilinearMatchesReference) {
-  std::uint32_t seed = 500;
+void expectBilinearMatchesReference(SourceMaker makeSource, std::uint32_t seed) {
   for (const SizeCase& size : kSizes) {
-    const Bitmap source = randomBitmap(size.sourceWidth, size.sourceHeight, seed++);
+    const Bitmap source = makeSource(size.sourceWidth, size.sourceHeight, seed++);
     const Bitmap expected = test::referenceBilinearResize(source, size.width, size.height);
     forEachTarget([&](const char* target) {
       for (int threads : {1, 2}) {
         const ThreadCount use(threads);
         const Bitmap actual = bilinearResize(source, size.width, size.height);
+        ASSERT_EQ(actual.pixelFormat(), expected.pixelFormat()) << size.name;
         ASSERT_EQ(pixelBytes(actual), pixelBytes(expected))
             << size.name << ", " << target << ", " << threads << " threads";
       }
     });
   }
+}
+
+TEST(ResampleExactnessTest, FilteredMatchesReferenceForEveryFilterSizeAndTarget) {
+  expectFilteredMatchesReference(randomBitmap, 1);
+}
+
+TEST(ResampleExactnessTest, BilinearMatchesReference) {
+  expectBilinearMatchesReference(randomBitmap, 500);
+}
+
+// Pictures with alpha take their own path through both engines: premultiplied
+// colour in four channels, divided back at the end.
+TEST(ResampleExactnessTest, FilteredWithAlphaMatchesReferenceForEveryFilterSizeAndTarget) {
+  expectFilteredMatchesReference(test::randomRgbaBitmap, 1000);
+}
+
+TEST(ResampleExactnessTest, BilinearWithAlphaMatchesReference) {
+  expectBilinearMatchesReference(test::randomRgbaBitmap, 1500);
+}
+
+TEST(ResampleExactnessTest, BilinearWithAlphaMatchesReferenceWhereOpaqueIsBelow255) {
+  // Enlarged some thousand times, the area average takes an opaque pixel to
+  // 254 or less: its colour is divided back by that level.
+  const Bitmap source = test::randomRgbaBitmap(3, 2, 77);
+  const Bitmap expected = test::referenceBilinearResize(source, 9000, 5);
+  forEachTarget([&](const char* target) {
+    const Bitmap actual = bilinearResize(source, 9000, 5);
+    ASSERT_EQ(pixelBytes(actual), pixelBytes(expected)) << target;
+  });
+  const Bitmap white = test::referenceBilinearResize(test::whiteBitmap(3, 2), 9000, 5);
+  EXPECT_LT(test::blueLevels(white)[4500], 255);
 }
 
 TEST(ResampleExactnessTest, TargetsReallyChange) {

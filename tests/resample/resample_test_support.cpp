@@ -37,9 +37,24 @@ Bitmap randomBitmap(int width, int height, std::uint32_t seed) {
   return bitmap;
 }
 
+Bitmap randomRgbaBitmap(int width, int height, std::uint32_t seed) {
+  const auto count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::vector<std::uint8_t> rgba = randomBytes(4 * count, seed);
+  const std::vector<std::uint8_t> runs = randomBytes(count, seed + 7919);
+  std::uint8_t kind = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    // About one pixel in six starts a new run of one of three kinds.
+    if (runs[i] < 43) kind = runs[i] % 3;
+    if (kind == 0) rgba[4 * i + 3] = 0;
+    if (kind == 1) rgba[4 * i + 3] = 255;
+  }
+  return makeRgbaBitmap(width, height, rgba);
+}
+
 std::vector<std::uint8_t> pixelBytes(const Bitmap& bitmap) {
   std::vector<std::uint8_t> bytes;
-  const auto rowBytes = static_cast<std::size_t>(bitmap.width()) * 3;
+  const auto rowBytes = static_cast<std::size_t>(bitmap.width()) *
+                        static_cast<std::size_t>(bitmap.bitsPerPixel() / 8);
   for (int y = 0; y < bitmap.height(); ++y) {
     const std::uint8_t* row = bitmap.row(y);
     bytes.insert(bytes.end(), row, row + rowBytes);

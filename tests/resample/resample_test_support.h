@@ -16,7 +16,12 @@ std::vector<int> blueLevels(const Bitmap& bitmap);
 // A Format24Bit bitmap of random bytes, the same for the same seed.
 Bitmap randomBitmap(int width, int height, std::uint32_t seed);
 
-// Every pixel byte of a Format24Bit bitmap, rows top to bottom, no padding.
+// A Format32BitAlpha bitmap of random colour whose alpha comes in runs:
+// fully transparent, fully opaque and random, the same for the same seed.
+Bitmap randomRgbaBitmap(int width, int height, std::uint32_t seed);
+
+// Every pixel byte of a Format24Bit or Format32BitAlpha bitmap, rows top to
+// bottom, no padding.
 std::vector<std::uint8_t> pixelBytes(const Bitmap& bitmap);
 
 }  // namespace pixmend::test

@@ -184,6 +184,18 @@ INSTANTIATE_TEST_SUITE_P(
                 true}),
     [](const auto& testParam) { return std::string(testParam.param.name); });
 
+TEST(FitToViewTest, KeepsAlphaInEveryMode) {
+  const Bitmap source = test::randomRgbaBitmap(90, 60, 3);
+  for (int mode = 0; mode < kResampleModeCount; ++mode) {
+    const Fitted fitted = fitToView(source, mode, 30, 30, false);
+    Bitmap expected = source;
+    resampleBitmap(expected, mode, 30, 20);
+    EXPECT_TRUE(fitted.reduced);
+    ASSERT_EQ(fitted.image.pixelFormat(), PixelFormat::Format32BitAlpha) << mode;
+    EXPECT_EQ(pixelBytes(fitted.image), pixelBytes(expected)) << mode;
+  }
+}
+
 TEST(FitToViewTest, WithoutAnOriginalNothingElseChanges) {
   // The fit returns its picture; the source, which may be a document's
   // original, keeps its size and pixels.
