@@ -35,7 +35,7 @@ void convertPalette(Bitmap& bitmap, const SharedProfile& source, const SharedPro
                            TransformLayout::Bgr)
       ->apply(in.data(), out.data(), static_cast<int>(palette.size()));
   for (std::size_t i = 0; i < palette.size(); ++i) {
-    palette[i] = {out[i * 3 + 2], out[i * 3 + 1], out[i * 3]};
+    palette[i] = {out[i * 3 + 2], out[i * 3 + 1], out[i * 3], palette[i].alpha};
   }
   bitmap.setPalette(std::move(palette));
 }
