@@ -16,7 +16,8 @@ constexpr std::uint8_t straightFromPremultiplied(unsigned level, unsigned alpha)
 // The same for 16-bit samples, kept at 16 bits.
 constexpr std::uint16_t straightFromPremultiplied16(std::uint32_t level, std::uint32_t alpha) {
   if (alpha == 0) return 0;
-  return static_cast<std::uint16_t>(std::min<std::uint32_t>(65535, (level * 65535 + alpha / 2) / alpha));
+  return static_cast<std::uint16_t>(
+      std::min<std::uint32_t>(65535, (level * 65535 + alpha / 2) / alpha));
 }
 
 }  // namespace pixmend

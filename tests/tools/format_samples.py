@@ -44,13 +44,16 @@ def noisy_picture(width, height, seed):
     return image
 
 
-# WebP: lossy, lossless, lossless with alpha, and an animation whose first
-# frame is the one read.
+# WebP: lossy, lossless, lossless and lossy with alpha, and an animation
+# whose first frame is the one read.
 colour_picture(37, 23).save(path("lossy.webp"), quality=90)
 noisy_picture(29, 17, 1).save(path("lossless.webp"), lossless=True)
 rgba = noisy_picture(19, 13, 2).convert("RGBA")
 rgba.putalpha(Image.linear_gradient("L").resize((19, 13)))
 rgba.save(path("alpha.webp"), lossless=True, exact=True)
+soft = colour_picture(31, 21, 5).convert("RGBA")
+soft.putalpha(Image.radial_gradient("L").resize((31, 21)))
+soft.save(path("alpha_lossy.webp"), quality=80)
 first, second = noisy_picture(21, 15, 3), noisy_picture(21, 15, 4)
 first.save(path("animated.webp"), save_all=True, append_images=[second], lossless=True,
            duration=100, loop=0)
