@@ -74,6 +74,10 @@ for compression in ("tiff_lzw", "tiff_adobe_deflate", "packbits"):
 colour_picture(32, 24).save(path("rgb_jpeg.tif"), compression="jpeg", quality=95)
 noisy.convert("CMYK").save(path("cmyk.tif"))
 noisy.convert("RGBA").save(path("rgba.tif"))
+soft_tiff = noisy.convert("RGBA")
+soft_tiff.putalpha(Image.linear_gradient("L").resize(noisy.size))
+soft_tiff.save(path("rgba_soft.tif"), compression="tiff_lzw")
+soft_tiff.convert("LA").save(path("grey_alpha.tif"))
 noisy.save(path("two_pages.tif"), save_all=True, append_images=[noisy_picture(33, 21, 6)])
 # A fax page stored on its side, which its Orientation tag turns upright.
 noisy.convert("1").save(path("fax_orientation6.tif"), compression="group4", tiffinfo={274: 6})

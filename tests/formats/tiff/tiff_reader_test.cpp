@@ -144,6 +144,12 @@ void expectAsPillowReads(const std::string& path, const LayoutCase& c) {
   ASSERT_EQ(bitmap.width(), expected.width) << c.name;
   ASSERT_EQ(bitmap.height(), expected.height) << c.name;
   EXPECT_LE(test::largestDifference(test::rgbPixels(bitmap), expected.rgb), c.tolerance) << c.name;
+  if (c.format == PixelFormat::Format32BitAlpha) {
+    EXPECT_EQ(test::largestVisibleDifference(test::decodeRgbaWithPillow(path).rgb,
+                                             test::rgbaPixels(bitmap)),
+              0)
+        << c.name;
+  }
 }
 
 // Files as Pillow writes them; the first page of two is read.
@@ -158,6 +164,8 @@ TEST_F(TiffReaderTest, PillowFilesDecodeAsPillowDecodesThem) {
       {"rgb_tiff_adobe_deflate.tif", PixelFormat::Format24Bit, 0, 0},
       {"rgb_packbits.tif", PixelFormat::Format24Bit, 0, 0},
       {"rgba.tif", PixelFormat::Format24Bit, 0, 0},
+      {"rgba_soft.tif", PixelFormat::Format32BitAlpha, 0, 0},
+      {"grey_alpha.tif", PixelFormat::Format32BitAlpha, 0, 0},
       {"cmyk.tif", PixelFormat::Format24Bit, 0, 1},
       {"two_pages.tif", PixelFormat::Format24Bit, 0, 0},
       // YCbCr through libtiff's RGBA interface; Pillow asks libjpeg for RGB.
