@@ -315,6 +315,18 @@ TEST_F(TiffReaderTest, AlphaSamplesGiveStraightAlphaOnEveryDecodingPath) {
       }
     }
   }
+  // Turned upright by the Orientation tag, alpha and all, as Pillow shows it.
+  TiffLayout turned = layouts[0];
+  turned.orientation = ORIENTATION_RIGHTTOP;
+  const std::string path = folder.file("rgba8_turned.tif");
+  writeTiff(path, turned);
+  Bitmap upright;
+  readImage(path, upright, {.autoOrient = true});
+  const test::PillowPicture pillow = test::decodeRgbaWithPillow(path);
+  ASSERT_TRUE(pillow.read);
+  EXPECT_EQ(upright.pixelFormat(), PixelFormat::Format32BitAlpha);
+  ASSERT_EQ(upright.width(), pillow.width);
+  EXPECT_EQ(test::largestVisibleDifference(pillow.rgb, test::rgbaPixels(upright)), 0);
 }
 
 // Pillow clips 16-bit grey when it makes colour of it; the samples' high
