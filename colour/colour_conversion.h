@@ -18,8 +18,9 @@ SharedProfile profileToTransform(const Bitmap& bitmap);
 // profile, or none when destination is sRGB. A picture that needs no
 // transform (profileToTransform gives nullptr) only has its profile dropped
 // when destination is sRGB. An indexed picture has its palette converted;
-// 15-, 16-bit and masked layouts become 24-bit first. Runs on the shared
-// thread pool.
+// 15-, 16-bit and masked layouts become 24-bit first. Alpha is kept as it
+// is: the alpha layout's fourth bytes and the palette entries' alpha. Runs
+// on the shared thread pool.
 void convertToProfile(Bitmap& bitmap, const SharedProfile& destination);
 
 // convertToProfile to sRGB: what goes to a person or to a format that has

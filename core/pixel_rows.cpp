@@ -26,16 +26,6 @@ void putPaletteColour(const Palette& palette, unsigned index, std::uint8_t* out)
   out[3] = 0;
 }
 
-// Scales a field of `bits` bits to 8 bits, rounding to the nearest value.
-std::uint8_t scaleField(std::uint32_t word, MaskField field) {
-  if (field.bits == 0) return 0;
-  const std::uint32_t v =
-      (word >> field.shift) & ((field.bits >= 32) ? 0xFFFFFFFFu : ((1u << field.bits) - 1));
-  if (field.bits >= 8) return static_cast<std::uint8_t>(v >> (field.bits - 8));
-  const std::uint32_t max = (1u << field.bits) - 1;
-  return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
-}
-
 // The inverse of scaleField: an 8-bit value placed into a field.
 std::uint32_t narrowField(std::uint8_t value, MaskField field) {
   if (field.bits == 0) return 0;
@@ -54,6 +44,15 @@ std::uint32_t narrowField(std::uint8_t value, MaskField field) {
 MaskField maskField(std::uint32_t mask) {
   if (mask == 0) return {};
   return {std::countr_zero(mask), std::popcount(mask)};
+}
+
+std::uint8_t scaleField(std::uint32_t word, MaskField field) {
+  if (field.bits == 0) return 0;
+  const std::uint32_t v =
+      (word >> field.shift) & ((field.bits >= 32) ? 0xFFFFFFFFu : ((1u << field.bits) - 1));
+  if (field.bits >= 8) return static_cast<std::uint8_t>(v >> (field.bits - 8));
+  const std::uint32_t max = (1u << field.bits) - 1;
+  return static_cast<std::uint8_t>((v * 255 + max / 2) / max);
 }
 
 bool masksAreValid(const ChannelMasks& masks, int bitsPerPixel) {

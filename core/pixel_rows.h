@@ -61,6 +61,9 @@ struct MaskField {
   int bits = 0;
 };
 MaskField maskField(std::uint32_t mask);
+// The field of a pixel word scaled to 8 bits, rounding to the nearest value;
+// 0 for an empty field.
+std::uint8_t scaleField(std::uint32_t word, MaskField field);
 
 // Masks are usable when each is one run of set bits within the pixel and no
 // two overlap.

@@ -55,6 +55,20 @@ std::vector<std::uint8_t> alphas(const Bitmap& bitmap) {
   return all;
 }
 
+// Blue, green, red, alpha of every pixel, the colour of a transparent one
+// cleared: it means nothing, and encoders may change it.
+std::vector<std::uint8_t> visiblePixels(const Bitmap& bitmap) {
+  std::vector<std::uint8_t> all;
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(bitmap.width()) * 4);
+  for (int y = 0; y < bitmap.height(); ++y) {
+    decodeRowWithAlpha(bitmap.row(y), bitmap.width(), RowLayout::of(bitmap), row.data());
+    for (std::size_t i = 0; i < row.size(); i += 4)
+      if (row[i + 3] == 0) row[i] = row[i + 1] = row[i + 2] = 0;
+    all.insert(all.end(), row.begin(), row.end());
+  }
+  return all;
+}
+
 }  // namespace
 
 void feedBmpReader(Input data) {
@@ -150,7 +164,7 @@ void feedWebpReader(Input data) {
   // Lossless coding is slow; only small results are written again.
   if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 12)) {
     const Bitmap back = readWebpData(webpFileData(bitmap, 75, true));
-    if (colours(back) != colours(bitmap)) std::abort();
+    if (visiblePixels(back) != visiblePixels(bitmap)) std::abort();
   }
 }
 

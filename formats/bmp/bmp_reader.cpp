@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/alpha.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
@@ -178,6 +179,44 @@ PixelFormat formatOf(int bitCount, std::uint32_t compression, const ChannelMasks
   }
 }
 
+// Gives a picture whose pixel words carry an alpha field the alpha layout.
+// Writers that meant no alpha often leave that field 0 everywhere; such a
+// picture is shown opaque, as browsers show it. A picture that is opaque
+// everywhere stays in its colour layout.
+void takeAlpha(Bitmap& colour, std::uint32_t alphaMask) {
+  const MaskField field = maskField(alphaMask);
+  const int bytes = colour.bitsPerPixel() / 8;
+  const int width = colour.width();
+  bool anyVisible = false;
+  bool anyTransparent = false;
+  for (int y = 0; y < colour.height() && !(anyVisible && anyTransparent); ++y) {
+    const std::uint8_t* in = std::as_const(colour).row(y);
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t word = 0;
+      for (int i = 0; i < bytes; ++i) word |= std::uint32_t{in[bytes * x + i]} << (8 * i);
+      const std::uint8_t alpha = scaleField(word, field);
+      anyVisible = anyVisible || alpha != 0;
+      anyTransparent = anyTransparent || alpha != 255;
+    }
+  }
+  if (!anyVisible || !anyTransparent) return;
+  Bitmap result;
+  result.setPixelFormat(PixelFormat::Format32BitAlpha);
+  result.setSizeForOverwrite(width, colour.height());
+  const RowLayout layout = RowLayout::of(colour);
+  for (int y = 0; y < colour.height(); ++y) {
+    const std::uint8_t* in = std::as_const(colour).row(y);
+    std::uint8_t* out = result.row(y);
+    decodeRow(in, width, layout, out);
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t word = 0;
+      for (int i = 0; i < bytes; ++i) word |= std::uint32_t{in[bytes * x + i]} << (8 * i);
+      out[4 * x + 3] = scaleField(word, field);
+    }
+  }
+  colour = std::move(result);
+}
+
 }  // namespace
 
 Bitmap readBmpData(std::span<const std::uint8_t> data) {
@@ -220,13 +259,26 @@ Bitmap readBmpData(std::span<const std::uint8_t> data) {
   }
 
   // Colour masks stand inside the newer headers, or right after a 40-byte one.
+  // The alpha mask follows them in BI_ALPHABITFIELDS data and in headers of
+  // 56 bytes or more; a BI_RGB picture has no alpha, whatever its fourth
+  // bytes hold.
   ChannelMasks masks;
+  std::uint32_t alphaMask = 0;
   std::uint64_t tableStart = 14 + std::uint64_t{h.size};
   if (masked) {
     const std::uint64_t at = 14 + 40;
     masks = {file.u32(at), file.u32(at + 4), file.u32(at + 8)};
     if (h.size == 40) tableStart += h.compression == kAlphaBitFields ? 16 : 12;
     if (!masksAreValid(masks, h.bitCount)) invalid();
+    if (h.compression == kAlphaBitFields || h.size >= 56) alphaMask = file.u32(at + 12);
+    // An alpha mask that overlaps the colours or spans no single run is not
+    // one to trust; the colours are still good.
+    const std::uint32_t limit =
+        h.bitCount >= 32 ? 0xFFFFFFFFu : ((std::uint32_t{1} << h.bitCount) - 1);
+    const MaskField alpha = maskField(alphaMask);
+    if ((alphaMask & (masks.red | masks.green | masks.blue | ~limit)) != 0 ||
+        (alpha.bits < 32 && (alphaMask >> alpha.shift) != (std::uint32_t{1} << alpha.bits) - 1))
+      alphaMask = 0;
   }
 
   Palette palette;
@@ -304,6 +356,7 @@ Bitmap readBmpData(std::span<const std::uint8_t> data) {
       }
     }
   }
+  if (alphaMask != 0) takeAlpha(result, alphaMask);
   return result;
 }
 

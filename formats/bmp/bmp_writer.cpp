@@ -13,7 +13,16 @@ constexpr std::size_t kFileHeaderSize = 14;
 
 }  // namespace
 
-std::vector<std::uint8_t> bmpFileData(const Bitmap& bitmap) {
+std::vector<std::uint8_t> bmpFileData(const Bitmap& picture) {
+  // A BMP palette has no alpha: an indexed picture with transparent entries
+  // is written in the 32-bit layout with an alpha mask instead.
+  Bitmap widened;
+  const bool widen = isIndexed(picture.pixelFormat()) && carriesAlpha(picture);
+  if (widen) {
+    widened = picture;
+    widened.setPixelFormat(PixelFormat::Format32BitAlpha);
+  }
+  const Bitmap& bitmap = widen ? widened : picture;
   const std::size_t headerSize = bitmap.packedDibHeaderSize();
   std::vector<std::uint8_t> file(kFileHeaderSize + headerSize + bitmap.packedDibPixelSize(), 0);
   file[0] = 'B';

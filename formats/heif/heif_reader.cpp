@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "colour/colour_profile.h"
+#include "core/alpha.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
+#include "core/premultiplied.h"
 #include "formats/heif/heif_metadata.h"
 #include "formats/heif/quiet_console.h"
 
@@ -74,8 +76,12 @@ Bitmap readHeifData(std::span<const std::uint8_t> data) {
       heif_decoding_options_alloc());
   if (options == nullptr) throw OutOfMemoryError();
   if (options->version >= 4) options->decoder_id = kAv1Decoder;
+  // A picture with an alpha plane is decoded with it, into the alpha layout.
+  const bool withAlpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+  const int channels = withAlpha ? 4 : 3;
   heif_image* rawImage = nullptr;
-  check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+  check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                          withAlpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
                           options.get()));
   const std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
   const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
@@ -83,22 +89,33 @@ Bitmap readHeifData(std::span<const std::uint8_t> data) {
   int sourceStride = 0;
   const std::uint8_t* plane =
       heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &sourceStride);
-  if (plane == nullptr || width <= 0 || height <= 0 || sourceStride < 3 * width)
+  if (plane == nullptr || width <= 0 || height <= 0 || sourceStride < channels * width)
     check({heif_error_Decoder_plugin_error, heif_suberror_Unspecified, "no picture decoded"});
   checkPixelLimit(width, height);
 
+  // The alpha layout holds straight alpha; a premultiplied file's colours
+  // are divided back.
+  const bool premultiplied = withAlpha && heif_image_is_premultiplied_alpha(image.get()) != 0;
   Bitmap bitmap;
-  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  bitmap.setPixelFormat(withAlpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit);
   bitmap.setSize(width, height);
   for (int y = 0; y < height; ++y) {
     const std::uint8_t* in = plane + static_cast<std::ptrdiff_t>(y) * sourceStride;
     std::uint8_t* out = bitmap.row(y);
     for (int x = 0; x < width; ++x) {
-      out[3 * x] = in[3 * x + 2];
-      out[3 * x + 1] = in[3 * x + 1];
-      out[3 * x + 2] = in[3 * x];
+      const std::uint8_t* pixel = in + channels * x;
+      std::uint8_t* to = out + channels * x;
+      to[0] = pixel[2];
+      to[1] = pixel[1];
+      to[2] = pixel[0];
+      if (!withAlpha) continue;
+      to[3] = pixel[3];
+      if (premultiplied) {
+        for (int c = 0; c < 3; ++c) to[c] = straightFromPremultiplied(to[c], pixel[3]);
+      }
     }
   }
+  dropOpaqueAlpha(bitmap);
   bitmap.setMetadata(heifMetadata(*handle));
   return bitmap;
 }

@@ -12,10 +12,12 @@
 
 #include "colour/colour_profile.h"
 #include "colour/colour_transform.h"
+#include "core/alpha.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/orientation.h"
 #include "core/pixel_limit.h"
+#include "core/premultiplied.h"
 
 namespace pixmend {
 
@@ -139,6 +141,9 @@ class TiffFile {
 
 enum class Kind { Grey, Palette, Rgb, Cmyk };
 
+// What the first extra sample of a pixel, after its colour samples, holds.
+enum class Alpha { None, Straight, Premultiplied };
+
 struct Layout {
   Kind kind = Kind::Grey;
   int width = 0;
@@ -146,6 +151,8 @@ struct Layout {
   int bits = 0;     // a sample
   int samples = 0;  // a pixel
   bool whiteIsZero = false;
+  // Grey and RGB pictures with alpha decode into the alpha layout.
+  Alpha alpha = Alpha::None;
   // CMYK through the file's colour profile, when it has a CMYK one.
   const ColourTransform* inks = nullptr;
 };
@@ -194,9 +201,41 @@ void setIndex(std::uint8_t* row, int x, int bitsPerPixel, unsigned index) {
   }
 }
 
+// A grey or RGB row with its alpha sample into the alpha layout, the
+// colours made straight.
+void convertRowWithAlpha(const Layout& layout, const std::uint8_t* in, std::uint8_t* out) {
+  const std::size_t samples = static_cast<std::size_t>(layout.samples);
+  const std::size_t colours = layout.kind == Kind::Grey ? 1 : 3;
+  const bool premultiplied = layout.alpha == Alpha::Premultiplied;
+  const unsigned full = layout.bits == 16 ? 65535 : 255;
+  for (int x = 0; x < layout.width; ++x) {
+    const std::size_t first = x * samples;
+    const unsigned alpha = sampleAt(in, first + colours, layout.bits);
+    std::uint8_t levels[3];
+    for (std::size_t c = 0; c < colours; ++c) {
+      unsigned level = sampleAt(in, first + c, layout.bits);
+      if (premultiplied) {
+        level = layout.bits == 16 ? straightFromPremultiplied16(level, alpha)
+                                  : straightFromPremultiplied(level, alpha);
+      }
+      if (layout.whiteIsZero) level = full - level;
+      levels[c] = eightBits(level, layout.bits);
+    }
+    std::uint8_t* pixel = out + 4 * x;
+    pixel[0] = levels[colours - 1];
+    pixel[1] = levels[colours == 3 ? 1 : 0];
+    pixel[2] = levels[0];
+    pixel[3] = eightBits(alpha, layout.bits);
+  }
+}
+
 void convertRow(const Layout& layout, const std::uint8_t* in, Bitmap& bitmap, int y) {
   std::uint8_t* out = bitmap.row(y);
   const std::size_t samples = static_cast<std::size_t>(layout.samples);
+  if (layout.alpha != Alpha::None) {
+    convertRowWithAlpha(layout, in, out);
+    return;
+  }
   switch (layout.kind) {
     case Kind::Grey:
     case Kind::Palette: {
@@ -263,7 +302,10 @@ Bitmap makeBitmap(const TiffFile& file, const Layout& layout) {
     }
   }
   PixelFormat format = PixelFormat::Format24Bit;
-  if (!palette.empty()) {
+  if (layout.alpha != Alpha::None) {
+    format = PixelFormat::Format32BitAlpha;
+    palette.clear();
+  } else if (!palette.empty()) {
     format = palette.size() == 2                                    ? PixelFormat::Format1Bit
              : palette.size() <= 16 && layout.kind == Kind::Palette ? PixelFormat::Format4Bit
                                                                     : PixelFormat::Format8Bit;
@@ -332,8 +374,9 @@ void decodeBands(const TiffFile& file, const Layout& layout, Bitmap& bitmap) {
 }
 
 // Everything else libtiff can show: its RGBA interface, top row first, the
-// rows as stored.
-Bitmap decodeThroughRgba(const TiffFile& file, int width, int height) {
+// rows as stored. The interface gives alpha premultiplied whatever the file
+// holds, so a picture with alpha has its colours made straight again.
+Bitmap decodeThroughRgba(const TiffFile& file, int width, int height, bool withAlpha) {
   char reason[1024] = "";
   if (!TIFFRGBAImageOK(file.get(), reason)) throw UnsupportedImageError(kUnsupportedTiffMessage);
   // The interface would mirror by the Orientation tag but cannot turn, so
@@ -346,11 +389,21 @@ Bitmap decodeThroughRgba(const TiffFile& file, int width, int height) {
                                  ORIENTATION_TOPLEFT, 1))
     file.fail();
   Bitmap bitmap;
-  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  bitmap.setPixelFormat(withAlpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit);
   bitmap.setSize(width, height);
   for (int y = 0; y < height; ++y) {
     const std::uint32_t* in = raster.data() + static_cast<std::size_t>(y) * width;
     std::uint8_t* out = bitmap.row(y);
+    if (withAlpha) {
+      for (int x = 0; x < width; ++x) {
+        const unsigned alpha = TIFFGetA(in[x]);
+        out[4 * x] = straightFromPremultiplied(TIFFGetB(in[x]), alpha);
+        out[4 * x + 1] = straightFromPremultiplied(TIFFGetG(in[x]), alpha);
+        out[4 * x + 2] = straightFromPremultiplied(TIFFGetR(in[x]), alpha);
+        out[4 * x + 3] = static_cast<std::uint8_t>(alpha);
+      }
+      continue;
+    }
     for (int x = 0; x < width; ++x) {
       out[3 * x] = static_cast<std::uint8_t>(TIFFGetB(in[x]));
       out[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(in[x]));
@@ -358,6 +411,24 @@ Bitmap decodeThroughRgba(const TiffFile& file, int width, int height) {
     }
   }
   return bitmap;
+}
+
+// The alpha the file's first extra sample holds, after colourSamples
+// samples of colour; none when it has no such sample or one of another meaning.
+Alpha alphaOf(TIFF* tiff, int colourSamples, int samples) {
+  std::uint16_t count = 0;
+  const std::uint16_t* kinds = nullptr;
+  if (samples <= colourSamples || !TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &kinds) ||
+      kinds == nullptr || count == 0 || count < samples - colourSamples)
+    return Alpha::None;
+  switch (kinds[0]) {
+    case EXTRASAMPLE_ASSOCALPHA:
+      return Alpha::Premultiplied;
+    case EXTRASAMPLE_UNASSALPHA:
+      return Alpha::Straight;
+    default:
+      return Alpha::None;
+  }
 }
 
 // The file's colour profile, opened; nullptr when it has none or it is
@@ -416,6 +487,8 @@ Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient) {
       layout.kind = Kind::Grey;
       layout.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
       direct = direct && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16);
+      // Levels with alpha of fewer than 8 bits keep today's grey palette.
+      if (bits == 8 || bits == 16) layout.alpha = alphaOf(tiff, 1, layout.samples);
       break;
     case PHOTOMETRIC_PALETTE:
       layout.kind = Kind::Palette;
@@ -424,6 +497,7 @@ Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient) {
     case PHOTOMETRIC_RGB:
       layout.kind = Kind::Rgb;
       direct = direct && layout.samples >= 3 && (bits == 8 || bits == 16);
+      layout.alpha = alphaOf(tiff, 3, layout.samples);
       break;
     case PHOTOMETRIC_SEPARATED:
       layout.kind = Kind::Cmyk;
@@ -460,8 +534,18 @@ Bitmap readTiffData(std::span<const std::uint8_t> data, bool autoOrient) {
     bitmap = makeBitmap(file, layout);
     decodeBands(file, layout, bitmap);
   } else {
-    bitmap = decodeThroughRgba(file, layout.width, layout.height);
+    // libtiff's interface shows alpha of any extra sample it takes for
+    // alpha; only the files that say so are read with it.
+    const int colourSamples = photometric == PHOTOMETRIC_MINISBLACK ||
+                                      photometric == PHOTOMETRIC_MINISWHITE ||
+                                      photometric == PHOTOMETRIC_PALETTE
+                                  ? 1
+                              : photometric == PHOTOMETRIC_SEPARATED ? 4
+                                                                     : 3;
+    const bool withAlpha = alphaOf(tiff, colourSamples, layout.samples) != Alpha::None;
+    bitmap = decodeThroughRgba(file, layout.width, layout.height, withAlpha);
   }
+  dropOpaqueAlpha(bitmap);
   applyOrientation(bitmap, orientation);
   bitmap.setMetadata(shareMetadata(std::move(metadata)));
   return bitmap;

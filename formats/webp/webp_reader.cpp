@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "colour/colour_profile.h"
+#include "core/alpha.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
@@ -34,7 +35,7 @@ struct DemuxerDeleter {
 // The row padding is not libwebp's to write; it is cleared so that a decoded
 // bitmap holds no stale bytes.
 void clearPadding(Bitmap& bitmap) {
-  const std::size_t used = static_cast<std::size_t>(bitmap.width()) * 3;
+  const std::size_t used = static_cast<std::size_t>(bitmap.width()) * (bitmap.bitsPerPixel() / 8);
   const std::size_t padding = static_cast<std::size_t>(bitmap.stride()) - used;
   if (padding == 0) return;
   for (int y = 0; y < bitmap.height(); ++y) std::memset(bitmap.row(y) + used, 0, padding);
@@ -46,7 +47,9 @@ void decodeStill(std::span<const std::uint8_t> data, Bitmap& bitmap) {
   WebPDecoderConfig config;
   if (!WebPInitDecoderConfig(&config)) fail(VP8_STATUS_INVALID_PARAM);
   config.options.flip = 1;
-  config.output.colorspace = MODE_BGR;
+  // Straight alpha, as the alpha layout holds it.
+  config.output.colorspace =
+      bitmap.pixelFormat() == PixelFormat::Format32BitAlpha ? MODE_BGRA : MODE_BGR;
   config.output.is_external_memory = 1;
   config.output.u.RGBA.rgba = bitmap.row(bitmap.height() - 1);
   config.output.u.RGBA.stride = bitmap.stride();
@@ -57,7 +60,8 @@ void decodeStill(std::span<const std::uint8_t> data, Bitmap& bitmap) {
 }
 
 // The first frame as the animation shows it: drawn on the canvas, which
-// libwebp's animation decoder composes.
+// libwebp's animation decoder composes (with straight alpha; the canvas
+// starts transparent).
 void decodeFirstFrame(std::span<const std::uint8_t> data, Bitmap& bitmap) {
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) fail(VP8_STATUS_INVALID_PARAM);
@@ -76,10 +80,15 @@ void decodeFirstFrame(std::span<const std::uint8_t> data, Bitmap& bitmap) {
   int timestamp = 0;
   if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) fail(VP8_STATUS_BITSTREAM_ERROR);
   const std::size_t width = static_cast<std::size_t>(bitmap.width());
+  const bool withAlpha = bitmap.pixelFormat() == PixelFormat::Format32BitAlpha;
   for (int y = 0; y < bitmap.height(); ++y) {
     const std::uint8_t* in = canvas + static_cast<std::size_t>(y) * width * 4;
     std::uint8_t* out = bitmap.row(y);
-    for (std::size_t x = 0; x < width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+    if (withAlpha) {
+      std::memcpy(out, in, width * 4);
+    } else {
+      for (std::size_t x = 0; x < width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+    }
   }
 }
 
@@ -124,7 +133,10 @@ Bitmap readWebpData(std::span<const std::uint8_t> data) {
   // For an animation these are the canvas's; every frame lies within it.
   checkPixelLimit(features.width, features.height);
   Bitmap bitmap;
-  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  // A file that says it has alpha decodes into the alpha layout; if every
+  // pixel turns out opaque it reads as any opaque file does.
+  bitmap.setPixelFormat(features.has_alpha ? PixelFormat::Format32BitAlpha
+                                           : PixelFormat::Format24Bit);
   bitmap.setSizeForOverwrite(features.width, features.height);
   if (features.has_animation) {
     decodeFirstFrame(data, bitmap);
@@ -132,6 +144,7 @@ Bitmap readWebpData(std::span<const std::uint8_t> data) {
     decodeStill(data, bitmap);
   }
   clearPadding(bitmap);
+  dropOpaqueAlpha(bitmap);
   bitmap.setMetadata(metadataOf(data));
   return bitmap;
 }

@@ -96,15 +96,23 @@ std::vector<std::uint8_t> webpFileData(const Bitmap& source, int quality, bool l
   if (!WebPPictureAlloc(&pictureStorage)) fail(VP8_ENC_ERROR_OUT_OF_MEMORY);
   const std::unique_ptr<WebPPicture, PictureDeleter> picture(&pictureStorage);
 
-  // Every layout reaches libwebp by its colours, row by row.
+  // Every layout reaches libwebp by its colours, row by row, with straight
+  // alpha when it carries any (libwebp then codes an alpha plane); opaque
+  // pictures give 255 and a file without alpha.
   const RowLayout layout = RowLayout::of(bitmap);
-  std::vector<std::uint8_t> bgrx(static_cast<std::size_t>(bitmap.width()) * 4);
+  const bool withAlpha = carriesAlpha(bitmap);
+  std::vector<std::uint8_t> bgra(static_cast<std::size_t>(bitmap.width()) * 4);
   for (int y = 0; y < bitmap.height(); ++y) {
-    decodeRow(bitmap.row(y), bitmap.width(), layout, bgrx.data());
+    if (withAlpha) {
+      decodeRowWithAlpha(bitmap.row(y), bitmap.width(), layout, bgra.data());
+    } else {
+      decodeRow(bitmap.row(y), bitmap.width(), layout, bgra.data());
+    }
     std::uint32_t* out = picture->argb + static_cast<std::ptrdiff_t>(y) * picture->argb_stride;
     for (int x = 0; x < bitmap.width(); ++x) {
-      const std::uint8_t* p = bgrx.data() + 4 * x;
-      out[x] = 0xFF000000u | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
+      const std::uint8_t* p = bgra.data() + 4 * x;
+      const std::uint32_t alpha = withAlpha ? p[3] : 0xFF;
+      out[x] = alpha << 24 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0];
     }
   }
 

@@ -134,6 +134,36 @@ TEST(ColourConversion, KeepsTheFourthByteOf32BitPixels) {
   for (int x = 0; x < 3; ++x) EXPECT_EQ(picture.row(0)[x * 4 + 3], fourth[x]);
 }
 
+// Colours convert as the opaque picture's do; alpha, of the alpha layout or
+// of palette entries, stays as it was.
+TEST(ColourConversion, AlphaIsKeptWhileColoursConvert) {
+  const std::vector<std::uint8_t> rgba = {51, 102, 153, 0,   204, 153, 102, 128,
+                                          0,  0,   0,   255, 250, 10,  20,  7};
+  const SharedMetadata tagged = shareMetadata({proPhotoProfile(), {}, {}});
+  Bitmap picture = test::makeRgbaBitmap(4, 1, rgba);
+  picture.setMetadata(tagged);
+  Bitmap opaque = test::makeBitmap(PixelFormat::Format24Bit, 4, 1,
+                                   {makeColour(51, 102, 153), makeColour(204, 153, 102),
+                                    makeColour(0, 0, 0), makeColour(250, 10, 20)});
+  opaque.setMetadata(tagged);
+  convertToSrgb(picture);
+  convertToSrgb(opaque);
+  ASSERT_EQ(picture.pixelFormat(), PixelFormat::Format32BitAlpha);
+  EXPECT_EQ(rgbPixels(picture), rgbPixels(opaque));
+  for (int x = 0; x < 4; ++x) EXPECT_EQ(picture.alphaAt(x, 0), rgba[4 * x + 3]) << x;
+
+  Bitmap indexed = test::makeBitmap(
+      PixelFormat::Format8Bit, 3, 1, {0, 1, 2},
+      {PaletteEntry{200, 30, 40, 0}, PaletteEntry{10, 220, 30, 90}, PaletteEntry{5, 6, 250}});
+  indexed.setMetadata(tagged);
+  convertToSrgb(indexed);
+  ASSERT_EQ(indexed.palette().size(), 3u);
+  EXPECT_EQ(indexed.palette()[0].alpha, 0);
+  EXPECT_EQ(indexed.palette()[1].alpha, 90);
+  EXPECT_EQ(indexed.palette()[2].alpha, 255);
+  EXPECT_NE(indexed.palette()[1].colour(), makeColour(10, 220, 30));  // converted
+}
+
 TEST(ColourConversion, SrgbAndUntaggedPicturesKeepTheirPixels) {
   const Bitmap chart = makeColourChart(40, 30);
   for (const auto& [name, metadata] :

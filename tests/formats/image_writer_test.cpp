@@ -132,6 +132,28 @@ TEST(ImageWriter, BmpAndGifOfATaggedPictureKeepItsColours) {
   EXPECT_LT(test::meanDeltaE(gif, chartGif), 1.0);
 }
 
+// A tagged picture with alpha saved in sRGB (WebP converted by the option,
+// BMP because it holds no profile) keeps its alpha; Pillow reads it back.
+TEST(ImageWriter, ATaggedPictureWithAlphaSavedInSrgbKeepsItsAlpha) {
+  test::TemporaryFolder folder;
+  Bitmap photo = test::inProfile(test::makeColourChart(24, 16), test::adobeRgbProfile());
+  photo.setPixelFormat(PixelFormat::Format32BitAlpha);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x)
+      photo.row(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 11);
+  Bitmap expected = photo;
+  convertToSrgb(expected);
+  const std::vector<std::uint8_t> want = test::rgbaPixels(expected);
+  for (const auto& [name, type] : {std::pair{"photo.webp", kImageWebp}, {"photo.bmp", kImageBmp}}) {
+    SCOPED_TRACE(name);
+    writeImage(photo, folder.file(name), type,
+               {.lossless = true, .colour = SaveColour::ConvertToSrgb});
+    const test::PillowPicture back = test::decodeRgbaWithPillow(folder.file(name));
+    ASSERT_TRUE(back.read);
+    EXPECT_EQ(test::largestVisibleDifference(want, back.rgb), 0);
+  }
+}
+
 // Files without a profile and metadata come out of every writer as the
 // codec alone writes them.
 TEST(ImageWriter, APictureWithoutMetadataIsWrittenByTheCodecAlone) {

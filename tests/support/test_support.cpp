@@ -103,6 +103,26 @@ int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std:
   return largest;
 }
 
+int largestVisibleDifference(const std::vector<std::uint8_t>& expected,
+                             const std::vector<std::uint8_t>& actual) {
+  if (expected.size() != actual.size() || expected.size() % 4 != 0) return 256;
+  int largest = 0;
+  for (std::size_t i = 0; i < expected.size(); i += 4) {
+    const std::size_t first = expected[i + 3] > 0 ? i : i + 3;
+    for (std::size_t j = first; j < i + 4; ++j)
+      largest = std::max(largest, std::abs(expected[j] - actual[j]));
+  }
+  return largest;
+}
+
+std::vector<std::uint8_t> overWhitePixels(const std::vector<std::uint8_t>& rgba) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(rgba.size() / 4 * 3);
+  for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+    for (std::size_t c = 0; c < 3; ++c) rgb.push_back(overWhite(rgba[i + c], rgba[i + 3]));
+  return rgb;
+}
+
 std::vector<std::uint8_t> rgbPixels(const Bitmap& bitmap) {
   std::vector<std::uint8_t> rgb;
   rgb.reserve(static_cast<std::size_t>(bitmap.width()) * static_cast<std::size_t>(bitmap.height()) *

@@ -76,6 +76,15 @@ bool writeFormatSamples(const std::filesystem::path& folder);
 // The largest difference of two equally long byte lists.
 int largestDifference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
 
+// The largest difference of two equally long lists of red, green, blue,
+// alpha bytes, counting alpha everywhere and colour only where the alpha of
+// `expected` is above 0 (the colour of a transparent pixel means nothing).
+int largestVisibleDifference(const std::vector<std::uint8_t>& expected,
+                             const std::vector<std::uint8_t>& actual);
+
+// Red, green, blue, alpha bytes laid over white: red, green, blue bytes.
+std::vector<std::uint8_t> overWhitePixels(const std::vector<std::uint8_t>& rgba);
+
 // Random bytes from a fixed seed, for property tests.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
 

@@ -44,13 +44,16 @@ def noisy_picture(width, height, seed):
     return image
 
 
-# WebP: lossy, lossless, lossless with alpha, and an animation whose first
-# frame is the one read.
+# WebP: lossy, lossless, lossless and lossy with alpha, and an animation
+# whose first frame is the one read.
 colour_picture(37, 23).save(path("lossy.webp"), quality=90)
 noisy_picture(29, 17, 1).save(path("lossless.webp"), lossless=True)
 rgba = noisy_picture(19, 13, 2).convert("RGBA")
 rgba.putalpha(Image.linear_gradient("L").resize((19, 13)))
 rgba.save(path("alpha.webp"), lossless=True, exact=True)
+soft = colour_picture(31, 21, 5).convert("RGBA")
+soft.putalpha(Image.radial_gradient("L").resize((31, 21)))
+soft.save(path("alpha_lossy.webp"), quality=80)
 first, second = noisy_picture(21, 15, 3), noisy_picture(21, 15, 4)
 first.save(path("animated.webp"), save_all=True, append_images=[second], lossless=True,
            duration=100, loop=0)
@@ -71,6 +74,10 @@ for compression in ("tiff_lzw", "tiff_adobe_deflate", "packbits"):
 colour_picture(32, 24).save(path("rgb_jpeg.tif"), compression="jpeg", quality=95)
 noisy.convert("CMYK").save(path("cmyk.tif"))
 noisy.convert("RGBA").save(path("rgba.tif"))
+soft_tiff = noisy.convert("RGBA")
+soft_tiff.putalpha(Image.linear_gradient("L").resize(noisy.size))
+soft_tiff.save(path("rgba_soft.tif"), compression="tiff_lzw")
+soft_tiff.convert("LA").save(path("grey_alpha.tif"))
 noisy.save(path("two_pages.tif"), save_all=True, append_images=[noisy_picture(33, 21, 6)])
 # A fax page stored on its side, which its Orientation tag turns upright.
 noisy.convert("1").save(path("fax_orientation6.tif"), compression="group4", tiffinfo={274: 6})

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "core/bitmap.h"
@@ -382,6 +383,88 @@ TEST(BmpFile, BrokenSuiteFilesAreRefusedAndOddOnesDoNotCrash) {
         EXPECT_STREQ(e.what(), kInvalidBitmapMessage) << path;
       }
     }
+}
+
+// The suite's alpha files draw one picture with alpha in several encodings.
+// Pillow reads the plainest of them (32-bit, V5 header, 8-bit alpha mask);
+// the others must decode alike, to the precision of their alpha fields.
+TEST(BmpFile, AlphaMasksGiveTheAlphaLayout) {
+  const std::string folder = "bmp/bmpsuite/q/";
+  const std::string reference = testDataPath(folder + "rgba32-1.bmp");
+  const test::PillowPicture pillow = test::decodeRgbaWithPillow(reference);
+  ASSERT_TRUE(pillow.read);
+  const struct {
+    const char* file;
+    int tolerance;  // half a step of the file's narrowest field
+  } cases[] = {
+      {"rgba32-1.bmp", 0},  {"rgba32-2.bmp", 0},    {"rgba32abf.bmp", 0},
+      {"rgba32h56.bmp", 0}, {"rgba16-4444.bmp", 8},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Bitmap b = readBmpFile(testDataPath(folder + c.file));
+    EXPECT_EQ(b.pixelFormat(), PixelFormat::Format32BitAlpha);
+    ASSERT_EQ(b.width(), pillow.width);
+    ASSERT_EQ(b.height(), pillow.height);
+    EXPECT_LE(test::largestVisibleDifference(pillow.rgb, test::rgbaPixels(b)), c.tolerance);
+  }
+  // A 2-bit alpha field widens to four levels.
+  const Bitmap twoBits = readBmpFile(testDataPath(folder + "rgba32-1010102.bmp"));
+  ASSERT_EQ(twoBits.pixelFormat(), PixelFormat::Format32BitAlpha);
+  std::set<int> levels;
+  for (int y = 0; y < twoBits.height(); ++y)
+    for (int x = 0; x < twoBits.width(); ++x) levels.insert(twoBits.alphaAt(x, y));
+  EXPECT_EQ(levels, (std::set<int>{0, 85, 170, 255}));
+  // A 32-bit BI_RGB file has no alpha, whatever its fourth bytes hold.
+  EXPECT_EQ(readBmpFile(testDataPath(folder + "rgb32fakealpha.bmp")).pixelFormat(),
+            PixelFormat::Format32Bit);
+}
+
+// Writers that meant no alpha often leave an alpha field 0 everywhere; such a
+// file shows opaque, and one opaque everywhere keeps its colour layout.
+TEST(BmpFile, AlphaFieldsAllZeroOrAllFullReadOpaque) {
+  const Bitmap picture = test::makeRgbaBitmap(
+      3, 2, {255, 0, 0, 10, 0, 255, 0, 128, 0, 0, 255, 0, 9, 8, 7, 255, 6, 5, 4, 200, 3, 2, 1, 1});
+  const std::vector<std::uint8_t> file = bmpFileData(picture);
+  const std::size_t offset = le32(file, 10);
+  for (const int alpha : {0, 255}) {
+    SCOPED_TRACE(alpha);
+    std::vector<std::uint8_t> same = file;
+    for (std::size_t i = offset + 3; i < same.size(); i += 4)
+      same[i] = static_cast<std::uint8_t>(alpha);
+    const Bitmap b = readBytes(same);
+    EXPECT_FALSE(carriesAlpha(b));
+    EXPECT_EQ(b.bitsPerPixel(), 32);
+    EXPECT_EQ(rgbPixels(b), rgbPixels(picture));
+  }
+}
+
+// Pictures with alpha are written 32-bit with an alpha mask in a V5 header,
+// indexed ones with transparent entries too; Pillow and our reader read the
+// same alpha and, where it is above 0, the same colours.
+TEST(BmpFile, AlphaPicturesAreWrittenWithAnAlphaMask) {
+  Bitmap gradient = makeBitmap(PixelFormat::Format24Bit, 17, 9, randomColours(17 * 9, 5));
+  gradient.setPixelFormat(PixelFormat::Format32BitAlpha);
+  for (int y = 0; y < 9; ++y)
+    for (int x = 0; x < 17; ++x) gradient.row(y)[4 * x + 3] = static_cast<std::uint8_t>(x * 15 + y);
+  const Bitmap indexed = makeBitmap(
+      PixelFormat::Format4Bit, 5, 3, randomColours(15, 6, 3),
+      {PaletteEntry{200, 10, 20, 0}, PaletteEntry{1, 2, 3, 100}, PaletteEntry{40, 50, 60}});
+  test::TemporaryFolder folder;
+  for (const auto& [name, picture] : {std::pair{"gradient", gradient}, {"indexed", indexed}}) {
+    SCOPED_TRACE(name);
+    const std::vector<std::uint8_t> file = bmpFileData(picture);
+    EXPECT_EQ(le32(file, 14), 124u);              // a V5 header
+    EXPECT_EQ(le32(file, 14 + 52), 0xFF000000u);  // its alpha mask
+    const Bitmap back = readBytes(file);
+    EXPECT_EQ(back.pixelFormat(), PixelFormat::Format32BitAlpha);
+    EXPECT_EQ(test::largestVisibleDifference(test::rgbaPixels(picture), test::rgbaPixels(back)), 0);
+    const std::string path = folder.file(std::string(name) + ".bmp");
+    writeFileBytes(path, file);
+    const test::PillowPicture pillow = test::decodeRgbaWithPillow(path);
+    ASSERT_TRUE(pillow.read);
+    EXPECT_EQ(test::largestVisibleDifference(test::rgbaPixels(picture), pillow.rgb), 0);
+  }
 }
 
 TEST(BmpFile, MissingFileNamesTheFile) {

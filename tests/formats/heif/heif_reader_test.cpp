@@ -73,6 +73,47 @@ TEST_F(HeifReaderTest, DecodesToTheSizeAndColoursOfTheSource) {
   }
 }
 
+// heif-enc keeps the alpha of an RGBA source as an alpha plane; the reader
+// gives it back in the alpha layout, close to the source's: the alpha
+// itself and the picture laid over white.
+TEST_F(HeifReaderTest, AlphaPlanesGiveTheAlphaLayout) {
+  const std::string source = sample("alpha_source.png");
+  ASSERT_EQ(
+      test::runCommand("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                       "i = Image.open(sys.argv[1]).convert('RGBA'); "
+                       "i.putalpha(Image.linear_gradient('L').resize(i.size)); "
+                       "i.save(sys.argv[2])\" " +
+                       test::shellQuote(sample("heif_source.png")) + " " + test::shellQuote(source))
+          .status,
+      0);
+  const test::PillowPicture expected = test::decodeRgbaWithPillow(source);
+  ASSERT_TRUE(expected.read);
+  for (const char* name : {"alpha.heic", "alpha.avif"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(test::runCommand("heif-enc -q 90 -o " + test::shellQuote(sample(name)) + " " +
+                               test::shellQuote(source) + " >/dev/null 2>&1")
+                  .status,
+              0);
+    Bitmap bitmap;
+    readImage(sample(name), bitmap);
+    ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::Format32BitAlpha);
+    ASSERT_EQ(bitmap.width(), expected.width);
+    ASSERT_EQ(bitmap.height(), expected.height);
+    const std::vector<std::uint8_t> ours = test::rgbaPixels(bitmap);
+    std::vector<std::uint8_t> ourAlpha, sourceAlpha;
+    for (std::size_t i = 3; i < ours.size(); i += 4) {
+      ourAlpha.push_back(ours[i]);
+      sourceAlpha.push_back(expected.rgb[i]);
+    }
+    EXPECT_LE(meanDifference(ourAlpha, sourceAlpha), 2.0);
+    EXPECT_LE(meanDifference(test::overWhitePixels(ours), test::overWhitePixels(expected.rgb)),
+              6.0);
+    // The top rows are transparent, the bottom ones opaque.
+    EXPECT_LT(bitmap.alphaAt(bitmap.width() / 2, 0), 16);
+    EXPECT_GT(bitmap.alphaAt(bitmap.width() / 2, bitmap.height() - 1), 240);
+  }
+}
+
 TEST_F(HeifReaderTest, DamagedAndOversizedFilesAreRefused) {
   for (const char* name : {"sample.heic", "sample.avif"}) {
     const std::vector<std::uint8_t> file = readFileBytes(sample(name));

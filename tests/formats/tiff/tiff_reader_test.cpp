@@ -35,9 +35,17 @@ struct TiffLayout {
 };
 
 // Sample s of pixel (x, y), every one different enough to show a mix-up.
+// With associated alpha (the last sample) the colours are premultiplied by
+// it, so that none exceeds its alpha.
 unsigned sampleValue(const TiffLayout& layout, int x, int y, int s) {
-  const unsigned value = static_cast<unsigned>(x * 2851 + y * 977 + s * 15013 + x * y * 31);
-  return layout.bits == 16 ? value % 65536 : value % (1u << layout.bits);
+  const auto plain = [&](int sample) {
+    const unsigned value = static_cast<unsigned>(x * 2851 + y * 977 + sample * 15013 + x * y * 31);
+    return layout.bits == 16 ? value % 65536 : value % (1u << layout.bits);
+  };
+  const int last = layout.samples - 1;
+  if (layout.extraSample != EXTRASAMPLE_ASSOCALPHA || s == last) return plain(s);
+  const unsigned full = layout.bits == 16 ? 65535 : (1u << layout.bits) - 1;
+  return (plain(s) * plain(last) + full / 2) / full;
 }
 
 void writeTiff(const std::string& path, const TiffLayout& layout) {
@@ -136,6 +144,12 @@ void expectAsPillowReads(const std::string& path, const LayoutCase& c) {
   ASSERT_EQ(bitmap.width(), expected.width) << c.name;
   ASSERT_EQ(bitmap.height(), expected.height) << c.name;
   EXPECT_LE(test::largestDifference(test::rgbPixels(bitmap), expected.rgb), c.tolerance) << c.name;
+  if (c.format == PixelFormat::Format32BitAlpha) {
+    EXPECT_EQ(test::largestVisibleDifference(test::decodeRgbaWithPillow(path).rgb,
+                                             test::rgbaPixels(bitmap)),
+              0)
+        << c.name;
+  }
 }
 
 // Files as Pillow writes them; the first page of two is read.
@@ -150,6 +164,8 @@ TEST_F(TiffReaderTest, PillowFilesDecodeAsPillowDecodesThem) {
       {"rgb_tiff_adobe_deflate.tif", PixelFormat::Format24Bit, 0, 0},
       {"rgb_packbits.tif", PixelFormat::Format24Bit, 0, 0},
       {"rgba.tif", PixelFormat::Format24Bit, 0, 0},
+      {"rgba_soft.tif", PixelFormat::Format32BitAlpha, 0, 0},
+      {"grey_alpha.tif", PixelFormat::Format32BitAlpha, 0, 0},
       {"cmyk.tif", PixelFormat::Format24Bit, 0, 1},
       {"two_pages.tif", PixelFormat::Format24Bit, 0, 0},
       // YCbCr through libtiff's RGBA interface; Pillow asks libjpeg for RGB.
@@ -172,7 +188,7 @@ TEST_F(TiffReaderTest, LibtiffFilesDecodeAsPillowDecodesThem) {
        {"", PixelFormat::Format24Bit, 0, 0}},
       {{"rgba8", 11, 5, 8, 4, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 0, COMPRESSION_NONE,
         EXTRASAMPLE_UNASSALPHA},
-       {"", PixelFormat::Format24Bit, 0, 0}},
+       {"", PixelFormat::Format32BitAlpha, 0, 0}},
       {{"rgb8_planes", 9, 8, 8, 3, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE},
        {"", PixelFormat::Format24Bit, 0, 0}},
       {{"grey4_tiled", 35, 18, 4, 1, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 16},
@@ -243,6 +259,74 @@ TEST_F(TiffReaderTest, EveryOrientationStandsUprightOnEveryDecodingPath) {
       EXPECT_EQ(upright.palette(), plain.palette());
     }
   }
+}
+
+// Alpha extra samples, associated (premultiplied) or not, on each decoding
+// path: strips and tiles of 8 and 16 bits, grey with alpha, and libtiff's
+// RGBA interface (separate planes). The expected straight pixels come from
+// the samples written, composited over white within rounding; alpha is the
+// high byte of the sample; where alpha is at least half, colours are close.
+TEST_F(TiffReaderTest, AlphaSamplesGiveStraightAlphaOnEveryDecodingPath) {
+  const TiffLayout layouts[] = {
+      {"rgba8_unassociated", 11, 5, 8, 4, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 0, COMPRESSION_NONE,
+       EXTRASAMPLE_UNASSALPHA},
+      {"rgba8_associated_tiled", 20, 17, 8, 4, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 16,
+       COMPRESSION_LZW, EXTRASAMPLE_ASSOCALPHA},
+      {"rgba16_unassociated", 13, 7, 16, 4, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 0,
+       COMPRESSION_NONE, EXTRASAMPLE_UNASSALPHA},
+      {"rgba16_associated", 13, 7, 16, 4, PHOTOMETRIC_RGB, PLANARCONFIG_CONTIG, 0, COMPRESSION_NONE,
+       EXTRASAMPLE_ASSOCALPHA},
+      {"grey_alpha8_associated", 9, 6, 8, 2, PHOTOMETRIC_MINISBLACK, PLANARCONFIG_CONTIG, 0,
+       COMPRESSION_NONE, EXTRASAMPLE_ASSOCALPHA},
+      {"rgba8_planes_unassociated", 9, 8, 8, 4, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 0,
+       COMPRESSION_NONE, EXTRASAMPLE_UNASSALPHA},
+      {"rgba8_planes_associated", 9, 8, 8, 4, PHOTOMETRIC_RGB, PLANARCONFIG_SEPARATE, 0,
+       COMPRESSION_NONE, EXTRASAMPLE_ASSOCALPHA},
+  };
+  test::TemporaryFolder folder;
+  for (const TiffLayout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    const std::string path = folder.file(std::string(layout.name) + ".tif");
+    writeTiff(path, layout);
+    const Bitmap bitmap = readTiffFile(path);
+    ASSERT_EQ(bitmap.pixelFormat(), PixelFormat::Format32BitAlpha);
+    ASSERT_EQ(bitmap.width(), layout.width);
+    ASSERT_EQ(bitmap.height(), layout.height);
+    const double full = layout.bits == 16 ? 65535.0 : 255.0;
+    const bool associated = layout.extraSample == EXTRASAMPLE_ASSOCALPHA;
+    const int last = layout.samples - 1;
+    for (int y = 0; y < layout.height; ++y) {
+      for (int x = 0; x < layout.width; ++x) {
+        const double alpha = sampleValue(layout, x, y, last) / full;
+        ASSERT_EQ(bitmap.alphaAt(x, y), sampleValue(layout, x, y, last) >> (layout.bits - 8))
+            << x << "," << y;
+        const ColourValue colour = bitmap.pixel(x, y);
+        const std::uint8_t ours[3] = {redOf(colour), greenOf(colour), blueOf(colour)};
+        for (int c = 0; c < 3; ++c) {
+          const double level = sampleValue(layout, x, y, last == 1 ? 0 : c) / full;
+          const double straight = associated ? (alpha > 0 ? level / alpha : 0) : level;
+          const double laidOverWhite = 255 * (straight * alpha + 1 - alpha);
+          EXPECT_NEAR(overWhite(ours[c], bitmap.alphaAt(x, y)), laidOverWhite, 2.0)
+              << x << "," << y << " channel " << c;
+          if (alpha >= 0.5) {
+            EXPECT_NEAR(ours[c], 255 * straight, 3.0) << x << "," << y;
+          }
+        }
+      }
+    }
+  }
+  // Turned upright by the Orientation tag, alpha and all, as Pillow shows it.
+  TiffLayout turned = layouts[0];
+  turned.orientation = ORIENTATION_RIGHTTOP;
+  const std::string path = folder.file("rgba8_turned.tif");
+  writeTiff(path, turned);
+  Bitmap upright;
+  readImage(path, upright, {.autoOrient = true});
+  const test::PillowPicture pillow = test::decodeRgbaWithPillow(path);
+  ASSERT_TRUE(pillow.read);
+  EXPECT_EQ(upright.pixelFormat(), PixelFormat::Format32BitAlpha);
+  ASSERT_EQ(upright.width(), pillow.width);
+  EXPECT_EQ(test::largestVisibleDifference(pillow.rgb, test::rgbaPixels(upright)), 0);
 }
 
 // Pillow clips 16-bit grey when it makes colour of it; the samples' high

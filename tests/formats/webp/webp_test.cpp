@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,15 +19,22 @@ namespace {
 class WebpTest : public test::FormatSamplesTest {};
 
 // libwebp decodes for both of us, so the pixels agree exactly: lossy ones
-// too, alpha dropped, and of an animation the first frame.
+// too, and of an animation the first frame. Files with alpha keep it.
 TEST_F(WebpTest, DecodesAsPillowDoes) {
-  for (const char* name : {"lossy.webp", "lossless.webp", "alpha.webp", "animated.webp"}) {
+  for (const char* name :
+       {"lossy.webp", "lossless.webp", "alpha.webp", "alpha_lossy.webp", "animated.webp"}) {
     const std::string path = sample(name);
     const test::PillowPicture expected = test::decodeWithPillow(path);
     ASSERT_TRUE(expected.read) << name;
     Bitmap bitmap;
     readImage(path, bitmap);
-    EXPECT_EQ(bitmap.pixelFormat(), PixelFormat::Format24Bit) << name;
+    const bool alpha = std::string(name).starts_with("alpha");
+    EXPECT_EQ(bitmap.pixelFormat(),
+              alpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit)
+        << name;
+    if (alpha) {
+      EXPECT_EQ(test::rgbaPixels(bitmap), test::decodeRgbaWithPillow(path).rgb) << name;
+    }
     EXPECT_EQ(bitmap.width(), expected.width) << name;
     EXPECT_EQ(bitmap.height(), expected.height) << name;
     EXPECT_EQ(test::rgbPixels(bitmap), expected.rgb) << name;
@@ -76,6 +84,46 @@ TEST_F(WebpTest, WrittenFilesReadBackInPillow) {
       if (lossless) {
         EXPECT_EQ(back.rgb, test::rgbPixels(picture)) << path;
       }
+    }
+  }
+}
+
+// Pictures with alpha, of the alpha layout or indexed with transparent
+// entries, are written with it: losslessly the same alpha and visible
+// colours; lossy the same alpha (libwebp codes it losslessly at the default
+// alpha quality) and, laid over white, close on average.
+TEST_F(WebpTest, AlphaIsWrittenLossyAndLossless) {
+  Bitmap noisy, smooth;
+  readImage(sample("alpha.webp"), noisy);
+  readImage(sample("alpha_lossy.webp"), smooth);
+  const Bitmap indexed = test::makeBitmap(
+      PixelFormat::Format8Bit, 4, 2, {0, 1, 2, 0, 2, 1, 0, 2},
+      {PaletteEntry{200, 10, 20, 0}, PaletteEntry{1, 2, 3, 100}, PaletteEntry{40, 50, 60}});
+  test::TemporaryFolder folder;
+  for (const auto& [label, picture] :
+       {std::pair{"noisy", noisy}, {"smooth", smooth}, {"indexed", indexed}}) {
+    ASSERT_TRUE(carriesAlpha(picture)) << label;
+    for (bool lossless : {false, true}) {
+      SCOPED_TRACE(std::string(label) + (lossless ? ", lossless" : ", lossy"));
+      const std::string path = folder.file(std::string(label) + (lossless ? "1" : "0") + ".webp");
+      writeWebpFile(picture, path, 90, lossless);
+      const test::PillowPicture back = test::decodeRgbaWithPillow(path);
+      ASSERT_TRUE(back.read);
+      const std::vector<std::uint8_t> expected = test::rgbaPixels(picture);
+      ASSERT_EQ(back.rgb.size(), expected.size());
+      for (std::size_t i = 3; i < expected.size(); i += 4) ASSERT_EQ(back.rgb[i], expected[i]) << i;
+      if (lossless) {
+        EXPECT_EQ(test::largestVisibleDifference(expected, back.rgb), 0);
+      } else {
+        const std::vector<std::uint8_t> want = test::overWhitePixels(expected);
+        const std::vector<std::uint8_t> got = test::overWhitePixels(back.rgb);
+        double sum = 0;
+        for (std::size_t i = 0; i < want.size(); ++i) sum += std::abs(want[i] - got[i]);
+        EXPECT_LE(sum / static_cast<double>(want.size()), label == std::string("noisy") ? 25 : 6);
+      }
+      Bitmap ours;
+      readImage(path, ours);
+      EXPECT_EQ(ours.pixelFormat(), PixelFormat::Format32BitAlpha);
     }
   }
 }
