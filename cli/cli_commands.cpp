@@ -57,7 +57,8 @@ std::string outputPathFor(const Options& options, const std::string& input) {
 
 }  // namespace
 
-void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap) {
+void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap,
+                     ColourValue background) {
   for (const Operation& operation : operations) {
     switch (operation.kind) {
       case Operation::Kind::Resize:
@@ -77,7 +78,7 @@ void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap) {
         reduceColours(bitmap, operation.value);
         break;
       case Operation::Kind::Mono:
-        convertToMonochrome(bitmap);
+        convertToMonochrome(bitmap, background);
         break;
     }
   }
@@ -193,7 +194,7 @@ int runConvert(const Options& options, std::ostream& err, bool showProgress) {
         std::string message;
         try {
           Bitmap bitmap = readInput(input, options);
-          applyOperations(options.operations, bitmap);
+          applyOperations(options.operations, bitmap, options.background);
           writeOutput(options, bitmap, outputPathFor(options, input));
         } catch (const Error& e) {
           message = input + ": " + e.what() + "\n";

@@ -14,8 +14,10 @@ int runInfo(const Options& options, std::ostream& out, std::ostream& err);
 int runConvert(const Options& options, std::ostream& err, bool showProgress);
 
 // The operations of a convert command, in order, on one picture; the result
-// keeps the picture's metadata, as every engine carries it on.
-void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap);
+// keeps the picture's metadata, as every engine carries it on. Monochrome lays
+// pixels with alpha over background first.
+void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap,
+                     ColourValue background = kWhite);
 
 // info --metadata's lines for a picture read from path: "\tkey\tvalue" for
 // the file's size, its colour profile and each of the photo's fields.

@@ -320,16 +320,15 @@ TEST(CliOptions, BackgroundTakesAColourForTheWriters) {
 }
 
 // An RGBA PNG converted to JPEG is laid over the --background colour: the
-// file matches Pillow's reading of the PNG laid over it, and a bad colour
-// writes nothing.
+// file matches the PNG as read (its gAMA applied, as every reading of it
+// here does) laid over it, and a bad colour writes nothing.
 TEST(CliConvert, AJpegOfAPictureWithAlphaIsLaidOverTheBackground) {
   test::TemporaryFolder folder;
   const std::string input = test::testDataPath("png/pngsuite/basn6a08.png");
   Bitmap read;
   readImage(input, read);
-  if (!carriesAlpha(read)) GTEST_SKIP() << "this build's PNG reader lays alpha over white";
-  const test::PillowPicture rgba = test::decodeRgbaWithPillow(input);
-  if (!rgba.read) GTEST_SKIP() << "Pillow is missing";
+  ASSERT_TRUE(carriesAlpha(read));
+  const std::vector<std::uint8_t> rgba = test::rgbaPixels(read);
   for (const ColourValue background : {kWhite, makeColour(0, 128, 255)}) {
     char text[8];
     std::snprintf(text, sizeof text, "%02x%02x%02x", redOf(background), greenOf(background),
@@ -342,13 +341,13 @@ TEST(CliConvert, AJpegOfAPictureWithAlphaIsLaidOverTheBackground) {
     ASSERT_EQ(r.status, 0) << r.err;
     Bitmap written;
     readImage(output, written);
-    ASSERT_EQ(written.width(), rgba.width);
+    ASSERT_EQ(written.width(), read.width());
     std::vector<std::uint8_t> expected;
-    for (std::size_t i = 0; i < rgba.rgb.size(); i += 4) {
-      const unsigned alpha = rgba.rgb[i + 3];
-      expected.push_back(overLevel(rgba.rgb[i], alpha, redOf(background)));
-      expected.push_back(overLevel(rgba.rgb[i + 1], alpha, greenOf(background)));
-      expected.push_back(overLevel(rgba.rgb[i + 2], alpha, blueOf(background)));
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+      const unsigned alpha = rgba[i + 3];
+      expected.push_back(overLevel(rgba[i], alpha, redOf(background)));
+      expected.push_back(overLevel(rgba[i + 1], alpha, greenOf(background)));
+      expected.push_back(overLevel(rgba[i + 2], alpha, blueOf(background)));
     }
     const std::vector<std::uint8_t> got = test::rgbPixels(written);
     ASSERT_EQ(got.size(), expected.size());
