@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,8 +18,10 @@
 #include "core/file_io.h"
 #include "formats/bmp/bmp_reader.h"
 #include "formats/image_formats.h"
+#include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "formats/png/png_test_streams.h"
+#include "resample/view_fitting.h"
 #include "support/colour_support.h"
 #include "support/exif_support.h"
 #include "support/test_support.h"
@@ -322,6 +325,58 @@ TEST(CliOptions, BackgroundTakesAColourForTheWriters) {
 // An RGBA PNG converted to JPEG is laid over the --background colour: the
 // file matches the PNG as read (its gAMA applied, as every reading of it
 // here does) laid over it, and a bad colour writes nothing.
+// A soft-edged red disc on a transparent green ground, fitted and written in
+// every type that keeps alpha: the file, as Pillow reads it, has the alpha of
+// the program's own fit, the same colours wherever a pixel shows (lossless
+// types), and no green bled into the edge.
+TEST(CliConvert, AFittedPictureWithAlphaKeepsItInEveryTypeThatHoldsIt) {
+  test::TemporaryFolder folder;
+  constexpr int kSide = 96;
+  std::vector<std::uint8_t> rgba;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const double d = std::hypot(x - 47.5, y - 47.5);
+      const int alpha = std::clamp(static_cast<int>((40.0 - d) * 32.0), 0, 255);
+      const bool shows = alpha > 0;
+      rgba.insert(rgba.end(), {static_cast<std::uint8_t>(shows ? 220 : 0),
+                               static_cast<std::uint8_t>(shows ? 0 : 255), 0,
+                               static_cast<std::uint8_t>(alpha)});
+    }
+  }
+  const std::string input = folder.file("disc.png");
+  writeImage(test::makeRgbaBitmap(kSide, kSide, rgba), input, kImagePng);
+  Bitmap read;
+  readImage(input, read);
+  ASSERT_TRUE(carriesAlpha(read));
+  for (const int mode : {0, 2}) {
+    const std::vector<std::uint8_t> fitted =
+        test::rgbaPixels(fitToView(read, mode, 40, 40, false).image);
+    for (const char* type : {"png", "webp", "bmp"}) {
+      SCOPED_TRACE(std::string(type) + " mode " + std::to_string(mode));
+      const std::string output = folder.file("fit" + std::to_string(mode) + "." + type);
+      const CliRun r = run("convert " + shellQuote(input) + " --mode " + std::to_string(mode) +
+                               " --fit 40x40 --lossless -o " + shellQuote(output),
+                           folder);
+      ASSERT_EQ(r.status, 0) << r.err;
+      const test::PillowPicture back = test::decodeRgbaWithPillow(output);
+      if (!back.read) GTEST_SKIP() << "Pillow does not read " << type;
+      ASSERT_EQ(back.rgb.size(), fitted.size());
+      int visibleDifference = 0;
+      int bled = 0;
+      for (std::size_t i = 0; i < fitted.size(); i += 4) {
+        EXPECT_EQ(back.rgb[i + 3], fitted[i + 3]) << "pixel " << i / 4;
+        if (fitted[i + 3] == 0) continue;
+        bled = std::max<int>(bled, back.rgb[i + 1]);
+        for (std::size_t c = 0; c < 3; ++c)
+          visibleDifference =
+              std::max(visibleDifference, std::abs(back.rgb[i + c] - fitted[i + c]));
+      }
+      EXPECT_EQ(visibleDifference, 0);
+      EXPECT_LE(bled, 2);
+    }
+  }
+}
+
 TEST(CliConvert, AJpegOfAPictureWithAlphaIsLaidOverTheBackground) {
   test::TemporaryFolder folder;
   const std::string input = test::testDataPath("png/pngsuite/basn6a08.png");

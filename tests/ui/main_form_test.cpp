@@ -1544,7 +1544,7 @@ class MainFormTest : public QObject {
     // PNG data with alpha is read by the program's own reader.
     const std::string rgba = testDataPath("png/pngsuite/basn6a08.png");
     const Bitmap expected = readPngFile(rgba);
-    if (!carriesAlpha(expected)) QSKIP("this build's PNG reader lays alpha over white");
+    QVERIFY(carriesAlpha(expected));
     QFile rgbaFile(QString::fromStdString(rgba));
     QVERIFY(rgbaFile.open(QIODevice::ReadOnly));
     services_.clipboardChangedElsewhere(blue, rgbaFile.readAll());
