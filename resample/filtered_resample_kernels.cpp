@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "hwy/highway.h"
+#include "resample/premultiplied_alpha.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pixmend::resample_kernels {
@@ -304,6 +305,111 @@ void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* tap
   }
 }
 
+// Straight colour of premultiplied levels, one pixel to each 128-bit block
+// of lanes (blue, green, red, alpha), as straightLevel forms it; opaque holds
+// each lane's opaque level. Where every pixel is transparent or at its
+// opaque level, the quotient would give the level back: no division.
+template <class DF>
+HWY_INLINE hn::Vec<DF> straightLanes(DF df, hn::Vec<DF> levels, hn::Vec<DF> opaque,
+                                     hn::Mask<DF> alphaLanes) {
+  const auto a = hn::Broadcast<3>(levels);
+  const auto shown = hn::Gt(a, hn::Zero(df));
+  if (hn::AllTrue(df, hn::Or(hn::Eq(a, opaque), hn::Not(shown))))
+    return hn::IfThenElseZero(shown, levels);
+  const auto q = hn::Floor(hn::Add(hn::Div(hn::Mul(levels, opaque), a), hn::Set(df, 0.5f)));
+  return hn::IfThenElse(alphaLanes, levels,
+                        hn::IfThenElseZero(shown, hn::Min(q, hn::Set(df, 255.0f))));
+}
+
+// VerticalRow over blue, green, red, alpha pixels, each made straight as
+// soon as it is summed.
+void VerticalRowWithAlpha(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps,
+                          int count, const std::uint8_t* opaqueLevels, std::uint8_t* out,
+                          std::size_t bytes) {
+  std::size_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const FloatTag df;
+  const hn::RebindToSigned<FloatTag> di;
+  const hn::Rebind<std::uint8_t, FloatTag> d8;
+  const std::size_t lanes = hn::Lanes(df);
+  const auto alphaLanes =
+      hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+  auto toFloat = [&](const std::uint8_t* bytes) {
+    return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, bytes)));
+  };
+  // The level toBytes makes of a sum, still a float.
+  auto rounded = [&](hn::Vec<FloatTag> sum) {
+    return hn::Round(hn::Min(hn::Max(sum, hn::Zero(df)), hn::Set(df, 255.0f)));
+  };
+  auto store = [&](hn::Vec<FloatTag> level, std::size_t at) {
+    const auto straight = straightLanes(df, level, toFloat(opaqueLevels + at), alphaLanes);
+    hn::StoreU(hn::DemoteTo(d8, hn::ConvertTo(di, straight)), d8, out + at);
+  };
+  // Four vectors of levels as one vector of bytes, for the check below.
+  const hn::Repartition<std::uint8_t, FloatTag> dBytes;
+  const hn::Half<decltype(dBytes)> dHalf;
+  auto asBytes = [&](hn::Vec<FloatTag> level) {
+    return hn::DemoteTo(d8, hn::ConvertTo(di, level));
+  };
+  // Byte k of a block of 16 takes the alpha byte of its pixel.
+  const auto alphaIndex =
+      hn::Or(hn::And(hn::Iota(dBytes, 0), hn::Set(dBytes, 12)), hn::Set(dBytes, 3));
+  for (; i + 4 * lanes <= bytes; i += 4 * lanes) {
+    auto s0 = hn::Zero(df);
+    auto s1 = hn::Zero(df);
+    auto s2 = hn::Zero(df);
+    auto s3 = hn::Zero(df);
+    for (int k = 0; k < count; ++k) {
+      const std::uint8_t* in = base + taps[k].index * stride + i;
+      const auto weight = hn::Set(df, taps[k].weight);
+      s0 = hn::Add(s0, hn::Mul(weight, toFloat(in)));
+      s1 = hn::Add(s1, hn::Mul(weight, toFloat(in + lanes)));
+      s2 = hn::Add(s2, hn::Mul(weight, toFloat(in + 2 * lanes)));
+      s3 = hn::Add(s3, hn::Mul(weight, toFloat(in + 3 * lanes)));
+    }
+    const auto l0 = rounded(s0);
+    const auto l1 = rounded(s1);
+    const auto l2 = rounded(s2);
+    const auto l3 = rounded(s3);
+    // Mostly every pixel of the run is transparent or at its opaque level,
+    // and its bytes are already straight; the rest divide lane by lane.
+    const auto levels = hn::Combine(dBytes, hn::Combine(dHalf, asBytes(l3), asBytes(l2)),
+                                    hn::Combine(dHalf, asBytes(l1), asBytes(l0)));
+    const auto alpha = hn::TableLookupBytes(levels, alphaIndex);
+    const auto hidden = hn::Eq(alpha, hn::Zero(dBytes));
+    if (hn::AllTrue(dBytes, hn::Or(hidden, hn::Eq(alpha, hn::LoadU(dBytes, opaqueLevels + i))))) {
+      hn::StoreU(hn::IfThenZeroElse(hidden, levels), dBytes, out + i);
+      continue;
+    }
+    store(l0, i);
+    store(l1, i + lanes);
+    store(l2, i + 2 * lanes);
+    store(l3, i + 3 * lanes);
+  }
+  for (; i + lanes <= bytes; i += lanes) {
+    auto sum = hn::Zero(df);
+    for (int k = 0; k < count; ++k)
+      sum = hn::Add(
+          sum, hn::Mul(hn::Set(df, taps[k].weight), toFloat(base + taps[k].index * stride + i)));
+    store(rounded(sum), i);
+  }
+#endif
+  for (; i < bytes; i += 4) {
+    std::uint8_t levels[4];
+    for (std::size_t c = 0; c < 4; ++c) {
+      float sum = 0.0f;
+      for (int k = 0; k < count; ++k)
+        sum = sum + taps[k].weight *
+                        static_cast<float>(
+                            base[taps[k].index * stride + static_cast<std::ptrdiff_t>(i + c)]);
+      levels[c] = toByte(sum);
+    }
+    for (std::size_t c = 0; c < 3; ++c)
+      out[i + c] = straightLevel(levels[c], levels[3], opaqueLevels[i + c]);
+    out[i + 3] = levels[3];
+  }
+}
+
 void MultiplyThenAdd(const float* a, const float* b, const float* c, float* out,
                      std::size_t count) {
   const FloatTag df;
@@ -326,6 +432,7 @@ namespace pixmend::resample_kernels {
 HWY_EXPORT(BlockRows);
 HWY_EXPORT(HorizontalBlock);
 HWY_EXPORT(VerticalRow);
+HWY_EXPORT(VerticalRowWithAlpha);
 HWY_EXPORT(MultiplyThenAdd);
 
 std::size_t blockRows() { return HWY_DYNAMIC_DISPATCH(BlockRows)(); }
@@ -340,6 +447,12 @@ void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const 
 void verticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,
                  std::uint8_t* out, std::size_t bytes) {
   HWY_DYNAMIC_DISPATCH(VerticalRow)(base, stride, taps, count, out, bytes);
+}
+
+void verticalRowWithAlpha(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps,
+                          int count, const std::uint8_t* opaqueLevels, std::uint8_t* out,
+                          std::size_t bytes) {
+  HWY_DYNAMIC_DISPATCH(VerticalRowWithAlpha)(base, stride, taps, count, opaqueLevels, out, bytes);
 }
 
 void multiplyThenAdd(const float* a, const float* b, const float* c, float* out,
