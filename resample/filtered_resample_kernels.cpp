@@ -337,19 +337,41 @@ void VerticalRowWithAlpha(const std::uint8_t* base, std::ptrdiff_t stride, const
   auto toFloat = [&](const std::uint8_t* bytes) {
     return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, bytes)));
   };
-  // The level toBytes makes of a sum, still a float.
-  auto rounded = [&](hn::Vec<FloatTag> sum) {
-    return hn::Round(hn::Min(hn::Max(sum, hn::Zero(df)), hn::Set(df, 255.0f)));
+  auto clamped = [&](hn::Vec<FloatTag> sum) {
+    return hn::Min(hn::Max(sum, hn::Zero(df)), hn::Set(df, 255.0f));
   };
+  // The level toBytes makes of a sum, still a float.
+  auto rounded = [&](hn::Vec<FloatTag> level) { return hn::Round(level); };
   auto store = [&](hn::Vec<FloatTag> level, std::size_t at) {
     const auto straight = straightLanes(df, level, toFloat(opaqueLevels + at), alphaLanes);
     hn::StoreU(hn::DemoteTo(d8, hn::ConvertTo(di, straight)), d8, out + at);
   };
-  // Four vectors of levels as one vector of bytes, for the check below.
+  // Four vectors of levels (0..255) as one vector of bytes, in order: the
+  // four levels of a lane side by side in its 32 bits, then the bytes of each
+  // vector gathered within each 128-bit block, then the blocks put in place.
   const hn::Repartition<std::uint8_t, FloatTag> dBytes;
-  const hn::Half<decltype(dBytes)> dHalf;
-  auto asBytes = [&](hn::Vec<FloatTag> level) {
-    return hn::DemoteTo(d8, hn::ConvertTo(di, level));
+  const hn::RebindToUnsigned<decltype(di)> du;
+  HWY_ALIGN std::uint8_t gather[4 * kMaxLanes];
+  for (std::size_t p = 0; p < 4 * lanes; ++p)
+    gather[p] = static_cast<std::uint8_t>(4 * (p & 3) + ((p >> 2) & 3));
+  const auto byteGather = hn::Load(dBytes, gather);
+  HWY_ALIGN std::int32_t order[kMaxLanes];
+  const std::size_t blocks = lanes / 4;
+  for (std::size_t m = 0; m < lanes; ++m)
+    order[m] = static_cast<std::int32_t>(4 * (m % blocks) + m / blocks);
+  const auto blockOrder = hn::SetTableIndices(du, order);
+  // A level of 0..255 plus 2^23 is rounded to a whole number, halves to
+  // even as Round does, and lies in the low byte of the float's bits.
+  const auto magic = hn::Set(df, 8388608.0f);
+  const auto lowByte = hn::Set(di, 0xFF);
+  auto packed = [&](hn::Vec<FloatTag> v0, hn::Vec<FloatTag> v1, hn::Vec<FloatTag> v2,
+                    hn::Vec<FloatTag> v3) {
+    auto bits = [&](hn::Vec<FloatTag> v) { return hn::BitCast(di, hn::Add(v, magic)); };
+    const auto low = hn::Or(hn::And(bits(v0), lowByte), hn::ShiftLeft<8>(bits(v1)));
+    const auto high = hn::Or(hn::ShiftLeft<16>(bits(v2)), hn::ShiftLeft<24>(bits(v3)));
+    const auto lanesOfFour = hn::BitCast(dBytes, hn::Or(low, high));
+    const auto grouped = hn::BitCast(du, hn::TableLookupBytes(lanesOfFour, byteGather));
+    return hn::BitCast(dBytes, hn::TableLookupLanes(grouped, blockOrder));
   };
   // Byte k of a block of 16 takes the alpha byte of its pixel.
   const auto alphaIndex =
@@ -367,31 +389,32 @@ void VerticalRowWithAlpha(const std::uint8_t* base, std::ptrdiff_t stride, const
       s2 = hn::Add(s2, hn::Mul(weight, toFloat(in + 2 * lanes)));
       s3 = hn::Add(s3, hn::Mul(weight, toFloat(in + 3 * lanes)));
     }
-    const auto l0 = rounded(s0);
-    const auto l1 = rounded(s1);
-    const auto l2 = rounded(s2);
-    const auto l3 = rounded(s3);
+    const auto c0 = clamped(s0);
+    const auto c1 = clamped(s1);
+    const auto c2 = clamped(s2);
+    const auto c3 = clamped(s3);
     // Mostly every pixel of the run is transparent or at its opaque level,
     // and its bytes are already straight; the rest divide lane by lane.
-    const auto levels = hn::Combine(dBytes, hn::Combine(dHalf, asBytes(l3), asBytes(l2)),
-                                    hn::Combine(dHalf, asBytes(l1), asBytes(l0)));
+    const auto levels = packed(c0, c1, c2, c3);
     const auto alpha = hn::TableLookupBytes(levels, alphaIndex);
     const auto hidden = hn::Eq(alpha, hn::Zero(dBytes));
     if (hn::AllTrue(dBytes, hn::Or(hidden, hn::Eq(alpha, hn::LoadU(dBytes, opaqueLevels + i))))) {
       hn::StoreU(hn::IfThenZeroElse(hidden, levels), dBytes, out + i);
       continue;
     }
-    store(l0, i);
-    store(l1, i + lanes);
-    store(l2, i + 2 * lanes);
-    store(l3, i + 3 * lanes);
+    auto straight = [&](hn::Vec<FloatTag> level, std::size_t at) {
+      return straightLanes(df, level, toFloat(opaqueLevels + at), alphaLanes);
+    };
+    hn::StoreU(packed(straight(rounded(c0), i), straight(rounded(c1), i + lanes),
+                      straight(rounded(c2), i + 2 * lanes), straight(rounded(c3), i + 3 * lanes)),
+               dBytes, out + i);
   }
   for (; i + lanes <= bytes; i += lanes) {
     auto sum = hn::Zero(df);
     for (int k = 0; k < count; ++k)
       sum = hn::Add(
           sum, hn::Mul(hn::Set(df, taps[k].weight), toFloat(base + taps[k].index * stride + i)));
-    store(rounded(sum), i);
+    store(rounded(clamped(sum)), i);
   }
 #endif
   for (; i < bytes; i += 4) {
