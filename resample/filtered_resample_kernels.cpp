@@ -307,8 +307,19 @@ void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* tap
 
 // Straight colour of premultiplied levels, one pixel to each 128-bit block
 // of lanes (blue, green, red, alpha), as straightLevel forms it; opaque holds
-// each lane's opaque level. Where every pixel is transparent or at its
-// opaque level, the quotient would give the level back: no division.
+// each lane's opaque level.
+template <class DF>
+HWY_INLINE hn::Vec<DF> dividedLanes(DF df, hn::Vec<DF> levels, hn::Vec<DF> opaque,
+                                    hn::Mask<DF> alphaLanes) {
+  const auto a = hn::Broadcast<3>(levels);
+  const auto q = hn::Floor(hn::Add(hn::Div(hn::Mul(levels, opaque), a), hn::Set(df, 0.5f)));
+  return hn::IfThenElse(
+      alphaLanes, levels,
+      hn::IfThenElseZero(hn::Gt(a, hn::Zero(df)), hn::Min(q, hn::Set(df, 255.0f))));
+}
+
+// dividedLanes, but where every pixel is transparent or at its opaque level
+// the quotient would give the level back: no division.
 template <class DF>
 HWY_INLINE hn::Vec<DF> straightLanes(DF df, hn::Vec<DF> levels, hn::Vec<DF> opaque,
                                      hn::Mask<DF> alphaLanes) {
@@ -316,9 +327,7 @@ HWY_INLINE hn::Vec<DF> straightLanes(DF df, hn::Vec<DF> levels, hn::Vec<DF> opaq
   const auto shown = hn::Gt(a, hn::Zero(df));
   if (hn::AllTrue(df, hn::Or(hn::Eq(a, opaque), hn::Not(shown))))
     return hn::IfThenElseZero(shown, levels);
-  const auto q = hn::Floor(hn::Add(hn::Div(hn::Mul(levels, opaque), a), hn::Set(df, 0.5f)));
-  return hn::IfThenElse(alphaLanes, levels,
-                        hn::IfThenElseZero(shown, hn::Min(q, hn::Set(df, 255.0f))));
+  return dividedLanes(df, levels, opaque, alphaLanes);
 }
 
 // VerticalRow over blue, green, red, alpha pixels, each made straight as
@@ -403,7 +412,7 @@ void VerticalRowWithAlpha(const std::uint8_t* base, std::ptrdiff_t stride, const
       continue;
     }
     auto straight = [&](hn::Vec<FloatTag> level, std::size_t at) {
-      return straightLanes(df, level, toFloat(opaqueLevels + at), alphaLanes);
+      return dividedLanes(df, level, toFloat(opaqueLevels + at), alphaLanes);
     };
     hn::StoreU(packed(straight(rounded(c0), i), straight(rounded(c1), i + lanes),
                       straight(rounded(c2), i + 2 * lanes), straight(rounded(c3), i + 3 * lanes)),
