@@ -257,6 +257,33 @@ void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const 
   }
 }
 
+// Sums the taps over four vectors of a row's bytes from byte i on, each
+// tap adding one weighted source row, and hands the sums to finish.
+template <class Finish>
+HWY_INLINE void sumFourVectors(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps,
+                               int count, std::size_t i, Finish finish) {
+  const FloatTag df;
+  const hn::RebindToSigned<FloatTag> di;
+  const hn::Rebind<std::uint8_t, FloatTag> d8;
+  const std::size_t lanes = hn::Lanes(df);
+  auto s0 = hn::Zero(df);
+  auto s1 = hn::Zero(df);
+  auto s2 = hn::Zero(df);
+  auto s3 = hn::Zero(df);
+  for (int k = 0; k < count; ++k) {
+    const std::uint8_t* in = base + taps[k].index * stride + i;
+    const auto weight = hn::Set(df, taps[k].weight);
+    s0 = hn::Add(s0, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in)))));
+    s1 = hn::Add(s1,
+                 hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + lanes)))));
+    s2 = hn::Add(
+        s2, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 2 * lanes)))));
+    s3 = hn::Add(
+        s3, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 3 * lanes)))));
+  }
+  finish(s0, s1, s2, s3);
+}
+
 // The row's bytes lie in the lanes: each tap adds one weighted source row.
 void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,
                  std::uint8_t* out, std::size_t bytes) {
@@ -266,25 +293,12 @@ void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* tap
   const std::size_t lanes = hn::Lanes(df);
   std::size_t i = 0;
   for (; i + 4 * lanes <= bytes; i += 4 * lanes) {
-    auto s0 = hn::Zero(df);
-    auto s1 = hn::Zero(df);
-    auto s2 = hn::Zero(df);
-    auto s3 = hn::Zero(df);
-    for (int k = 0; k < count; ++k) {
-      const std::uint8_t* in = base + taps[k].index * stride + i;
-      const auto weight = hn::Set(df, taps[k].weight);
-      s0 = hn::Add(s0, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in)))));
-      s1 = hn::Add(
-          s1, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + lanes)))));
-      s2 = hn::Add(
-          s2, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 2 * lanes)))));
-      s3 = hn::Add(
-          s3, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 3 * lanes)))));
-    }
-    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s0)), d8, out + i);
-    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s1)), d8, out + i + lanes);
-    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s2)), d8, out + i + 2 * lanes);
-    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s3)), d8, out + i + 3 * lanes);
+    sumFourVectors(base, stride, taps, count, i, [&](auto s0, auto s1, auto s2, auto s3) {
+      hn::StoreU(hn::DemoteTo(d8, toBytes(df, s0)), d8, out + i);
+      hn::StoreU(hn::DemoteTo(d8, toBytes(df, s1)), d8, out + i + lanes);
+      hn::StoreU(hn::DemoteTo(d8, toBytes(df, s2)), d8, out + i + 2 * lanes);
+      hn::StoreU(hn::DemoteTo(d8, toBytes(df, s3)), d8, out + i + 3 * lanes);
+    });
   }
   for (; i + lanes <= bytes; i += lanes) {
     auto sum = hn::Zero(df);
@@ -386,37 +400,27 @@ void VerticalRowWithAlpha(const std::uint8_t* base, std::ptrdiff_t stride, const
   const auto alphaIndex =
       hn::Or(hn::And(hn::Iota(dBytes, 0), hn::Set(dBytes, 12)), hn::Set(dBytes, 3));
   for (; i + 4 * lanes <= bytes; i += 4 * lanes) {
-    auto s0 = hn::Zero(df);
-    auto s1 = hn::Zero(df);
-    auto s2 = hn::Zero(df);
-    auto s3 = hn::Zero(df);
-    for (int k = 0; k < count; ++k) {
-      const std::uint8_t* in = base + taps[k].index * stride + i;
-      const auto weight = hn::Set(df, taps[k].weight);
-      s0 = hn::Add(s0, hn::Mul(weight, toFloat(in)));
-      s1 = hn::Add(s1, hn::Mul(weight, toFloat(in + lanes)));
-      s2 = hn::Add(s2, hn::Mul(weight, toFloat(in + 2 * lanes)));
-      s3 = hn::Add(s3, hn::Mul(weight, toFloat(in + 3 * lanes)));
-    }
-    const auto c0 = clamped(s0);
-    const auto c1 = clamped(s1);
-    const auto c2 = clamped(s2);
-    const auto c3 = clamped(s3);
-    // Mostly every pixel of the run is transparent or at its opaque level,
-    // and its bytes are already straight; the rest divide lane by lane.
-    const auto levels = packed(c0, c1, c2, c3);
-    const auto alpha = hn::TableLookupBytes(levels, alphaIndex);
-    const auto hidden = hn::Eq(alpha, hn::Zero(dBytes));
-    if (hn::AllTrue(dBytes, hn::Or(hidden, hn::Eq(alpha, hn::LoadU(dBytes, opaqueLevels + i))))) {
-      hn::StoreU(hn::IfThenZeroElse(hidden, levels), dBytes, out + i);
-      continue;
-    }
-    auto straight = [&](hn::Vec<FloatTag> level, std::size_t at) {
-      return dividedLanes(df, level, toFloat(opaqueLevels + at), alphaLanes);
-    };
-    hn::StoreU(packed(straight(rounded(c0), i), straight(rounded(c1), i + lanes),
-                      straight(rounded(c2), i + 2 * lanes), straight(rounded(c3), i + 3 * lanes)),
-               dBytes, out + i);
+    sumFourVectors(base, stride, taps, count, i, [&](auto s0, auto s1, auto s2, auto s3) {
+      const auto c0 = clamped(s0);
+      const auto c1 = clamped(s1);
+      const auto c2 = clamped(s2);
+      const auto c3 = clamped(s3);
+      // Mostly every pixel of the run is transparent or at its opaque level,
+      // and its bytes are already straight; the rest divide lane by lane.
+      const auto levels = packed(c0, c1, c2, c3);
+      const auto alpha = hn::TableLookupBytes(levels, alphaIndex);
+      const auto hidden = hn::Eq(alpha, hn::Zero(dBytes));
+      if (hn::AllTrue(dBytes, hn::Or(hidden, hn::Eq(alpha, hn::LoadU(dBytes, opaqueLevels + i))))) {
+        hn::StoreU(hn::IfThenZeroElse(hidden, levels), dBytes, out + i);
+        return;
+      }
+      auto straight = [&](hn::Vec<FloatTag> level, std::size_t at) {
+        return dividedLanes(df, level, toFloat(opaqueLevels + at), alphaLanes);
+      };
+      hn::StoreU(packed(straight(rounded(c0), i), straight(rounded(c1), i + lanes),
+                        straight(rounded(c2), i + 2 * lanes), straight(rounded(c3), i + 3 * lanes)),
+                 dBytes, out + i);
+    });
   }
   for (; i + lanes <= bytes; i += lanes) {
     auto sum = hn::Zero(df);
