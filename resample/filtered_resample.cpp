@@ -1,7 +1,6 @@
 #include "resample/filtered_resample.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
