@@ -130,17 +130,19 @@ std::vector<double> coveredWidths(const AxisCells& axis) {
 // is the product of its column's and its row's covered widths but for
 // rounding: each of the n terms and sums adds at most 2^-53 of the level,
 // 255 at most. Where the product is further than 1000 times that from a
-// half, it rounds as the sum does; only a pixel nearer is summed.
+// half, it rounds as the sum does; only a pixel nearer is summed. The
+// product is formed as columnLevels[x] (255 * column width / area, made once)
+// times the row's width: a few units in the last place, well inside that.
 void opaqueLevelsOfRow(const AxisCells& columns, const AxisCells& rows,
-                       const std::vector<double>& columnWidths, double rowWidth, int y, double area,
+                       const std::vector<double>& columnLevels, double rowWidth, int y, double area,
                        std::uint8_t* out) {
   const int rowCells =
       rows.first[static_cast<std::size_t>(y) + 1] - rows.first[static_cast<std::size_t>(y)];
-  for (std::size_t x = 0; x < columnWidths.size(); ++x) {
+  for (std::size_t x = 0; x < columnLevels.size(); ++x) {
     const int columnCells = columns.first[x + 1] - columns.first[x];
     const double terms = static_cast<double>(rowCells + 1) * (columnCells + 1) + 8.0;
     const double tolerance = 1000.0 * terms * 255.0 * 0x1p-53;
-    const double level = 255.0 * columnWidths[x] * rowWidth / area;
+    const double level = columnLevels[x] * rowWidth;
     if (std::abs(level - std::floor(level) - 0.5) > tolerance) {
       out[x] = static_cast<std::uint8_t>(std::clamp(std::nearbyint(level), 0.0, 255.0));
     } else {
@@ -186,8 +188,9 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
                                   channels,  area,        &columns,      &rows,           &groups};
   std::vector<hwy::AlignedFreeUniquePtr<std::int64_t[]>> kept;
   std::vector<std::vector<std::uint8_t>> opaque;
-  const std::vector<double> columnWidths =
+  std::vector<double> columnLevels =
       alpha ? withOutOfMemoryError([&] { return coveredWidths(columns); }) : std::vector<double>{};
+  for (double& level : columnLevels) level = 255.0 * level / area;
   const std::vector<double> rowWidths =
       alpha ? withOutOfMemoryError([&] { return coveredWidths(rows); }) : std::vector<double>{};
   withOutOfMemoryError([&] {
@@ -202,7 +205,7 @@ Bitmap bilinearResize(const Bitmap& source, int width, int height) {
     bilinear_kernels::resizeRow(job, y, kept[static_cast<std::size_t>(thread)].get());
     if (alpha) {
       std::uint8_t* levels = opaque[static_cast<std::size_t>(thread)].data();
-      opaqueLevelsOfRow(columns, rows, columnWidths, rowWidths[static_cast<std::size_t>(y)], y,
+      opaqueLevelsOfRow(columns, rows, columnLevels, rowWidths[static_cast<std::size_t>(y)], y,
                         area, levels);
       unpremultiplyRow(job.top - static_cast<std::ptrdiff_t>(y) * job.stride, width, levels);
     }

@@ -97,16 +97,16 @@ HWY_INLINE hn::Vec<DoubleTag> level(hn::Vec<hn::RebindToSigned<DoubleTag>> v) {
 }
 
 // Channel k of a pixel as the average takes it: colour premultiplied by
-// alpha when there is alpha. round(c * a / 255): c * a is exact and the
-// quotient is never within 1/510 of a half, so the product with 1 / 255
+// alpha when there is alpha. round(c * a / 255): the quotient is never
+// within 1/510 of a half, and c times a / 255 (the same for the three
+// colours of a pixel) is within a few units in the last place of it, so it
 // rounds as the integer formula does.
 template <int kChannels, int kRight, int k>
 HWY_INLINE hn::Vec<DoubleTag> weightedLevel(hn::Vec<hn::RebindToSigned<DoubleTag>> v) {
   if constexpr (kChannels == 4 && k < 3) {
     const DoubleTag dd;
-    return hn::Round(
-        hn::Mul(hn::Mul(level<kChannels, kRight, k>(v), level<kChannels, kRight, 3>(v)),
-                hn::Set(dd, 1.0 / 255.0)));
+    return hn::Round(hn::Mul(level<kChannels, kRight, k>(v),
+                             hn::Mul(level<kChannels, kRight, 3>(v), hn::Set(dd, 1.0 / 255.0))));
   } else {
     return level<kChannels, kRight, k>(v);
   }

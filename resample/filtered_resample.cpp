@@ -1,9 +1,9 @@
 #include "resample/filtered_resample.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,7 +14,6 @@
 #include "core/thread_pool.h"
 #include "hwy/aligned_allocator.h"
 #include "resample/filtered_resample_kernels.h"
-#include "resample/premultiplied_alpha.h"
 #include "resample/tap_list.h"
 
 namespace pixmend {
@@ -74,36 +73,60 @@ std::uint8_t filteredLevel(std::span<const Tap> taps, std::uint8_t level) {
   return levelOf(sum);
 }
 
-// The opaque level of every pixel of a row: what the two passes make of
-// alpha 255. The horizontal pass gives one level per column; the few
-// distinct ones are put through the row's vertical taps.
+// The opaque level of every pixel, what the two passes make of alpha 255,
+// four times over: a byte for every byte of a row. The horizontal pass gives
+// one level per column; the few distinct ones are put through each row's
+// vertical taps. Rows whose taps give the same levels share one row of them,
+// made once; past kSharedRows different ones, a row is made where it is used.
 class OpaqueLevels {
  public:
-  explicit OpaqueLevels(const AxisTaps& xTaps) {
+  static constexpr std::size_t kSharedRows = 64;
+
+  OpaqueLevels(const AxisTaps& xTaps, const AxisTaps& yTaps) {
     for (int x = 0; x < xTaps.size(); ++x) {
-      columns_.push_back(filteredLevel(xTaps.list(x), 255));
-      if (std::find(distinct_.begin(), distinct_.end(), columns_.back()) == distinct_.end())
-        distinct_.push_back(columns_.back());
+      const std::uint8_t level = filteredLevel(xTaps.list(x), 255);
+      auto found = std::find(distinct_.begin(), distinct_.end(), level);
+      if (found == distinct_.end()) found = distinct_.insert(distinct_.end(), level);
+      columns_.push_back(static_cast<std::uint8_t>(found - distinct_.begin()));
+    }
+    std::map<std::vector<std::uint8_t>, int> known;
+    for (int y = 0; y < yTaps.size(); ++y) {
+      std::vector<std::uint8_t> levels = rowLevels(yTaps.list(y));
+      auto [at, added] = known.try_emplace(std::move(levels), static_cast<int>(shared_.size()));
+      if (added && shared_.size() < kSharedRows) {
+        shared_.emplace_back(rowBytes());
+        fill(at->first, shared_.back().data());
+      }
+      rows_.push_back(at->second < static_cast<int>(shared_.size()) ? at->second : -1);
     }
   }
 
-  void ofRow(std::span<const Tap> yTaps, std::uint8_t* out) const {
-    std::array<std::uint8_t, 256> level;  // read only at the distinct levels
-    bool same = true;
-    for (std::uint8_t column : distinct_) {
-      level[column] = filteredLevel(yTaps, column);
-      same = same && level[column] == level[distinct_[0]];
-    }
-    if (same) {
-      std::fill(out, out + columns_.size(), level[distinct_[0]]);
-      return;
-    }
-    for (std::size_t x = 0; x < columns_.size(); ++x) out[x] = level[columns_[x]];
+  std::size_t rowBytes() const { return 4 * columns_.size(); }
+
+  // The levels of row y; scratch holds rowBytes() bytes for a row not shared.
+  const std::uint8_t* ofRow(int y, std::span<const Tap> yTaps, std::uint8_t* scratch) const {
+    const int shared = rows_[static_cast<std::size_t>(y)];
+    if (shared >= 0) return shared_[static_cast<std::size_t>(shared)].data();
+    fill(rowLevels(yTaps), scratch);
+    return scratch;
   }
 
  private:
-  std::vector<std::uint8_t> columns_;
-  std::vector<std::uint8_t> distinct_;
+  std::vector<std::uint8_t> rowLevels(std::span<const Tap> yTaps) const {
+    std::vector<std::uint8_t> levels;
+    for (std::uint8_t column : distinct_) levels.push_back(filteredLevel(yTaps, column));
+    return levels;
+  }
+
+  void fill(const std::vector<std::uint8_t>& levels, std::uint8_t* out) const {
+    for (std::size_t x = 0; x < columns_.size(); ++x)
+      std::fill_n(out + 4 * x, 4, levels[columns_[x]]);
+  }
+
+  std::vector<std::uint8_t> columns_;   // index into distinct_
+  std::vector<std::uint8_t> distinct_;  // the horizontal pass's levels
+  std::vector<std::vector<std::uint8_t>> shared_;
+  std::vector<int> rows_;  // index into shared_, or -1
 };
 
 }  // namespace
@@ -134,7 +157,7 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
                                     static_cast<std::uint64_t>(sourceHeight));  // both below 2^31
 
   // With alpha the horizontal pass premultiplies colour as it reads it, and
-  // each row of the vertical pass is divided back once it is done.
+  // the vertical pass divides each pixel back as it sums it.
   const Bitmap& input = source;
   const std::size_t block = resample_kernels::blockRows();
   const std::vector<resample_kernels::ColumnChunk> chunks =
@@ -170,20 +193,24 @@ void filteredResample(Bitmap& source, Bitmap& destination, FilterFunction filter
   std::uint8_t* const top = destination.row(0);
   const std::ptrdiff_t stride = destination.stride();
   const int tasks = (height + kVerticalRowsPerTask - 1) / kVerticalRowsPerTask;
-  const std::optional<OpaqueLevels> opaqueLevels =
-      alpha ? withOutOfMemoryError([&] { return std::optional<OpaqueLevels>(xTaps); })
-            : std::nullopt;
+  const std::optional<OpaqueLevels> opaqueLevels = alpha ? withOutOfMemoryError([&] {
+    return std::optional<OpaqueLevels>(std::in_place, xTaps, yTaps);
+  })
+                                                         : std::nullopt;
   pool.run(tasks, [&](int task, int) {
-    std::vector<std::uint8_t> opaque(alpha ? static_cast<std::size_t>(width) : 0);
+    std::vector<std::uint8_t> levelScratch;
     const int end = std::min(height, (task + 1) * kVerticalRowsPerTask);
     for (int y = task * kVerticalRowsPerTask; y < end; ++y) {
       const std::span<const Tap> taps = yTaps.list(y);
       std::uint8_t* const row = top - static_cast<std::ptrdiff_t>(y) * stride;
-      resample_kernels::verticalRow(middle.get(), middleStride, taps.data(),
-                                    static_cast<int>(taps.size()), row, rowBytes);
       if (alpha) {
-        opaqueLevels->ofRow(taps, opaque.data());
-        unpremultiplyRow(row, width, opaque.data());
+        if (levelScratch.empty()) levelScratch.resize(opaqueLevels->rowBytes());
+        resample_kernels::verticalRowWithAlpha(
+            middle.get(), middleStride, taps.data(), static_cast<int>(taps.size()),
+            opaqueLevels->ofRow(y, taps, levelScratch.data()), row, rowBytes);
+      } else {
+        resample_kernels::verticalRow(middle.get(), middleStride, taps.data(),
+                                      static_cast<int>(taps.size()), row, rowBytes);
       }
     }
   });

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "hwy/highway.h"
+#include "resample/premultiplied_alpha.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace pixmend::resample_kernels {
@@ -256,6 +257,33 @@ void HorizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const 
   }
 }
 
+// Sums the taps over four vectors of a row's bytes from byte i on, each
+// tap adding one weighted source row, and hands the sums to finish.
+template <class Finish>
+HWY_INLINE void sumFourVectors(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps,
+                               int count, std::size_t i, Finish finish) {
+  const FloatTag df;
+  const hn::RebindToSigned<FloatTag> di;
+  const hn::Rebind<std::uint8_t, FloatTag> d8;
+  const std::size_t lanes = hn::Lanes(df);
+  auto s0 = hn::Zero(df);
+  auto s1 = hn::Zero(df);
+  auto s2 = hn::Zero(df);
+  auto s3 = hn::Zero(df);
+  for (int k = 0; k < count; ++k) {
+    const std::uint8_t* in = base + taps[k].index * stride + i;
+    const auto weight = hn::Set(df, taps[k].weight);
+    s0 = hn::Add(s0, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in)))));
+    s1 = hn::Add(s1,
+                 hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + lanes)))));
+    s2 = hn::Add(
+        s2, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 2 * lanes)))));
+    s3 = hn::Add(
+        s3, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 3 * lanes)))));
+  }
+  finish(s0, s1, s2, s3);
+}
+
 // The row's bytes lie in the lanes: each tap adds one weighted source row.
 void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,
                  std::uint8_t* out, std::size_t bytes) {
@@ -265,25 +293,12 @@ void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* tap
   const std::size_t lanes = hn::Lanes(df);
   std::size_t i = 0;
   for (; i + 4 * lanes <= bytes; i += 4 * lanes) {
-    auto s0 = hn::Zero(df);
-    auto s1 = hn::Zero(df);
-    auto s2 = hn::Zero(df);
-    auto s3 = hn::Zero(df);
-    for (int k = 0; k < count; ++k) {
-      const std::uint8_t* in = base + taps[k].index * stride + i;
-      const auto weight = hn::Set(df, taps[k].weight);
-      s0 = hn::Add(s0, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in)))));
-      s1 = hn::Add(
-          s1, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + lanes)))));
-      s2 = hn::Add(
-          s2, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 2 * lanes)))));
-      s3 = hn::Add(
-          s3, hn::Mul(weight, hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, in + 3 * lanes)))));
-    }
-    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s0)), d8, out + i);
-    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s1)), d8, out + i + lanes);
-    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s2)), d8, out + i + 2 * lanes);
-    hn::StoreU(hn::DemoteTo(d8, toBytes(df, s3)), d8, out + i + 3 * lanes);
+    sumFourVectors(base, stride, taps, count, i, [&](auto s0, auto s1, auto s2, auto s3) {
+      hn::StoreU(hn::DemoteTo(d8, toBytes(df, s0)), d8, out + i);
+      hn::StoreU(hn::DemoteTo(d8, toBytes(df, s1)), d8, out + i + lanes);
+      hn::StoreU(hn::DemoteTo(d8, toBytes(df, s2)), d8, out + i + 2 * lanes);
+      hn::StoreU(hn::DemoteTo(d8, toBytes(df, s3)), d8, out + i + 3 * lanes);
+    });
   }
   for (; i + lanes <= bytes; i += lanes) {
     auto sum = hn::Zero(df);
@@ -301,6 +316,133 @@ void VerticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* tap
             taps[k].weight *
                 static_cast<float>(base[taps[k].index * stride + static_cast<std::ptrdiff_t>(i)]);
     out[i] = toByte(sum);
+  }
+}
+
+// Straight colour of premultiplied levels, one pixel to each 128-bit block
+// of lanes (blue, green, red, alpha), as straightLevel forms it; opaque holds
+// each lane's opaque level.
+template <class DF>
+HWY_INLINE hn::Vec<DF> dividedLanes(DF df, hn::Vec<DF> levels, hn::Vec<DF> opaque,
+                                    hn::Mask<DF> alphaLanes) {
+  const auto a = hn::Broadcast<3>(levels);
+  const auto q = hn::Floor(hn::Add(hn::Div(hn::Mul(levels, opaque), a), hn::Set(df, 0.5f)));
+  return hn::IfThenElse(
+      alphaLanes, levels,
+      hn::IfThenElseZero(hn::Gt(a, hn::Zero(df)), hn::Min(q, hn::Set(df, 255.0f))));
+}
+
+// dividedLanes, but where every pixel is transparent or at its opaque level
+// the quotient would give the level back: no division.
+template <class DF>
+HWY_INLINE hn::Vec<DF> straightLanes(DF df, hn::Vec<DF> levels, hn::Vec<DF> opaque,
+                                     hn::Mask<DF> alphaLanes) {
+  const auto a = hn::Broadcast<3>(levels);
+  const auto shown = hn::Gt(a, hn::Zero(df));
+  if (hn::AllTrue(df, hn::Or(hn::Eq(a, opaque), hn::Not(shown))))
+    return hn::IfThenElseZero(shown, levels);
+  return dividedLanes(df, levels, opaque, alphaLanes);
+}
+
+// VerticalRow over blue, green, red, alpha pixels, each made straight as
+// soon as it is summed.
+void VerticalRowWithAlpha(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps,
+                          int count, const std::uint8_t* opaqueLevels, std::uint8_t* out,
+                          std::size_t bytes) {
+  std::size_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const FloatTag df;
+  const hn::RebindToSigned<FloatTag> di;
+  const hn::Rebind<std::uint8_t, FloatTag> d8;
+  const std::size_t lanes = hn::Lanes(df);
+  const auto alphaLanes =
+      hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+  auto toFloat = [&](const std::uint8_t* bytes) {
+    return hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, bytes)));
+  };
+  auto clamped = [&](hn::Vec<FloatTag> sum) {
+    return hn::Min(hn::Max(sum, hn::Zero(df)), hn::Set(df, 255.0f));
+  };
+  // The level toBytes makes of a sum, still a float.
+  auto rounded = [&](hn::Vec<FloatTag> level) { return hn::Round(level); };
+  auto store = [&](hn::Vec<FloatTag> level, std::size_t at) {
+    const auto straight = straightLanes(df, level, toFloat(opaqueLevels + at), alphaLanes);
+    hn::StoreU(hn::DemoteTo(d8, hn::ConvertTo(di, straight)), d8, out + at);
+  };
+  // Four vectors of levels (0..255) as one vector of bytes, in order: the
+  // four levels of a lane side by side in its 32 bits, then the bytes of each
+  // vector gathered within each 128-bit block, then the blocks put in place.
+  const hn::Repartition<std::uint8_t, FloatTag> dBytes;
+  const hn::RebindToUnsigned<decltype(di)> du;
+  HWY_ALIGN std::uint8_t gather[4 * kMaxLanes];
+  for (std::size_t p = 0; p < 4 * lanes; ++p)
+    gather[p] = static_cast<std::uint8_t>(4 * (p & 3) + ((p >> 2) & 3));
+  const auto byteGather = hn::Load(dBytes, gather);
+  HWY_ALIGN std::int32_t order[kMaxLanes];
+  const std::size_t blocks = lanes / 4;
+  for (std::size_t m = 0; m < lanes; ++m)
+    order[m] = static_cast<std::int32_t>(4 * (m % blocks) + m / blocks);
+  const auto blockOrder = hn::SetTableIndices(du, order);
+  // A level of 0..255 plus 2^23 is rounded to a whole number, halves to
+  // even as Round does, and lies in the low byte of the float's bits.
+  const auto magic = hn::Set(df, 8388608.0f);
+  const auto lowByte = hn::Set(di, 0xFF);
+  auto packed = [&](hn::Vec<FloatTag> v0, hn::Vec<FloatTag> v1, hn::Vec<FloatTag> v2,
+                    hn::Vec<FloatTag> v3) {
+    auto bits = [&](hn::Vec<FloatTag> v) { return hn::BitCast(di, hn::Add(v, magic)); };
+    const auto low = hn::Or(hn::And(bits(v0), lowByte), hn::ShiftLeft<8>(bits(v1)));
+    const auto high = hn::Or(hn::ShiftLeft<16>(bits(v2)), hn::ShiftLeft<24>(bits(v3)));
+    const auto lanesOfFour = hn::BitCast(dBytes, hn::Or(low, high));
+    const auto grouped = hn::BitCast(du, hn::TableLookupBytes(lanesOfFour, byteGather));
+    return hn::BitCast(dBytes, hn::TableLookupLanes(grouped, blockOrder));
+  };
+  // Byte k of a block of 16 takes the alpha byte of its pixel.
+  const auto alphaIndex =
+      hn::Or(hn::And(hn::Iota(dBytes, 0), hn::Set(dBytes, 12)), hn::Set(dBytes, 3));
+  for (; i + 4 * lanes <= bytes; i += 4 * lanes) {
+    sumFourVectors(base, stride, taps, count, i, [&](auto s0, auto s1, auto s2, auto s3) {
+      const auto c0 = clamped(s0);
+      const auto c1 = clamped(s1);
+      const auto c2 = clamped(s2);
+      const auto c3 = clamped(s3);
+      // Mostly every pixel of the run is transparent or at its opaque level,
+      // and its bytes are already straight; the rest divide lane by lane.
+      const auto levels = packed(c0, c1, c2, c3);
+      const auto alpha = hn::TableLookupBytes(levels, alphaIndex);
+      const auto hidden = hn::Eq(alpha, hn::Zero(dBytes));
+      if (hn::AllTrue(dBytes, hn::Or(hidden, hn::Eq(alpha, hn::LoadU(dBytes, opaqueLevels + i))))) {
+        hn::StoreU(hn::IfThenZeroElse(hidden, levels), dBytes, out + i);
+        return;
+      }
+      auto straight = [&](hn::Vec<FloatTag> level, std::size_t at) {
+        return dividedLanes(df, level, toFloat(opaqueLevels + at), alphaLanes);
+      };
+      hn::StoreU(packed(straight(rounded(c0), i), straight(rounded(c1), i + lanes),
+                        straight(rounded(c2), i + 2 * lanes), straight(rounded(c3), i + 3 * lanes)),
+                 dBytes, out + i);
+    });
+  }
+  for (; i + lanes <= bytes; i += lanes) {
+    auto sum = hn::Zero(df);
+    for (int k = 0; k < count; ++k)
+      sum = hn::Add(
+          sum, hn::Mul(hn::Set(df, taps[k].weight), toFloat(base + taps[k].index * stride + i)));
+    store(rounded(clamped(sum)), i);
+  }
+#endif
+  for (; i < bytes; i += 4) {
+    std::uint8_t levels[4];
+    for (std::size_t c = 0; c < 4; ++c) {
+      float sum = 0.0f;
+      for (int k = 0; k < count; ++k)
+        sum = sum + taps[k].weight *
+                        static_cast<float>(
+                            base[taps[k].index * stride + static_cast<std::ptrdiff_t>(i + c)]);
+      levels[c] = toByte(sum);
+    }
+    for (std::size_t c = 0; c < 3; ++c)
+      out[i + c] = straightLevel(levels[c], levels[3], opaqueLevels[i + c]);
+    out[i + 3] = levels[3];
   }
 }
 
@@ -326,6 +468,7 @@ namespace pixmend::resample_kernels {
 HWY_EXPORT(BlockRows);
 HWY_EXPORT(HorizontalBlock);
 HWY_EXPORT(VerticalRow);
+HWY_EXPORT(VerticalRowWithAlpha);
 HWY_EXPORT(MultiplyThenAdd);
 
 std::size_t blockRows() { return HWY_DYNAMIC_DISPATCH(BlockRows)(); }
@@ -340,6 +483,12 @@ void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const 
 void verticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,
                  std::uint8_t* out, std::size_t bytes) {
   HWY_DYNAMIC_DISPATCH(VerticalRow)(base, stride, taps, count, out, bytes);
+}
+
+void verticalRowWithAlpha(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps,
+                          int count, const std::uint8_t* opaqueLevels, std::uint8_t* out,
+                          std::size_t bytes) {
+  HWY_DYNAMIC_DISPATCH(VerticalRowWithAlpha)(base, stride, taps, count, opaqueLevels, out, bytes);
 }
 
 void multiplyThenAdd(const float* a, const float* b, const float* c, float* out,

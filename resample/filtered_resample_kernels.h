@@ -38,6 +38,13 @@ void horizontalBlock(const std::uint8_t* const* sourceRows, int rowCount, const 
 void verticalRow(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps, int count,
                  std::uint8_t* out, std::size_t bytes);
 
+// verticalRow over premultiplied blue, green, red, alpha pixels that writes
+// straight colour (see straightLevel); opaqueLevels has a byte for every
+// byte of the row: the pixel's opaque level, four times over.
+void verticalRowWithAlpha(const std::uint8_t* base, std::ptrdiff_t stride, const Tap* taps,
+                          int count, const std::uint8_t* opaqueLevels, std::uint8_t* out,
+                          std::size_t bytes);
+
 // out[i] = a[i] * b[i] + c[i], rounded twice as the kernels round it; a test
 // uses it to check that no multiply-add is fused.
 void multiplyThenAdd(const float* a, const float* b, const float* c, float* out, std::size_t count);

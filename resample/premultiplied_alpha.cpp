@@ -19,17 +19,6 @@ namespace pixmend::premultiplied_kernels {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
-// round(p * opaque / a), halves up, in floats: p * opaque is exact, and a
-// quotient below 256 that is not a half lies at least 1 / 510 from one, far
-// more than the quotient's rounding; a half is exact. The pixel lanes and
-// the scalar rest form it alike, operation for operation.
-HWY_INLINE std::uint8_t straight(std::uint8_t p, std::uint8_t a, std::uint8_t opaque) {
-  if (a == 0) return 0;
-  const float q =
-      std::floor(static_cast<float>(p) * static_cast<float>(opaque) / static_cast<float>(a) + 0.5f);
-  return static_cast<std::uint8_t>(std::min(q, 255.0f));
-}
-
 void UnpremultiplyRow(std::uint8_t* row, int width, const std::uint8_t* opaqueLevels) {
   const hn::ScalableTag<float> df;
   const hn::RebindToSigned<decltype(df)> di;
@@ -55,7 +44,7 @@ void UnpremultiplyRow(std::uint8_t* row, int width, const std::uint8_t* opaqueLe
   }
   for (; x < count; ++x) {
     std::uint8_t* pixel = row + 4 * x;
-    for (int k = 0; k < 3; ++k) pixel[k] = straight(pixel[k], pixel[3], opaqueLevels[x]);
+    for (int k = 0; k < 3; ++k) pixel[k] = straightLevel(pixel[k], pixel[3], opaqueLevels[x]);
   }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace pixmend {
@@ -22,6 +24,17 @@ namespace pixmend {
 constexpr std::uint8_t premultipliedLevel(std::uint8_t level, std::uint8_t alpha) {
   // level * alpha / 255 never ends in exactly one half, so adding 127 rounds it.
   return static_cast<std::uint8_t>((level * alpha + 127) / 255);
+}
+
+// Straight colour of premultiplied level p under alpha a, in floats: p *
+// opaque is exact, and a quotient below 256 that is not a half lies at least
+// 1 / 510 from one, far more than the quotient's rounding; a half is exact.
+// The SIMD lanes form it alike, operation for operation.
+inline std::uint8_t straightLevel(std::uint8_t p, std::uint8_t a, std::uint8_t opaque) {
+  if (a == 0) return 0;
+  const float q =
+      std::floor(static_cast<float>(p) * static_cast<float>(opaque) / static_cast<float>(a) + 0.5f);
+  return static_cast<std::uint8_t>(std::min(q, 255.0f));
 }
 
 // Turns width premultiplied blue, green, red, alpha pixels back into straight
