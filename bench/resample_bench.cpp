@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
   if (perCpu && processors.empty()) std::fprintf(stderr, "--per-cpu: fewer than two processors\n");
 
   pixmend::ThreadPool& pool = pixmend::ThreadPool::shared();
-  std::printf("%-32s %10s %10s %8s %12s", "case", "1 thread", "2 threads", "speedup", "vs 24-bit");
+  std::printf("%-38s %10s %10s %8s %12s", "case", "1 thread", "2 threads", "speedup", "vs 24-bit");
   for (const int cpu : processors) std::printf(" %9s%-2d", "1 on cpu ", cpu);
   if (!processors.empty()) std::printf(" %8s %10s", "ideal 2", "efficiency");
   std::printf("\n");
@@ -219,7 +219,7 @@ int main(int argc, char** argv) {
       const double one = median(times[picture][0]);
       const double two = median(times[picture][1]);
       const std::string name = std::string(c.name) + (picture == 1 ? " +alpha" : "");
-      std::printf("%-32s %10.1f %10.1f %8.2f", name.c_str(), one, two, one / two);
+      std::printf("%-38s %10.1f %10.1f %8.2f", name.c_str(), one, two, one / two);
       if (picture == 1) {
         std::printf(" %5.2f / %4.2f", one / median(times[0][0]), two / median(times[0][1]));
       } else {
