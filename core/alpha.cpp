@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/pixel_rows.h"
+
 namespace pixmend {
 
 namespace {
@@ -24,10 +26,7 @@ std::vector<bool> usedEntries(const Bitmap& bitmap) {
   std::vector<bool> used(std::size_t{1} << bits, false);
   for (int y = 0; y < bitmap.height(); ++y) {
     const std::uint8_t* row = bitmap.row(y);
-    for (int x = 0; x < bitmap.width(); ++x) {
-      const int bit = x * bits;
-      used[(row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1)] = true;
-    }
+    for (int x = 0; x < bitmap.width(); ++x) used[paletteIndexAt(row, x, bits)] = true;
   }
   return used;
 }

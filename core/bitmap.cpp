@@ -264,10 +264,7 @@ ColourValue Bitmap::pixel(int x, int y) const {
     decodeRow(r + static_cast<std::ptrdiff_t>(x) * (bitsPerPixel_ / 8), 1, RowLayout::of(*this),
               bgrx);
   } else {
-    const int bit = x * bitsPerPixel_;
-    const unsigned index =
-        (r[bit / 8] >> (8 - bitsPerPixel_ - bit % 8)) & ((1u << bitsPerPixel_) - 1);
-    const std::uint8_t single = static_cast<std::uint8_t>(index);
+    const auto single = static_cast<std::uint8_t>(paletteIndexAt(r, x, bitsPerPixel_));
     decodeRow(&single, 1, {PixelFormat::Format8Bit, 8, {}, &palette_}, bgrx);
   }
   return makeColour(bgrx[2], bgrx[1], bgrx[0]);
@@ -278,10 +275,7 @@ std::uint8_t Bitmap::alphaAt(int x, int y) const {
   if (x < 0 || x >= width_) throw Error(kScanLineOutOfRangeMessage);
   if (format_ == PixelFormat::Format32BitAlpha) return row(y)[4 * x + 3];
   if (!isIndexed(format_)) return 255;
-  const std::uint8_t* r = row(y);
-  const int bit = x * bitsPerPixel_;
-  const unsigned index =
-      (r[bit / 8] >> (8 - bitsPerPixel_ - bit % 8)) & ((1u << bitsPerPixel_) - 1);
+  const unsigned index = paletteIndexAt(row(y), x, bitsPerPixel_);
   return index < palette_.size() ? palette_[index].alpha : 255;
 }
 

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/pixel_rows.h"
+
 namespace pixmend {
 
 namespace {
@@ -40,11 +42,6 @@ Mapping mappingOf(Orientation orientation, int w, int h) {
 }
 
 bool swapsSides(Orientation orientation) { return static_cast<int>(orientation) >= 5; }
-
-unsigned indexAt(const std::uint8_t* row, int x, int bits) {
-  const int bit = x * bits;
-  return row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
-}
 
 void setIndexAt(std::uint8_t* row, int x, int bits, unsigned index) {
   const int bit = x * bits;
@@ -133,7 +130,7 @@ void applyOrientation(Bitmap& bitmap, Orientation orientation) {
     default:
       moveInTiles(m, target.width(), target.height(), sourceRows, targetRows,
                   [bits](std::uint8_t* out, int x, const std::uint8_t* in, int sx) {
-                    setIndexAt(out, x, bits, indexAt(in, sx, bits));
+                    setIndexAt(out, x, bits, paletteIndexAt(in, sx, bits));
                   });
   }
   target.setMetadata(source.metadata());

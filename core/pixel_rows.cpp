@@ -161,8 +161,7 @@ void decodeRowWithAlpha(const std::uint8_t* source, int width, const RowLayout& 
   const Palette& palette = *layout.palette;
   const int bits = bitsPerPixelOf(layout.format);
   for (int x = 0; x < width; ++x) {
-    const int bit = x * bits;
-    const unsigned index = (source[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
+    const unsigned index = paletteIndexAt(source, x, bits);
     bgra[4 * x + 3] = index < palette.size() ? palette[index].alpha : 255;
   }
 }

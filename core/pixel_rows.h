@@ -20,6 +20,13 @@ struct RowLayout {
   }
 };
 
+// The palette index of pixel x of a row of an indexed layout of `bits` bits
+// a pixel (1, 4 or 8), leftmost in the top bits.
+inline unsigned paletteIndexAt(const std::uint8_t* row, int x, int bits) {
+  const int bit = x * bits;
+  return row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
+}
+
 // Decodes `width` pixels into blue, green, red, 0 quadruples. Palette indices
 // past the end of the palette read as black. Alpha is not read: a pixel of
 // the alpha layout, or a palette entry with alpha, gives its straight colour.

@@ -120,11 +120,6 @@ Bitmap opaqueColours(const Bitmap& display, const ClearPixels& clear) {
   return result;
 }
 
-unsigned indexAt(const std::uint8_t* row, int x, int bits) {
-  const int bit = x * bits;
-  return row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
-}
-
 // The same indices and palette in the 8-bit layout, which has room for one
 // more entry whatever the reduction gave.
 Bitmap widenedToEightBits(const Bitmap& indexed) {
@@ -138,7 +133,7 @@ Bitmap widenedToEightBits(const Bitmap& indexed) {
     const std::uint8_t* in = indexed.row(y);
     std::uint8_t* out = result.row(y);
     for (int x = 0; x < indexed.width(); ++x)
-      out[x] = static_cast<std::uint8_t>(indexAt(in, x, bits));
+      out[x] = static_cast<std::uint8_t>(paletteIndexAt(in, x, bits));
   }
   return result;
 }
