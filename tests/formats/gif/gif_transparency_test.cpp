@@ -92,11 +92,7 @@ TEST(GifTransparency, SampleFilesMatchPillowWithAlpha) {
     // of the transparent entry is gone.
     Bitmap flat = bitmap;
     flattenOver(flat, kWhite);
-    const std::vector<std::uint8_t> rgb = test::rgbPixels(flat);
-    for (std::size_t i = 0, j = 0; i < ours.size(); i += 4, j += 3)
-      for (std::size_t k = 0; k < 3; ++k)
-        ASSERT_EQ(rgb[j + k], overWhite(expected.rgb[i + k], expected.rgb[i + 3]))
-            << "pixel " << i / 4;
+    EXPECT_EQ(test::rgbPixels(flat), test::overWhitePixels(expected.rgb));
   }
   // Files without a transparent index read as opaque, as they always did.
   for (const char* name : {"sample_1.gif", "porsche.gif", "treescap-interlaced.gif"}) {
