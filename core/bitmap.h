@@ -128,6 +128,14 @@ class Bitmap {
     return pixels_ != nullptr && pixels_ == other.pixels_;
   }
 
+  // The pixel block, the same for copies that share it (nullptr without
+  // pixels), and the bytes it takes: memory is counted once per block
+  // however many copies hold it.
+  const void* pixelBlockIdentity() const { return pixels_.get(); }
+  std::size_t pixelBytes() const {
+    return pixels_ == nullptr ? 0 : static_cast<std::size_t>(stride_) * height_;
+  }
+
   // A drawing surface onto the pixels; valid while this bitmap lives.
   Canvas canvas();
 

@@ -83,7 +83,8 @@ struct Setting {
 inline constexpr Setting kSettingsTable[] = {
     // The main window's settings page: the JPEG group's two controls, then
     // the page's own, then those that came later: UseExifOrientation, the
-    // two choices of what a save keeps and the two of transparent pixels.
+    // two choices of what a save keeps, the two of transparent pixels and the
+    // memory limit.
     {.section = kMainFormSection,
      .key = "UseProgressiveEncoding",
      .kind = ControlKind::ccCheckBox,
@@ -161,6 +162,16 @@ inline constexpr Setting kSettingsTable[] = {
      .defaultValue = 0,
      .caption = "透明部分の表示",
      .items = kTransparencyDisplayItems},
+    // In megabytes; 0 leaves it to the program (automaticMemoryBudget).
+    {.section = kMainFormSection,
+     .key = "MemoryLimit",
+     .kind = ControlKind::ccEdit,
+     .defaultValue = 0,
+     .minimum = 0,
+     .maximum = 1048576,
+     .step = 256,
+     .maxLength = 7,
+     .caption = "使用メモリの上限"},
 
     // The preview-size dialog.
     {.section = kPreviewSizeSection,

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +16,9 @@
 #include "workspace/command_failure.h"
 #include "workspace/history.h"
 #include "workspace/image_information.h"
+#include "workspace/fitted_view.h"
+#include "workspace/kept_picture.h"
+#include "workspace/background_reading.h"
 #include "workspace/workspace_host.h"
 
 namespace pixmend {
@@ -21,12 +27,16 @@ namespace pixmend {
 enum class Page : int { Image = 0, History = 1, Settings = 2 };
 
 // One open image: its tab caption, its original, the file it was read
-// from (empty for a pasted image) and the id the history knows it by.
+// from (empty for a pasted image) and the id the history knows it by; its
+// fitted view, and when it was last shown (a count of shows, for releasing
+// the originals shown longest ago first).
 struct Document {
   std::string caption;
-  Bitmap original;
+  KeptPicture original;
   std::string path;
   DocumentId id = kNoDocument;
+  FittedView view;
+  std::uint64_t lastShown = 0;
 };
 
 inline constexpr int kHistoryMaxDefault = settingDefault(kMainFormSection, "HistoryMax");
@@ -55,9 +65,16 @@ struct WorkspaceOptions {
   // TransparencyDisplay: what the window draws under transparent pixels
   // (0 a checkerboard, 1 white, 2 black).
   int transparencyDisplay = settingDefault(kMainFormSection, "TransparencyDisplay");
+  // MemoryLimit: the most memory documents and history hold, in megabytes;
+  // 0 for automaticMemoryBudget. memoryBudgetOverride, in bytes, takes its
+  // place when set (the program's --memory-budget, tests, benchmarks).
+  int memoryLimit = settingDefault(kMainFormSection, "MemoryLimit");
+  std::size_t memoryBudgetOverride = 0;
 
   // The writer's options of a save.
   WriteOptions writeOptions() const;
+  // The memory budget in force, in bytes.
+  std::size_t memoryBudget() const;
 };
 
 // The format a save with filter index (1-based, saveFormatAt) writes: the
@@ -135,6 +152,32 @@ class Workspace {
   void openFolder(const std::string& folder);
   // Makes the display image a fitted copy of document index's original.
   void showDocument(int index, int mode);
+
+  // --- opening in the background ---------------------------------------------
+  // A batch (command line, dialog, drop, folder) opens its first file at
+  // once and hands the rest to worker threads; their documents are added,
+  // in the batch's order and unselected, by adoptOpened.
+  // Whether files of a batch are still being read.
+  bool opening() const;
+  // "読み込み中 12/500" (files done of the batch's files) while a batch is
+  // read; empty otherwise.
+  std::string openingText() const;
+  // Adds the documents the worker threads have read so far; the window calls
+  // it on its own thread when the host is told backgroundWorkReady. When the
+  // batch ends with files that failed, raises them once, as one
+  // CommandFailure, as a batch opened at once would.
+  void adoptOpened();
+  // Esc while a batch is read: the files not yet read are not opened; the
+  // documents already added stay.
+  void stopOpening();
+  // Waits for the batch and adds all of it (the command line, tests,
+  // benchmarks); failures as for adoptOpened.
+  void finishOpening();
+
+  // --- memory ------------------------------------------------------------------
+  // The bytes documents and history hold now: pixels in memory (each block
+  // once, however many copies share it) and compressed pictures.
+  std::size_t memoryHeld() const;
   // Where the open dialog starts: the current document's folder, else the
   // folder of the last file opened (by any way in: dialog, drop, folder,
   // command line, next and previous image). Empty before any, for the
@@ -311,6 +354,14 @@ class Workspace {
   // document, the document gets back the original it had then.
   void restoreOriginalOf(const History::Entry& entry);
 
+  // Brings what documents and history hold within the budget: the originals
+  // of documents not shown are released, least recently shown first, then
+  // the pictures history keeps for undo, then fitted views are kept
+  // compressed, then dropped (see the implementation for the order).
+  void keepWithinBudget();
+  // The fit request for document views now: the preview area, mode, target.
+  FitRequest fitRequest(int mode, FitTarget target) const;
+
   WorkspaceHost& host_;
   // Whether a command is running, and what has failed in it so far.
   bool commandRunning_ = false;
@@ -330,6 +381,11 @@ class Workspace {
   // The folder of the last file opened, where the open dialog goes on.
   std::string lastOpenFolder_;
   DocumentId lastDocumentId_ = kNoDocument;
+  // Counts the shows of documents: Document::lastShown.
+  std::uint64_t showCount_ = 0;
+  // The batch being read on worker threads, and the failures it met so far.
+  std::unique_ptr<BackgroundReading> reading_;
+  std::vector<Failure> openingFailures_;
   // A step to failedStep_.to from the file failedStep_.from that could not
   // be read; the next step from that file goes on from there.
   struct FailedStep {

@@ -2,7 +2,8 @@
 
 namespace pixmend {
 
-// What the workspace needs from the window around it: the busy pointer.
+// What the workspace needs from the window around it: the busy pointer, and
+// word that work done in the background is ready.
 // Failures are not shown through it: a command raises them once it has
 // ended. Tests put a recorder in its place.
 class WorkspaceHost {
@@ -12,6 +13,10 @@ class WorkspaceHost {
   virtual void beginBusy() = 0;
   // Restores the pointer that the matching beginBusy remembered.
   virtual void endBusy() = 0;
+  // Called on a worker thread when pictures read in the background may be
+  // ready: the window then calls Workspace::adoptOpened on its own thread.
+  // Tests and the command line wait with finishOpening instead.
+  virtual void backgroundWorkReady() {}
 };
 
 // Shows the busy pointer for the life of the object, on every path.

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+
+namespace pixmend {
+
+// The machine's physical memory in bytes; 0 when the system does not say.
+std::size_t physicalMemory();
+
+// The memory budget when the user has set none: a quarter of the physical
+// memory, at least 1 GiB.
+std::size_t automaticMemoryBudget();
+
+}  // namespace pixmend

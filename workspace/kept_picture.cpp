@@ -1,0 +1,121 @@
+#include "workspace/kept_picture.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/compressed_picture.h"
+#include "formats/load_dispatch.h"
+
+namespace pixmend {
+
+std::optional<FileStamp> stampOf(const std::string& path, bool autoOrient) {
+  std::error_code error;
+  const std::filesystem::path file(path);
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error) return std::nullopt;
+  const auto modified = std::filesystem::last_write_time(file, error);
+  if (error) return std::nullopt;
+  return FileStamp{path, size,
+                   std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       modified.time_since_epoch())
+                       .count(),
+                   autoOrient};
+}
+
+bool fileUnchanged(const FileStamp& stamp) {
+  const std::optional<FileStamp> now = stampOf(stamp.path, stamp.autoOrient);
+  return now.has_value() && *now == stamp;
+}
+
+OriginalUnavailable::OriginalUnavailable(const std::string& path)
+    : Error(path.empty() ? std::string("元の画像はもうありません。")
+                         : "元の画像を読み直せません。ファイル " + path +
+                               " は開いた後に変更されたか、なくなりました。") {}
+
+struct KeptPicture::State {
+  int width = 0;
+  int height = 0;
+  PixelFormat format = PixelFormat::FormatDevice;
+  // Set while the file still holds this picture.
+  std::optional<FileStamp> file;
+  // The pixels when resident; empty otherwise.
+  Bitmap picture;
+  // The compressed form, once made; kept beside the pixels brought back from
+  // it, so that releasing them again costs nothing.
+  CompressedPicture packed;
+  bool forgotten = false;
+};
+
+KeptPicture::KeptPicture(Bitmap picture) : state_(std::make_shared<State>()) {
+  state_->width = picture.isEmpty() ? 0 : picture.width();
+  state_->height = picture.isEmpty() ? 0 : picture.height();
+  state_->format = picture.pixelFormat();
+  state_->picture = std::move(picture);
+}
+
+KeptPicture::KeptPicture(Bitmap picture, FileStamp stamp) : KeptPicture(std::move(picture)) {
+  state_->file = std::move(stamp);
+}
+
+PixelFormat KeptPicture::pixelFormat() const {
+  return state_ == nullptr ? PixelFormat::FormatDevice : state_->format;
+}
+
+const FileStamp* KeptPicture::file() const {
+  return state_ == nullptr || !state_->file.has_value() ? nullptr : &*state_->file;
+}
+
+const Bitmap& KeptPicture::picture() const {
+  static const Bitmap kEmpty;
+  if (isEmpty()) return kEmpty;
+  State& state = *state_;
+  if (!state.picture.isEmpty()) return state.picture;
+  if (!state.packed.isEmpty()) {
+    state.picture = state.packed.restore();
+    return state.picture;
+  }
+  if (!state.file.has_value()) throw OriginalUnavailable(std::string());
+  const FileStamp& stamp = *state.file;
+  if (!fileUnchanged(stamp)) throw OriginalUnavailable(stamp.path);
+  Bitmap read;
+  readImage(stamp.path, read, {.autoOrient = stamp.autoOrient});
+  // Same size and time yet other pixels: not the picture that was released.
+  if (read.width() != state.width || read.height() != state.height ||
+      read.pixelFormat() != state.format) {
+    throw OriginalUnavailable(stamp.path);
+  }
+  state.picture = std::move(read);
+  return state.picture;
+}
+
+bool KeptPicture::isResident() const { return state_ != nullptr && !state_->picture.isEmpty(); }
+
+bool KeptPicture::isForgotten() const { return state_ != nullptr && state_->forgotten; }
+
+std::size_t KeptPicture::compressedBytes() const {
+  return state_ == nullptr ? 0 : state_->packed.byteSize();
+}
+
+void KeptPicture::release() {
+  if (!isResident()) return;
+  State& state = *state_;
+  if (state.file.has_value() && fileUnchanged(*state.file)) {
+    state.picture = Bitmap();
+    return;
+  }
+  // Only memory holds it now.
+  state.file.reset();
+  if (state.packed.isEmpty()) state.packed = CompressedPicture(state.picture);
+  state.picture = Bitmap();
+}
+
+void KeptPicture::forget() {
+  if (isEmpty()) return;
+  State& state = *state_;
+  state.picture = Bitmap();
+  state.packed = CompressedPicture();
+  if (!state.file.has_value()) state.forgotten = true;
+}
+
+}  // namespace pixmend
