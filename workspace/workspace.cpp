@@ -22,6 +22,7 @@
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
+#include "workspace/colour_key.h"
 
 namespace pixmend {
 
@@ -438,20 +439,6 @@ std::string Workspace::suggestedSavePath(int filterIndex) const {
 
 // ---------------------------------------------------------------------------
 // Fitting
-
-namespace {
-
-// A colour key belongs to the picture, not to its size: a resampled copy
-// keeps it, so that the window still draws those pixels as transparent.
-void keepColourKey(const Bitmap& source, Bitmap& resampled) {
-  if (!source.transparent()) return;
-  resampled.setTransparent(true);
-  resampled.setTransparentColour(source.transparentColourIsAutomatic()
-                                     ? kAutomaticTransparentColour
-                                     : source.transparentColour());
-}
-
-}  // namespace
 
 bool Workspace::applyFit(Document& document, const Bitmap& source, int mode, FitTarget target) {
   Fitted fitted;
