@@ -20,9 +20,7 @@ namespace {
 
 // Two readers keep both cores of a small machine busy while the window's
 // thread stays free; more would only hold more pictures at once.
-unsigned readerCount() {
-  return std::clamp(std::thread::hardware_concurrency(), 1u, 2u);
-}
+unsigned readerCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 2u); }
 
 // A file of the batch that no reader has begun.
 struct PendingFile {

@@ -1665,6 +1665,7 @@ int runUiTests(int argc, char** argv) {
   failures += runImageViewTests(argc, argv);
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);
+  failures += runBackgroundOpeningTests(argc, argv);
   failures += runBitmapImageTests(argc, argv);
   failures += runScreenColoursTests(argc, argv);
   return failures;

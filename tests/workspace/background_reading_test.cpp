@@ -32,7 +32,8 @@ Bitmap gradient(int width, int height) {
   bitmap.setSize(width, height);
   Canvas canvas = bitmap.canvas();
   for (int y = 0; y < height; y += 8) {
-    canvas.fillRect(Rect{0, y, width, y + 8}, makeColour(static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y * 3), 90));
+    canvas.fillRect(Rect{0, y, width, y + 8},
+                    makeColour(static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(y * 3), 90));
   }
   return bitmap;
 }
@@ -68,8 +69,8 @@ class BackgroundReadingTest : public ::testing::Test {
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
       const bool large = i % 3 == 0;
-      paths.push_back(image("f" + std::to_string(i) + ".bmp", large ? 900 : 40 + i,
-                            large ? 700 : 30 + i));
+      paths.push_back(
+          image("f" + std::to_string(i) + ".bmp", large ? 900 : 40 + i, large ? 700 : 30 + i));
     }
     return paths;
   }
@@ -149,14 +150,16 @@ TEST_F(BackgroundReadingTest, MissingDamagedAndKeyedFilesGiveTheirOutcomes) {
   EXPECT_EQ(keyedOutcome.view.width(), 20);
   EXPECT_TRUE(keyedOutcome.reduced);
   EXPECT_TRUE(keyedOutcome.view.transparent());
-  EXPECT_EQ(keyedOutcome.view.transparentColourIsAutomatic(), keyedOutcome.picture.transparentColourIsAutomatic());
+  EXPECT_EQ(keyedOutcome.view.transparentColourIsAutomatic(),
+            keyedOutcome.picture.transparentColourIsAutomatic());
   EXPECT_EQ(keyedOutcome.view.transparentColour(), keyedOutcome.picture.transparentColour());
 
   for (const std::size_t good : {0u, 4u}) {
     EXPECT_FALSE(outcomes[good].failure.has_value());
     EXPECT_FALSE(outcomes[good].picture.isEmpty());
     // Smaller than the area: the view is the picture as it stands.
-    EXPECT_EQ(outcomes[good].view.pixelBlockIdentity(), outcomes[good].picture.pixelBlockIdentity());
+    EXPECT_EQ(outcomes[good].view.pixelBlockIdentity(),
+              outcomes[good].picture.pixelBlockIdentity());
     EXPECT_FALSE(outcomes[good].reduced);
   }
 }
