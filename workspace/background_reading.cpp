@@ -35,10 +35,10 @@ ReadOutcome readFile(const PendingFile& pending) {
   ReadOutcome outcome;
   outcome.index = pending.index;
   outcome.path = pending.path;
-  outcome.stamp = stampOf(pending.path, pending.autoOrient);
-  // A missing file opens nothing, and fails nothing.
-  if (!outcome.stamp) return outcome;
   try {
+    outcome.stamp = stampOf(pending.path, pending.autoOrient);
+    // A missing file opens nothing, and fails nothing.
+    if (!outcome.stamp) return outcome;
     readImage(pending.path, outcome.picture, {.autoOrient = pending.autoOrient});
   } catch (const std::exception& error) {
     // std::bad_alloc included: fileFailure tells it as memory running out.
