@@ -139,8 +139,12 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
 MainForm::~MainForm() {
   services_->watchClipboard({});
   // The worker threads tell this window when files are ready; once the batch
-  // has stopped they tell it nothing more while it goes away.
-  workspace_.stopOpening();
+  // has stopped they tell it nothing more while it goes away. What failed in
+  // the batch has no window left to be shown in.
+  try {
+    workspace_.stopOpening();
+  } catch (const std::exception&) {
+  }
 }
 
 QAction* MainForm::action(Command command) const { return actions_[commandIndex(command)]; }

@@ -93,6 +93,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   // WorkspaceHost
   void beginBusy() override;
   void endBusy() override;
+  // A batch shows its first file at once; the rest are read on worker threads.
+  bool readsInBackground() const override { return true; }
   // Called on a worker thread: posts one adoptOpened to the window's thread,
   // however often it is called before that runs.
   void backgroundWorkReady() override;

@@ -182,6 +182,11 @@ void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach
   }
   recordHistory();
   if (next >= paths.size()) return;
+  // What failed so far is reported with the files read in the background,
+  // in one box when the batch ends.
+  for (Failure& failure : std::exchange(failures_, {})) {
+    openingFailures_.push_back(std::move(failure));
+  }
   if (reading_ == nullptr) {
     reading_ = std::make_unique<BackgroundReading>([this] { host_.backgroundWorkReady(); });
     openingOffset_ = 0;

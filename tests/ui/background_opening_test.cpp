@@ -30,6 +30,8 @@ struct LoadingWatch {
   std::vector<int> done;  // k of each "読み込み中 k/n" seen
   QStringList otherTexts;
   int total = 0;
+  // Whether the batch ended in time.
+  bool ended = false;
 };
 
 }  // namespace
@@ -92,7 +94,7 @@ class BackgroundOpeningTest : public QObject {
     timer.start();
     services_.nextFolder = QString::fromStdString(folder_->path().string());
     window.action(Command::acFolderOpen)->trigger();
-    QTest::qWaitFor([&] { return !window.workspace().opening(); }, 20000);
+    watch.ended = QTest::qWaitFor([&] { return !window.workspace().opening(); }, 20000);
     // The last word from the readers may still be on its way.
     QTest::qWait(50);
     timer.stop();
@@ -120,6 +122,7 @@ class BackgroundOpeningTest : public QObject {
       }
     });
 
+    QVERIFY(watch.ended);
     QVERIFY(watch.ticks > 5);
     QVERIFY2(watch.otherTexts.isEmpty(), qPrintable(watch.otherTexts.join(QLatin1Char('|'))));
     QCOMPARE(watch.total, 12);
@@ -134,7 +137,8 @@ class BackgroundOpeningTest : public QObject {
     for (int i = 0; i < 12; ++i) {
       QCOMPARE(window->workspace().documents()[static_cast<std::size_t>(i)].path,
                paths[static_cast<std::size_t>(i)]);
-      QCOMPARE(window->grpTab()->tabText(i), QString::fromStdString(window->workspace().tabText(i)));
+      QCOMPARE(window->grpTab()->tabText(i),
+               QString::fromStdString(window->workspace().tabText(i)));
     }
     // The picture switched to stays the current one.
     QCOMPARE(window->workspace().current(), 1);
@@ -149,12 +153,13 @@ class BackgroundOpeningTest : public QObject {
     auto window = makeWindow();
     QVERIFY(window != nullptr);
     bool pressed = false;
-    openFolderWatching(*window, [&] {
+    const LoadingWatch watch = openFolderWatching(*window, [&] {
       if (!pressed && window->workspace().opening() && window->grpTab()->count() >= 2) {
         QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Escape);
         pressed = true;
       }
     });
+    QVERIFY(watch.ended);
     QVERIFY(pressed);
     QVERIFY(!window->workspace().opening());
     QCOMPARE(window->loadingText(), QString());
