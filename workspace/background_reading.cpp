@@ -106,9 +106,11 @@ void BackgroundReading::Shared::work() {
   std::unique_lock lock(mutex);
   while (true) {
     // Outcomes waiting to be taken hold whole pictures: a reader starts no
-    // file while as many wait as there are readers, so that at most about
-    // twice that many pictures are alive however far the window lags.
-    workOrQuit.wait(lock, [&] { return quit || (!pending.empty() && finished.size() < readers); });
+    // file while as many are read or wait as there are readers, so that no
+    // more pictures than readers are alive however far the window lags.
+    workOrQuit.wait(lock, [&] {
+      return quit || (!pending.empty() && finished.size() + reading < readers);
+    });
     if (quit) return;
     PendingFile file = std::move(pending.front());
     pending.pop_front();
@@ -209,6 +211,8 @@ void BackgroundReading::stop() {
   shared_->outcomeOrIdle.wait(lock, [&] { return shared_->reading == 0; });
   shared_->finished.clear();
 }
+
+std::size_t BackgroundReading::picturesInHand() const { return shared_->readers; }
 
 std::size_t BackgroundReading::total() const {
   std::lock_guard lock(shared_->mutex);

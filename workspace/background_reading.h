@@ -66,6 +66,9 @@ class BackgroundReading {
   std::size_t taken() const;
   // Whether files remain to be taken.
   bool running() const;
+  // The most pictures alive at once in the readers' hands: read or waiting
+  // to be taken.
+  std::size_t picturesInHand() const;
 
  private:
   struct Shared;

@@ -189,6 +189,9 @@ void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach
   for (Failure& failure : std::exchange(failures_, {})) {
     openingFailures_.push_back(std::move(failure));
   }
+  if (!documents_.empty() && documents_.back().original.isResident()) {
+    largestRead_ = std::max(largestRead_, documents_.back().original.picture().pixelBytes());
+  }
   if (reading_ == nullptr) {
     reading_ = std::make_unique<BackgroundReading>([this] { host_.backgroundWorkReady(); });
     openingOffset_ = 0;
@@ -216,6 +219,7 @@ void Workspace::adoptOutcome(ReadOutcome outcome) {
     return;
   }
   if (outcome.picture.isEmpty()) return;
+  largestRead_ = std::max(largestRead_, outcome.picture.pixelBytes());
   lastOpenFolder_ = folderOf(outcome.path);
   KeptPicture original = outcome.stamp.has_value()
                              ? KeptPicture(std::move(outcome.picture), std::move(*outcome.stamp))
@@ -238,6 +242,7 @@ void Workspace::endOpeningIfDone() {
   if (reading_ == nullptr || reading_->running()) return;
   reading_.reset();
   openingOffset_ = 0;
+  largestRead_ = 0;
   for (Failure& failure : std::exchange(openingFailures_, {})) noteFailure(std::move(failure));
 }
 
@@ -847,7 +852,10 @@ std::size_t residentBytes(const KeptPicture& picture) {
 }  // namespace
 
 void Workspace::keepWithinBudget() {
-  const std::size_t budget = options_.memoryBudget();
+  // While a batch is read, the pictures in the readers' hands take their
+  // share of the budget too.
+  std::size_t budget = options_.memoryBudget();
+  if (opening()) budget -= std::min(budget / 2, reading_->picturesInHand() * largestRead_);
   std::size_t held = memoryHeld();
   if (held <= budget) return;
   // What can go, in the order it goes: what costs least to bring back first.

@@ -402,6 +402,8 @@ class Workspace {
   std::vector<Failure> openingFailures_;
   // Files of the batch read at once, before the background took the rest.
   std::size_t openingOffset_ = 0;
+  // The largest picture the batch's readers handed over so far.
+  std::size_t largestRead_ = 0;
   // A step to failedStep_.to from the file failedStep_.from that could not
   // be read; the next step from that file goes on from there.
   struct FailedStep {

@@ -77,8 +77,8 @@ void rewriteWithAnotherPicture(const std::string& path) {
 void remove(const std::string& path) { std::filesystem::remove(path); }
 
 void touch(const std::string& path) {
-  std::filesystem::last_write_time(path,
-                                   std::filesystem::last_write_time(path) + std::chrono::seconds(1));
+  std::filesystem::last_write_time(
+      path, std::filesystem::last_write_time(path) + std::chrono::seconds(1));
 }
 
 class KeptPictureFileChange : public ::testing::TestWithParam<FileChange> {};

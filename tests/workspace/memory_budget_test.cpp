@@ -34,9 +34,8 @@ Bitmap photo(int width, int height, std::uint32_t seed) {
   for (int y = 0; y < height; ++y) {
     std::uint8_t* row = picture.row(y);
     for (int x = 0; x < width * 3; ++x) {
-      row[x] = static_cast<std::uint8_t>((x / 3 * 200 / width + y * 40 / height + seed * 17 +
-                                          (noise[next++] & 15)) &
-                                         0xFF);
+      row[x] = static_cast<std::uint8_t>(
+          (x / 3 * 200 / width + y * 40 / height + seed * 17 + (noise[next++] & 15)) & 0xFF);
     }
   }
   return picture;
