@@ -19,9 +19,9 @@ constexpr std::size_t kGibibyte = kMebibyte * 1024;
 
 // No unit means megabytes, the unit of the setting MemoryLimit.
 constexpr MemoryUnit kMemoryUnits[] = {
-    {"", kMebibyte},     {"k", kKibibyte},  {"kb", kKibibyte}, {"kib", kKibibyte},
-    {"m", kMebibyte},    {"mb", kMebibyte}, {"mib", kMebibyte}, {"g", kGibibyte},
-    {"gb", kGibibyte},   {"gib", kGibibyte},
+    {"", kMebibyte},   {"k", kKibibyte},   {"kb", kKibibyte},  {"kib", kKibibyte},
+    {"m", kMebibyte},  {"mb", kMebibyte},  {"mib", kMebibyte}, {"g", kGibibyte},
+    {"gb", kGibibyte}, {"gib", kGibibyte},
 };
 
 bool sameIgnoringCase(std::string_view typed, std::string_view lower) {

@@ -21,21 +21,10 @@ TEST(MemorySize, ReadsANumberWithItsUnit) {
   };
   const Case cases[] = {
       {"512", 512 * kMiB},  // a bare number is megabytes
-      {"1", kMiB},
-      {"0512", 512 * kMiB},
-      {"300k", 300 * kKiB},
-      {"300K", 300 * kKiB},
-      {"300KB", 300 * kKiB},
-      {"300KiB", 300 * kKiB},
-      {"300kib", 300 * kKiB},
-      {"768M", 768 * kMiB},
-      {"768mb", 768 * kMiB},
-      {"768MiB", 768 * kMiB},
-      {"2G", 2 * kGiB},
-      {"2g", 2 * kGiB},
-      {"2GB", 2 * kGiB},
-      {"2GiB", 2 * kGiB},
-      {"24576", 24 * kGiB},
+      {"1", kMiB},           {"0512", 512 * kMiB},   {"300k", 300 * kKiB},   {"300K", 300 * kKiB},
+      {"300KB", 300 * kKiB}, {"300KiB", 300 * kKiB}, {"300kib", 300 * kKiB}, {"768M", 768 * kMiB},
+      {"768mb", 768 * kMiB}, {"768MiB", 768 * kMiB}, {"2G", 2 * kGiB},       {"2g", 2 * kGiB},
+      {"2GB", 2 * kGiB},     {"2GiB", 2 * kGiB},     {"24576", 24 * kGiB},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(parseMemorySize(c.text), std::optional<std::size_t>(c.bytes)) << '"' << c.text << '"';
@@ -44,9 +33,8 @@ TEST(MemorySize, ReadsANumberWithItsUnit) {
 
 TEST(MemorySize, RefusesWhatIsNoSize) {
   const char* const refused[] = {
-      "",     "0",     "0G",    "000",  "-1",   "-512M", "+512", " 512", "512 ", "512 M",
-      "1.5G", "1,024", "G",     "MB",   "512B", "512T",  "512x", "512Mi", "512iB", "2GBB",
-      "0x10", "abc",   "5 12",
+      "",  "0",  "0G",   "000",  "-1",   "-512M", "+512",  " 512", "512 ", "512 M", "1.5G", "1,024",
+      "G", "MB", "512B", "512T", "512x", "512Mi", "512iB", "2GBB", "0x10", "abc",   "5 12",
   };
   for (const char* text : refused) {
     EXPECT_EQ(parseMemorySize(text), std::nullopt) << '"' << text << '"';

@@ -1350,7 +1350,8 @@ class MainFormTest : public QObject {
                             "CompressionQualityValue=75\nResampleMode=0\nUseZoomMode=0\n"
                             "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
                             "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n"
-                            "TransparentBackgroundColor=16777215\nTransparencyDisplay=0\n"));
+                            "TransparentBackgroundColor=16777215\nTransparencyDisplay=0\n"
+                            "MemoryLimit=0\n"));
 
     std::ofstream(ini.toStdString())
         << "[PMPreviewSize]\nPreviewWidth=320\n\n[MainForm]\nMainFormTop=$10\nMainFormLeft=0x20\n"
