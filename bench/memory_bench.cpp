@@ -5,7 +5,9 @@
 // the documents hold, then the times of showing a document whose original was
 // let go: once with its fitted view still valid (the view is shown as kept),
 // once after the preview size changed (the photo is read again and fitted),
-// the latter beside one first opening of the same photo on its own.
+// the latter beside one first opening of the same photo on its own. The
+// documents read in the background are adopted as the window adopts them,
+// whenever the workers say some are ready.
 //
 // Usage: memory_bench [COUNT [BUDGET_MB [FOLDER]]]
 //   COUNT      photos in the folder, default 100
@@ -24,12 +26,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,7 +84,35 @@ std::size_t processMemory(const std::string& field) {
 
 double mebibytes(std::size_t bytes) { return static_cast<double>(bytes) / kMebibyte; }
 
-class NoHost : public pixmend::WorkspaceHost {
+// Stands in for the window: takes background reading, and is told on a
+// worker thread when pictures are ready for the workspace to adopt.
+class BenchHost : public pixmend::WorkspaceHost {
+ public:
+  void beginBusy() override {}
+  void endBusy() override {}
+  bool readsInBackground() const override { return true; }
+  void backgroundWorkReady() override {
+    {
+      const std::lock_guard lock(mutex_);
+      ready_ = true;
+    }
+    readyChanged_.notify_one();
+  }
+  // Waits until pictures are ready, or a short while (the last word may have
+  // come before the wait).
+  void waitForWork() {
+    std::unique_lock lock(mutex_);
+    readyChanged_.wait_for(lock, std::chrono::milliseconds(50), [this] { return ready_; });
+    ready_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable readyChanged_;
+  bool ready_ = false;
+};
+
+class NoBackgroundHost : public pixmend::WorkspaceHost {
  public:
   void beginBusy() override {}
   void endBusy() override {}
@@ -143,11 +175,13 @@ fs::path preparePhotos(const fs::path& folder, int count) {
 }
 
 // The first document after `after` whose original is not in memory and that
-// is not the current one; -1 when there is none.
-int releasedDocument(const pixmend::Workspace& workspace, int after) {
+// is not the current one, with a fitted view when withView is set; -1 when
+// there is none.
+int releasedDocument(const pixmend::Workspace& workspace, int after, bool withView) {
   for (int i = after + 1; i < workspace.documentCount(); ++i) {
-    if (i != workspace.current() &&
-        !workspace.documents()[static_cast<std::size_t>(i)].original.isResident()) {
+    const pixmend::Document& document = workspace.documents()[static_cast<std::size_t>(i)];
+    if (i != workspace.current() && !document.original.isResident() &&
+        (!withView || !document.view.picture.isEmpty())) {
       return i;
     }
   }
@@ -174,7 +208,7 @@ double timeSelecting(pixmend::Workspace& workspace, int index, const char* what)
   workspace.selectDocument(index);
   const double ms = msSince(start);
   const pixmend::Document& document = workspace.documents()[static_cast<std::size_t>(index)];
-  std::printf("%-28s %8.1f ms  (document %d, original %s, shown %dx%d)\n", what, ms, index,
+  std::printf("%-28s %9.2f ms  (document %d, original %s, shown %dx%d)\n", what, ms, index,
               document.original.isResident() ? "read again" : "still released",
               workspace.display().width(), workspace.display().height());
   return ms;
@@ -189,7 +223,7 @@ int main(int argc, char** argv) {
       argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path() / "pixmend-memory-bench";
   const fs::path photos = preparePhotos(folder, count);
 
-  NoHost host;
+  BenchHost host;
   pixmend::Workspace workspace(host);
   // 0 would leave the budget to the setting's automatic value: "keep
   // everything" is a budget nothing reaches.
@@ -207,19 +241,28 @@ int main(int argc, char** argv) {
   const auto start = Clock::now();
   workspace.openFolder(photos.string());
   const double firstMs = msSince(start);
-  std::printf("%-28s %8.1f ms  (%d open, shown %dx%d, %s)\n", "first fitted picture", firstMs,
+  std::printf("%-28s %9.2f ms  (%d open, shown %dx%d, %s)\n", "first fitted picture", firstMs,
               workspace.documentCount(), workspace.display().width(), workspace.display().height(),
               workspace.openingText().c_str());
+  // As the window does: the documents read so far are added whenever the
+  // workers say some are ready.
+  std::size_t peakDuringOpening = 0;
+  while (workspace.opening()) {
+    host.waitForWork();
+    workspace.adoptOpened();
+    peakDuringOpening = std::max(peakDuringOpening, workspace.memoryHeld());
+  }
   workspace.finishOpening();
   const double allMs = msSince(start);
-  std::printf("%-28s %8.1f ms  (cpu %.1f ms, %d documents, %.1f ms a photo)\n", "all open", allMs,
+  std::printf("%-28s %9.2f ms  (cpu %.1f ms, %d documents, %.1f ms a photo)\n", "all open", allMs,
               processCpuMs() - cpuStart, workspace.documentCount(), allMs / count);
-  std::printf("%-28s %8.1f MB\n", "memory budget", mebibytes(workspace.options().memoryBudget()));
+  std::printf("%-28s %8.1f MB  (most held while opening %.1f MB)\n", "memory budget",
+              mebibytes(workspace.options().memoryBudget()), mebibytes(peakDuringOpening));
   printMemory(workspace, "after opening");
 
-  const int cached = releasedDocument(workspace, -1);
+  const int cached = releasedDocument(workspace, -1, true);
   if (cached < 0) {
-    std::printf("no document's original was let go: nothing more to time\n");
+    std::printf("no document with a fitted view had its original let go: nothing more to time\n");
     return 0;
   }
   timeSelecting(workspace, cached, "show released, view kept");
@@ -227,7 +270,7 @@ int main(int argc, char** argv) {
   // The new size invalidates every kept view: the next showing reads the
   // photo again and fits it.
   workspace.setPreviewSize(kSmallerPreviewWidth, kSmallerPreviewHeight);
-  const int reread = releasedDocument(workspace, cached);
+  const int reread = releasedDocument(workspace, cached, false);
   if (reread < 0) {
     std::printf("no other released document: no re-read to time\n");
     return 0;
@@ -237,12 +280,13 @@ int main(int argc, char** argv) {
 
   // The same photo opened on its own in a fresh workspace, at the new size.
   const std::string path = workspace.documents()[static_cast<std::size_t>(reread)].path;
-  pixmend::Workspace alone(host);
+  NoBackgroundHost plainHost;
+  pixmend::Workspace alone(plainHost);
   alone.setPreviewSize(kSmallerPreviewWidth, kSmallerPreviewHeight);
   const auto aloneStart = Clock::now();
   alone.openImageFile(path, true);
   const double aloneMs = msSince(aloneStart);
-  std::printf("%-28s %8.1f ms  (re-read / first: %.2f)\n", "first read+fit, alone", aloneMs,
+  std::printf("%-28s %9.2f ms  (re-read / first: %.2f)\n", "first read+fit, alone", aloneMs,
               rereadMs / aloneMs);
   return 0;
 }
