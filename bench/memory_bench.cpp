@@ -256,8 +256,9 @@ int main(int argc, char** argv) {
   const double allMs = msSince(start);
   std::printf("%-28s %9.2f ms  (cpu %.1f ms, %d documents, %.1f ms a photo)\n", "all open", allMs,
               processCpuMs() - cpuStart, workspace.documentCount(), allMs / count);
-  std::printf("%-28s %8.1f MB  (most held while opening %.1f MB)\n", "memory budget",
-              mebibytes(workspace.options().memoryBudget()), mebibytes(peakDuringOpening));
+  std::printf("%-28s %s  (most held while opening %.1f MB)\n", "memory budget",
+              budgetMb > 0 ? (std::to_string(budgetMb) + " MB").c_str() : "none",
+              mebibytes(peakDuringOpening));
   printMemory(workspace, "after opening");
 
   const int cached = releasedDocument(workspace, -1, true);
