@@ -77,6 +77,10 @@ struct Setting {
   std::string_view caption = {};  // a check box's text, a group's title, an edit's label
   std::string_view hint = {};
   std::span<const std::string_view> items = {};  // ccRadioGroup
+  // ccEdit: the unit shown after the number, and the text shown in place of
+  // the minimum when that value means something else (0 for "automatic").
+  std::string_view suffix = {};
+  std::string_view minimumText = {};
 };
 
 // Every setting, each window's in the order in which its section lists them.
@@ -171,7 +175,11 @@ inline constexpr Setting kSettingsTable[] = {
      .maximum = 1048576,
      .step = 256,
      .maxLength = 7,
-     .caption = "使用メモリの上限"},
+     .caption = "使用メモリの上限",
+     .hint = "開いた画像と履歴が使うメモリの上限です。自動では物理メモリの 1/4 "
+             "(最低 1 GiB) になります",
+     .suffix = " MB",
+     .minimumText = "自動"},
 
     // The preview-size dialog.
     {.section = kPreviewSizeSection,

@@ -98,6 +98,7 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
       services_(options_.services != nullptr ? options_.services : ownServices_.get()),
       workspace_(*this) {
   setObjectName(QStringLiteral("MainForm"));
+  workspace_.options().memoryBudgetOverride = options_.memoryBudget;
   setWindowTitle(QStringLiteral("Pixmend"));
   createActions();
   createPages();

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <span>
@@ -40,6 +41,9 @@ struct MainFormOptions {
   QStringList files;
   // The desktop services; null for the real ones.
   PlatformServices* services = nullptr;
+  // The memory budget in bytes for this run (--memory-budget), in place of
+  // the setting MemoryLimit, which keeps its stored value; 0 for none.
+  std::size_t memoryBudget = 0;
 };
 
 // The program's one window: pages for the image, the history and the

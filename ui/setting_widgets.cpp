@@ -37,8 +37,12 @@ QSpinBox* createIntegerEdit(const Setting& setting, QWidget* parent) {
   nameAndHint(edit, setting);
   edit->setRange(setting.minimum, setting.maximum);
   edit->setSingleStep(setting.step);
+  edit->setSuffix(settingText(setting.suffix));
+  edit->setSpecialValueText(settingText(setting.minimumText));
   edit->setValue(setting.defaultValue);
-  edit->findChild<QLineEdit*>()->setMaxLength(setting.maxLength);
+  // The edit's text holds the unit too.
+  edit->findChild<QLineEdit*>()->setMaxLength(setting.maxLength +
+                                              static_cast<int>(edit->suffix().size()));
   return edit;
 }
 

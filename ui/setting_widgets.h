@@ -17,7 +17,8 @@ class ColourButton;
 class RadioGroup;
 
 // The control of a setting, built from its row: named after its key, with
-// its caption, hint, items, range, step and length, showing its default.
+// its caption, hint, items, range, step, length, unit and the text of its
+// minimum, showing its default.
 QCheckBox* createCheckBox(const Setting& setting, QWidget* parent);
 QSpinBox* createIntegerEdit(const Setting& setting, QWidget* parent);
 RadioGroup* createRadioChoice(const Setting& setting, QWidget* parent);

@@ -38,6 +38,7 @@ const std::pair<std::string_view, OptionField> kOptionFields[] = {
     {mainFormKey("SaveMetadataMode"), &WorkspaceOptions::saveMetadataMode},
     {mainFormKey("TransparentBackgroundColor"), &WorkspaceOptions::transparentBackground},
     {mainFormKey("TransparencyDisplay"), &WorkspaceOptions::transparencyDisplay},
+    {mainFormKey("MemoryLimit"), &WorkspaceOptions::memoryLimit},
 };
 
 // Adds a row at the foot of layout: an edit behind its caption, any other

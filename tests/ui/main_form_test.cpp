@@ -1397,6 +1397,29 @@ class MainFormTest : public QObject {
     QVERIFY(services_.plain.isEmpty());
   }
 
+  void aMemoryBudgetForTheRunTakesThePlaceOfTheStoredLimit() {
+    const QString ini = file("pixmend.ini");
+    std::ofstream(ini.toStdString()) << "[MainForm]\nMemoryLimit=2048\n";
+    MainFormOptions options;
+    options.settingsPath = ini;
+    options.helpPath = file("pixmend.pdf");
+    options.services = &services_;
+    options.memoryBudget = std::size_t{300} << 20;
+    {
+      MainForm window(std::move(options));
+      QCOMPARE(window.workspace().options().memoryLimit, 2048);
+      QCOMPARE(window.workspace().options().memoryBudget(), std::size_t{300} << 20);
+      showAndWait(window);
+      window.close();
+    }
+    // The window wrote its settings on closing, the stored limit as it was.
+    const std::string written = readText(ini.toStdString());
+    QVERIFY(written.find("\nMainFormTop=") != std::string::npos);
+    QVERIFY(written.find("\nMemoryLimit=2048\n") != std::string::npos);
+    auto window = makeWindow({}, ini);
+    QCOMPARE(window->workspace().options().memoryBudget(), std::size_t{2048} << 20);
+  }
+
   void aFailedSaveIsReportedAndTheWindowStillCloses() {
     // The settings file's folder would have to be made inside a plain file.
     std::ofstream(folder_->file("plain")) << "x";

@@ -4,16 +4,24 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "gui_tests.h"
+#include "recording_services.h"
+#include "support/test_support.h"
 #include "ui/colour_button.h"
 #include "ui/radio_group.h"
 #include "ui/setting_widgets.h"
+#include "ui/window_settings.h"
 
 namespace pixmend::test {
 
@@ -145,6 +153,59 @@ class SettingsPageTest : public QObject {
     QCOMPARE(options.transparentBackground, makeColour(200, 100, 0));
     QCOMPARE(face(), QColor(200, 100, 0));
     QCOMPARE(changes.count(), 3);
+  }
+
+  void theMemoryLimitIsInMegabytesAndZeroIsAutomatic() {
+    WorkspaceOptions options;
+    QAction zoom;
+    makeZoomCommand(zoom);
+    SettingsPage page(options, zoom);
+    auto* limit = page.findChild<QSpinBox*>(QStringLiteral("MemoryLimit"));
+    QVERIFY(limit != nullptr);
+    QCOMPARE(limit->value(), 0);
+    QCOMPARE(limit->text(), QStringLiteral("自動"));
+    QCOMPARE(limit->suffix(), QStringLiteral(" MB"));
+    QCOMPARE(limit->singleStep(), 256);
+    QCOMPARE(limit->maximum(), 1048576);
+    QCOMPARE(options.memoryLimit, 0);
+    // Its label stands beside it.
+    const QList<QLabel*> labels = page.findChildren<QLabel*>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+      return label->text() == QStringLiteral("使用メモリの上限");
+    }));
+
+    // Typed or stepped, the number is the option; back at 0 it reads 自動.
+    limit->selectAll();
+    QTest::keyClicks(limit, QStringLiteral("1048576"));
+    QCOMPARE(limit->text(), QStringLiteral("1048576 MB"));
+    QCOMPARE(options.memoryLimit, 1048576);
+    limit->setValue(0);
+    limit->stepUp();
+    QCOMPARE(options.memoryLimit, 256);
+    QCOMPARE(limit->text(), QStringLiteral("256 MB"));
+    QCOMPARE(options.memoryBudget(), std::size_t{256} << 20);
+    limit->stepDown();
+    QCOMPARE(options.memoryLimit, 0);
+    QCOMPARE(limit->text(), QStringLiteral("自動"));
+
+    // The settings file keeps it with the page's other settings.
+    const TemporaryFolder folder;
+    const QString ini = QString::fromStdString(folder.file("pixmend.ini"));
+    RecordingServices services;
+    const AutoIniOptions section = sectionOptions(kMainFormSection);
+    limit->setValue(3072);
+    QVERIFY(saveWindowSettings(&page, ini, section, services));
+    std::ostringstream written;
+    written << std::ifstream(ini.toStdString()).rdbuf();
+    QVERIFY(written.str().find("\nMemoryLimit=3072\n") != std::string::npos);
+    WorkspaceOptions restored;
+    SettingsPage again(restored, zoom);
+    loadWindowSettings(&again, ini, section, services);
+    QCOMPARE(restored.memoryLimit, 3072);
+    QCOMPARE(again.findChild<QSpinBox*>(QStringLiteral("MemoryLimit"))->text(),
+             QStringLiteral("3072 MB"));
+    QVERIFY(services.plain.isEmpty());
+    QVERIFY(services.errors.isEmpty());
   }
 
   void useZoomModeIsBoundToTheZoomCommand() {
