@@ -108,9 +108,8 @@ void BackgroundReading::Shared::work() {
     // Outcomes waiting to be taken hold whole pictures: a reader starts no
     // file while as many are read or wait as there are readers, so that no
     // more pictures than readers are alive however far the window lags.
-    workOrQuit.wait(lock, [&] {
-      return quit || (!pending.empty() && finished.size() + reading < readers);
-    });
+    workOrQuit.wait(
+        lock, [&] { return quit || (!pending.empty() && finished.size() + reading < readers); });
     if (quit) return;
     PendingFile file = std::move(pending.front());
     pending.pop_front();

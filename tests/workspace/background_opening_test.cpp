@@ -29,8 +29,8 @@ class BackgroundHost : public WorkspaceHost {
 };
 
 Bitmap numberedPicture(int width, int height, int number) {
-  const std::vector<std::uint8_t> noise =
-      test::randomBytes(static_cast<std::size_t>(width) * height * 3, static_cast<std::uint32_t>(number));
+  const std::vector<std::uint8_t> noise = test::randomBytes(
+      static_cast<std::size_t>(width) * height * 3, static_cast<std::uint32_t>(number));
   Bitmap picture;
   picture.setPixelFormat(PixelFormat::Format24Bit);
   picture.setSize(width, height);
