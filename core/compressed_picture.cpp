@@ -175,22 +175,39 @@ struct DecompressionContextFree {
 using CompressionContext = std::unique_ptr<ZSTD_CCtx, CompressionContextFree>;
 using DecompressionContext = std::unique_ptr<ZSTD_DCtx, DecompressionContextFree>;
 
-// What one thread of the pool reuses from strip to strip.
-struct CompressionThread {
-  CompressionContext context;
+// What a thread keeps from one picture to the next. Memory touched for the
+// first time is slow on the machines the program runs on, so the contexts
+// and the strip buffer stay with the thread instead of being made anew for
+// every picture: about 2 MiB a thread that ever compressed.
+struct StripWork {
+  CompressionContext compressor;
+  DecompressionContext decompressor;
   std::vector<std::uint8_t> filtered;
 };
 
-ZSTD_CCtx* compressionContextOf(CompressionThread& thread) {
-  if (thread.context == nullptr) {
-    thread.context.reset(ZSTD_createCCtx());
-    if (thread.context == nullptr) throw OutOfMemoryError();
-    ZSTD_CCtx_setParameter(thread.context.get(), ZSTD_c_compressionLevel, kCompressionLevel);
+StripWork& stripWork() {
+  thread_local StripWork work;
+  return work;
+}
+
+ZSTD_CCtx* compressorOf(StripWork& work) {
+  if (work.compressor == nullptr) {
+    work.compressor.reset(ZSTD_createCCtx());
+    if (work.compressor == nullptr) throw OutOfMemoryError();
+    ZSTD_CCtx_setParameter(work.compressor.get(), ZSTD_c_compressionLevel, kCompressionLevel);
     // A checksum of every strip, so that damage shows as an error on restore
     // instead of as wrong pixels.
-    ZSTD_CCtx_setParameter(thread.context.get(), ZSTD_c_checksumFlag, 1);
+    ZSTD_CCtx_setParameter(work.compressor.get(), ZSTD_c_checksumFlag, 1);
   }
-  return thread.context.get();
+  return work.compressor.get();
+}
+
+ZSTD_DCtx* decompressorOf(StripWork& work) {
+  if (work.decompressor == nullptr) {
+    work.decompressor.reset(ZSTD_createDCtx());
+    if (work.decompressor == nullptr) throw OutOfMemoryError();
+  }
+  return work.decompressor.get();
 }
 
 [[noreturn]] void failDamaged() { throw Error(kDamagedCompressedPictureMessage); }
@@ -216,43 +233,42 @@ CompressedPicture::CompressedPicture(const Bitmap& picture)
   const RowFilter filter = filterFor(bitsPerPixel_);
 
   // Each strip is compressed into room for its worst case, then the strips
-  // are gathered into a block of the size they came to.
+  // are gathered into a block of the size they came to. Both are pixel
+  // memory: large blocks of it are quick to touch and are reused.
   std::vector<std::size_t> roomStarts(static_cast<std::size_t>(count) + 1, 0);
   for (int strip = 0; strip < count; ++strip) {
-    roomStarts[static_cast<std::size_t>(strip) + 1] =
-        roomStarts[static_cast<std::size_t>(strip)] + ZSTD_compressBound(strips.bytesOf(strip));
-  }
-  const PixelMemory room(roomStarts.back());
-  std::vector<std::size_t> sizes(static_cast<std::size_t>(count), 0);
-
-  ThreadPool& pool = ThreadPool::shared();
-  std::vector<CompressionThread> threads(static_cast<std::size_t>(pool.threadCount()));
-  pool.run(count, [&](int strip, int thread) {
-    CompressionThread& own = threads[static_cast<std::size_t>(thread)];
-    ZSTD_CCtx* context = compressionContextOf(own);
-    std::span<const std::uint8_t> input = strips.of(block, strip);
-    if (filter != RowFilter::None) {
-      own.filtered.resize(input.size());
-      filterRows(filter, input, own.filtered.data(), stride);
-      input = own.filtered;
-    }
     const auto index = static_cast<std::size_t>(strip);
-    const std::size_t written =
-        ZSTD_compress2(context, room.data() + roomStarts[index],
-                       roomStarts[index + 1] - roomStarts[index], input.data(), input.size());
-    if (ZSTD_isError(written) != 0) throw Error(ZSTD_getErrorName(written));
-    sizes[index] = written;
-  });
-
-  std::size_t total = 0;
-  stripEnds_.reserve(sizes.size());
-  for (const std::size_t size : sizes) stripEnds_.push_back(total += size);
-  auto stored = std::make_shared<PixelMemory>(total);
-  for (std::size_t strip = 0; strip < sizes.size(); ++strip) {
-    std::memcpy(stored->data() + stripEnds_[strip] - sizes[strip], room.data() + roomStarts[strip],
-                sizes[strip]);
+    roomStarts[index + 1] = roomStarts[index] + ZSTD_compressBound(strips.bytesOf(strip));
   }
-  stored_ = std::move(stored);
+  std::vector<std::size_t> sizes(static_cast<std::size_t>(count), 0);
+  {
+    const PixelMemory room(roomStarts.back());
+    ThreadPool::shared().run(count, [&](int strip, int) {
+      StripWork& work = stripWork();
+      std::span<const std::uint8_t> input = strips.of(block, strip);
+      if (filter != RowFilter::None) {
+        work.filtered.resize(std::max(work.filtered.size(), input.size()));
+        filterRows(filter, input, work.filtered.data(), stride);
+        input = std::span(work.filtered).first(input.size());
+      }
+      const auto index = static_cast<std::size_t>(strip);
+      const std::size_t written =
+          ZSTD_compress2(compressorOf(work), room.data() + roomStarts[index],
+                         roomStarts[index + 1] - roomStarts[index], input.data(), input.size());
+      if (ZSTD_isError(written) != 0) throw Error(ZSTD_getErrorName(written));
+      sizes[index] = written;
+    });
+    auto stored = std::make_shared<StoredStrips>();
+    std::size_t total = 0;
+    stored->ends.reserve(sizes.size());
+    for (const std::size_t size : sizes) stored->ends.push_back(total += size);
+    stored->bytes = PixelMemory(total);
+    for (std::size_t strip = 0; strip < sizes.size(); ++strip) {
+      std::memcpy(stored->bytes.data() + stored->ends[strip] - sizes[strip],
+                  room.data() + roomStarts[strip], sizes[strip]);
+    }
+    stored_ = std::move(stored);
+  }
 }
 
 Bitmap CompressedPicture::restore() const {
@@ -272,28 +288,22 @@ Bitmap CompressedPicture::restore() const {
   const auto stride = static_cast<std::size_t>(picture.stride());
   const Strips strips(stride, height_);
   const int count = strips.count();
-  if (stored_ == nullptr || stripEnds_.size() != static_cast<std::size_t>(count) ||
-      stripEnds_.back() != stored_->size()) {
+  if (stored_ == nullptr || stored_->ends.size() != static_cast<std::size_t>(count) ||
+      stored_->ends.back() != stored_->bytes.size()) {
     failDamaged();
   }
   const std::span<std::uint8_t> block = picture.pixelBlockForOverwrite();
   const RowFilter filter = filterFor(bitsPerPixel_);
 
-  ThreadPool& pool = ThreadPool::shared();
-  std::vector<DecompressionContext> contexts(static_cast<std::size_t>(pool.threadCount()));
-  pool.run(count, [&](int strip, int thread) {
-    DecompressionContext& context = contexts[static_cast<std::size_t>(thread)];
-    if (context == nullptr) {
-      context.reset(ZSTD_createDCtx());
-      if (context == nullptr) throw OutOfMemoryError();
-    }
+  ThreadPool::shared().run(count, [&](int strip, int) {
     const auto index = static_cast<std::size_t>(strip);
-    const std::size_t start = index == 0 ? 0 : stripEnds_[index - 1];
-    const std::size_t end = stripEnds_[index];
+    const std::size_t start = index == 0 ? 0 : stored_->ends[index - 1];
+    const std::size_t end = stored_->ends[index];
     if (start > end) failDamaged();
     const std::span<std::uint8_t> rows = strips.of(block, strip);
-    const std::size_t read = ZSTD_decompressDCtx(context.get(), rows.data(), rows.size(),
-                                                 stored_->data() + start, end - start);
+    const std::size_t read =
+        ZSTD_decompressDCtx(decompressorOf(stripWork()), rows.data(), rows.size(),
+                            stored_->bytes.data() + start, end - start);
     if (ZSTD_isError(read) != 0 || read != rows.size()) failDamaged();
     unfilterRows(filter, rows, stride);
   });

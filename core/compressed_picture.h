@@ -10,7 +10,8 @@
 
 namespace pixmend {
 
-inline constexpr const char* kDamagedCompressedPictureMessage = "圧縮して保持した画像が壊れています";
+inline constexpr const char* kDamagedCompressedPictureMessage =
+    "圧縮して保持した画像が壊れています";
 
 // A picture held in fewer bytes without losing anything: restore() gives back
 // a bitmap equal to the one compressed in every respect a caller can see
@@ -35,7 +36,7 @@ class CompressedPicture {
   int height() const { return height_; }
   PixelFormat pixelFormat() const { return format_; }
   // The bytes the compressed pixels take.
-  std::size_t byteSize() const { return stored_ == nullptr ? 0 : stored_->size(); }
+  std::size_t byteSize() const { return stored_ == nullptr ? 0 : stored_->bytes.size(); }
 
   // The picture as it was compressed. Fails as out of memory like any bitmap,
   // and with kDamagedCompressedPictureMessage when the stored bytes do not
@@ -54,10 +55,13 @@ class CompressedPicture {
   bool transparent_ = false;
   ColourValue transparentColour_ = kAutomaticTransparentColour;
   SharedMetadata metadata_;
-  // The strips one after another, each a zstd frame; stripEnds_[i] is where
-  // strip i ends in them.
-  std::shared_ptr<const PixelMemory> stored_;
-  std::vector<std::size_t> stripEnds_;
+  // The strips one after another in the order of the pixel block, each a
+  // zstd frame of its own; ends[i] is where strip i ends.
+  struct StoredStrips {
+    PixelMemory bytes;
+    std::vector<std::size_t> ends;
+  };
+  std::shared_ptr<const StoredStrips> stored_;
 };
 
 }  // namespace pixmend
