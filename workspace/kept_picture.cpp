@@ -16,10 +16,11 @@ std::optional<FileStamp> stampOf(const std::string& path, bool autoOrient) {
   if (error) return std::nullopt;
   const auto modified = std::filesystem::last_write_time(file, error);
   if (error) return std::nullopt;
-  return FileStamp{
-      path, size,
-      std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count(),
-      autoOrient};
+  return FileStamp{path, size,
+                   std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       modified.time_since_epoch())
+                       .count(),
+                   autoOrient};
 }
 
 bool fileUnchanged(const FileStamp& stamp) {

@@ -12,13 +12,13 @@
 #include "formats/image_formats.h"
 #include "resample/view_fitting.h"
 #include "settings/settings_table.h"
-#include "workspace/background_reading.h"
 #include "workspace/command.h"
 #include "workspace/command_failure.h"
-#include "workspace/fitted_view.h"
 #include "workspace/history.h"
 #include "workspace/image_information.h"
+#include "workspace/fitted_view.h"
 #include "workspace/kept_picture.h"
+#include "workspace/background_reading.h"
 #include "workspace/workspace_host.h"
 
 namespace pixmend {
