@@ -141,7 +141,7 @@ Opened timeOpening(const std::string& path, int mode, int runs, Timings& whole) 
     workspace.openFiles({path}, false);
     const pixmend::Bitmap shown = pixmend::inSrgbColours(workspace.display());
     whole.end();
-    const pixmend::Bitmap& original = workspace.documents().front().original;
+    const pixmend::Bitmap& original = workspace.documents().front().original.picture();
     opened.width = original.width();
     opened.height = original.height();
     opened.fittedWidth = shown.width();

@@ -696,7 +696,7 @@ void MainForm::syncHistoryTabs() {
   const History& history = workspace_.history();
   while (historyTab_->count() > history.count()) historyTab_->removeTab(historyTab_->count() - 1);
   for (int i = 0; i < history.count(); ++i) {
-    const QString caption = qs(history.entry(i).caption);
+    const QString caption = qs(entryLabel(history.entry(i)));
     if (i < historyTab_->count()) {
       historyTab_->setTabText(i, caption);
     } else {

@@ -10,6 +10,11 @@ std::string historyCaption(int index) {
   return std::to_string(index) + "個前";
 }
 
+std::string entryLabel(const History::Entry& entry) {
+  if (!entry.source.original.isForgotten()) return entry.caption;
+  return entry.caption + "（元画像なし）";
+}
+
 int normalQuarterTurns(int quarterTurns) { return ((quarterTurns % 4) + 4) % 4; }
 
 void History::add(const Bitmap& image, int limit, EntrySource source) {
@@ -30,11 +35,11 @@ void History::select(int index) {
   image_ = entries_[static_cast<std::size_t>(index)].image;
 }
 
-void History::originalTurned(DocumentId document, const Bitmap& from, const Bitmap& to,
+void History::originalTurned(DocumentId document, const KeptPicture& from, const KeptPicture& to,
                              int quarterTurns) {
   for (Entry& entry : entries_) {
     EntrySource& source = entry.source;
-    if (source.document != document || !source.original.sharesPixelsWith(from)) continue;
+    if (source.document != document || from.isEmpty() || !source.original.sameAs(from)) continue;
     source.original = to;
     source.quarterTurns = normalQuarterTurns(source.quarterTurns - quarterTurns);
   }

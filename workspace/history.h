@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "workspace/kept_picture.h"
 
 namespace pixmend {
 
@@ -18,7 +19,7 @@ inline constexpr DocumentId kNoDocument = 0;
 // Stepping back to the entry gives the document that original again.
 struct EntrySource {
   DocumentId document = kNoDocument;
-  Bitmap original;
+  KeptPicture original;
   int quarterTurns = 0;
 };
 
@@ -53,10 +54,15 @@ class History {
   // `to`. Its entries that kept `from` keep `to` and the turns back instead:
   // turning a large picture round and round holds one copy of its pixels,
   // not one more per turn.
-  void originalTurned(DocumentId document, const Bitmap& from, const Bitmap& to, int quarterTurns);
+  void originalTurned(DocumentId document, const KeptPicture& from, const KeptPicture& to,
+                      int quarterTurns);
   // The document is gone (closed, or replaced in its tab): its entries keep
   // their pictures and let go of its originals, which nothing can restore.
   void forgetOriginals(DocumentId document);
+
+  // The entries, oldest last, for keeping memory within its budget: their
+  // originals may be released or forgotten, never their pictures.
+  std::vector<Entry>& entries() { return entries_; }
 
  private:
   void renumber();
@@ -70,6 +76,11 @@ inline constexpr const char* kNewestCaption = "最新";
 
 // "%d個前": the caption of the entry k additions older than the newest.
 std::string historyCaption(int index);
+
+// What the history page's tab of entry says: its caption, marked "（元画像なし）"
+// when the original it was recorded from had to be let go to keep memory
+// within its budget (stepping back to it then gives back the picture only).
+std::string entryLabel(const History::Entry& entry);
 
 // quarterTurns as 0-3: the number of clockwise quarter turns that has the
 // same effect (-1 gives 3).

@@ -1,5 +1,6 @@
 #include "workspace/kept_picture.h"
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -16,11 +17,10 @@ std::optional<FileStamp> stampOf(const std::string& path, bool autoOrient) {
   if (error) return std::nullopt;
   const auto modified = std::filesystem::last_write_time(file, error);
   if (error) return std::nullopt;
-  return FileStamp{path, size,
-                   std::chrono::duration_cast<std::chrono::nanoseconds>(
-                       modified.time_since_epoch())
-                       .count(),
-                   autoOrient};
+  return FileStamp{
+      path, size,
+      std::chrono::duration_cast<std::chrono::nanoseconds>(modified.time_since_epoch()).count(),
+      autoOrient};
 }
 
 bool fileUnchanged(const FileStamp& stamp) {
@@ -57,6 +57,10 @@ KeptPicture::KeptPicture(Bitmap picture) : state_(std::make_shared<State>()) {
 KeptPicture::KeptPicture(Bitmap picture, FileStamp stamp) : KeptPicture(std::move(picture)) {
   state_->file = std::move(stamp);
 }
+
+bool KeptPicture::isEmpty() const { return state_ == nullptr || state_->width == 0; }
+int KeptPicture::width() const { return state_ == nullptr ? 0 : state_->width; }
+int KeptPicture::height() const { return state_ == nullptr ? 0 : state_->height; }
 
 PixelFormat KeptPicture::pixelFormat() const {
   return state_ == nullptr ? PixelFormat::FormatDevice : state_->format;

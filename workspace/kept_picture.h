@@ -47,9 +47,9 @@ class KeptPicture {
   // A picture as read from the file of stamp, unchanged since.
   KeptPicture(Bitmap picture, FileStamp stamp);
 
-  bool isEmpty() const { return state_ == nullptr || state_->width == 0; }
-  int width() const { return state_ == nullptr ? 0 : state_->width; }
-  int height() const { return state_ == nullptr ? 0 : state_->height; }
+  bool isEmpty() const;
+  int width() const;
+  int height() const;
   PixelFormat pixelFormat() const;
   // The file it came from unchanged; nullptr for a picture only in memory.
   const FileStamp* file() const;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 
 #include "core/error.h"
@@ -15,6 +16,7 @@
 #include "core/file_utilities.h"
 #include "core/natural_order.h"
 #include "core/pixel_format.h"
+#include "core/system_memory.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
@@ -27,12 +29,14 @@ namespace pixmend {
 
 Workspace::Workspace(WorkspaceHost& host) : host_(host) {}
 
+Workspace::~Workspace() = default;
+
 const Document* Workspace::currentDocument() const {
   if (current_ < 0 || current_ >= documentCount()) return nullptr;
   return &documents_[static_cast<std::size_t>(current_)];
 }
 
-Bitmap* Workspace::currentOriginal() {
+KeptPicture* Workspace::currentOriginal() {
   Document* document = editableCurrent();
   return document == nullptr ? nullptr : &document->original;
 }
@@ -45,6 +49,14 @@ Document* Workspace::editableCurrent() {
 void Workspace::setPreviewSize(int width, int height) {
   previewWidth_ = std::max(width, 0);
   previewHeight_ = std::max(height, 0);
+  // Files not yet fitted are fitted for the new size.
+  if (reading_ != nullptr) {
+    reading_->setFitRequest(fitRequest(options_.resampleMode, viewFitTarget(options_.zoom)));
+  }
+}
+
+FitRequest Workspace::fitRequest(int mode, FitTarget target) const {
+  return FitRequest{previewWidth_, previewHeight_, mode, target};
 }
 
 // ---------------------------------------------------------------------------
@@ -64,6 +76,7 @@ auto Workspace::command(Work&& work) -> decltype(work()) {
     decltype(work()) result{};
     try {
       result = work();
+      keepWithinBudget();
     } catch (...) {
       failCommand();
     }
@@ -106,24 +119,38 @@ bool Workspace::guardedResample(Work&& work) {
 // ---------------------------------------------------------------------------
 // Documents
 
-Bitmap Workspace::readDocumentImage(const std::string& path) const {
+Document Workspace::newDocument(std::string caption, KeptPicture original, std::string path) {
+  Document document;
+  document.caption = std::move(caption);
+  document.original = std::move(original);
+  document.path = std::move(path);
+  document.id = newDocumentId();
+  return document;
+}
+
+KeptPicture Workspace::readDocumentImage(const std::string& path) const {
+  // Stamped before it is read: a file written meanwhile is not taken for
+  // the one read.
+  std::optional<FileStamp> stamp = stampOf(path, options_.autoOrient);
   Bitmap image;
   try {
     readImage(path, image, {.autoOrient = options_.autoOrient});
   } catch (const std::exception& error) {
     throw CommandFailure({fileFailure(path, FileAction::Reading, error)});
   }
-  return image;
+  if (image.isEmpty()) return {};
+  if (!stamp.has_value()) return KeptPicture(std::move(image));
+  return KeptPicture(std::move(image), std::move(*stamp));
 }
 
 bool Workspace::openImageFile(const std::string& path, bool select) {
   return command([&] {
     if (!fileExists(path)) return false;
     BusyScope busy(host_);
-    Bitmap image = readDocumentImage(path);
-    if (image.isEmpty()) return false;
+    KeptPicture original = readDocumentImage(path);
+    if (original.isEmpty()) return false;
     lastOpenFolder_ = folderOf(path);
-    documents_.push_back(Document{baseNameOf(path), std::move(image), path, newDocumentId()});
+    documents_.push_back(newDocument(baseNameOf(path), std::move(original), path));
     if (select || documentCount() == 1) {
       current_ = documentCount() - 1;
       showDocument(current_, options_.resampleMode);
@@ -134,17 +161,102 @@ bool Workspace::openImageFile(const std::string& path, bool select) {
 
 void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach,
                           bool selectFirst) {
-  for (std::size_t i = 0; i < paths.size(); ++i) {
+  // Read here: every file when each is selected in turn or the host takes
+  // no background work, else until the first one opens, so that it shows at
+  // once; the rest are read on worker threads.
+  const bool atOnce = selectEach || !host_.readsInBackground();
+  std::size_t next = 0;
+  while (next < paths.size()) {
+    const std::string& path = paths[next++];
+    bool opened = false;
     try {
-      openImageFile(paths[i], selectEach || (selectFirst && i == 0));
+      opened = openImageFile(path, selectEach || (selectFirst && next == 1));
     } catch (const CommandFailure& failure) {
       for (const Failure& each : failure.failures()) noteFailure(each);
     } catch (const Error& error) {
       // Showing the file failed after it was read (memory ran out).
-      noteFailure(fileFailure(paths[i], FileAction::Reading, error));
+      noteFailure(fileFailure(path, FileAction::Reading, error));
     }
+    if (opened && !atOnce) break;
   }
   recordHistory();
+  if (next >= paths.size()) return;
+  if (reading_ == nullptr) {
+    reading_ = std::make_unique<BackgroundReading>([this] { host_.backgroundWorkReady(); });
+    openingOffset_ = 0;
+  }
+  openingOffset_ += next;
+  reading_->add({paths.begin() + static_cast<std::ptrdiff_t>(next), paths.end()},
+                options_.autoOrient,
+                fitRequest(options_.resampleMode, viewFitTarget(options_.zoom)));
+}
+
+// ---------------------------------------------------------------------------
+// Opening in the background
+
+bool Workspace::opening() const { return reading_ != nullptr && reading_->running(); }
+
+std::string Workspace::openingText() const {
+  if (!opening()) return {};
+  return "読み込み中 " + std::to_string(openingOffset_ + reading_->taken()) + "/" +
+         std::to_string(openingOffset_ + reading_->total());
+}
+
+void Workspace::adoptOutcome(ReadOutcome outcome) {
+  if (outcome.failure.has_value()) {
+    openingFailures_.push_back(std::move(*outcome.failure));
+    return;
+  }
+  if (outcome.picture.isEmpty()) return;
+  lastOpenFolder_ = folderOf(outcome.path);
+  KeptPicture original = outcome.stamp.has_value()
+                             ? KeptPicture(std::move(outcome.picture), std::move(*outcome.stamp))
+                             : KeptPicture(std::move(outcome.picture));
+  Document document = newDocument(baseNameOf(outcome.path), original, outcome.path);
+  if (!outcome.view.isEmpty()) {
+    document.view = FittedView{outcome.request, original.identity(),
+                               KeptPicture(std::move(outcome.view)), outcome.reduced};
+  }
+  documents_.push_back(std::move(document));
+  // Every document was closed while the batch was read.
+  if (documentCount() == 1) {
+    current_ = 0;
+    showDocument(current_, options_.resampleMode);
+  }
+  keepWithinBudget();
+}
+
+void Workspace::endOpeningIfDone() {
+  if (reading_ == nullptr || reading_->running()) return;
+  reading_.reset();
+  openingOffset_ = 0;
+  for (Failure& failure : std::exchange(openingFailures_, {})) noteFailure(std::move(failure));
+}
+
+void Workspace::adoptOpened() {
+  command([&] {
+    if (reading_ == nullptr) return;
+    for (ReadOutcome& outcome : reading_->takeReady()) adoptOutcome(std::move(outcome));
+    endOpeningIfDone();
+  });
+}
+
+void Workspace::stopOpening() {
+  command([&] {
+    if (reading_ == nullptr) return;
+    reading_->stop();
+    endOpeningIfDone();
+  });
+}
+
+void Workspace::finishOpening() {
+  command([&] {
+    while (reading_ != nullptr && reading_->running()) {
+      reading_->waitForReady();
+      for (ReadOutcome& outcome : reading_->takeReady()) adoptOutcome(std::move(outcome));
+    }
+    endOpeningIfDone();
+  });
 }
 
 void Workspace::openFiles(const std::vector<std::string>& paths, bool select) {
@@ -158,9 +270,10 @@ void Workspace::openFromDialog(const std::vector<std::string>& paths) {
 void Workspace::addDocument(std::string caption, const Bitmap& image) {
   command([&] {
     if (image.isEmpty()) return;
-    Document document{std::move(caption), Bitmap(), std::string(), newDocumentId()};
-    document.original.copyFrom(image);
-    documents_.push_back(std::move(document));
+    Bitmap copy;
+    copy.copyFrom(image);
+    documents_.push_back(
+        newDocument(std::move(caption), KeptPicture(std::move(copy)), std::string()));
     current_ = documentCount() - 1;
     showDocument(current_, options_.resampleMode);
   });
@@ -212,8 +325,19 @@ std::string Workspace::openDialogFolder() const {
 void Workspace::showFitted(int index, int mode, FitTarget target) {
   if (index < 0 || index >= documentCount()) return;
   Document& document = documents_[static_cast<std::size_t>(index)];
+  document.lastShown = ++showCount_;
+  // The view fitted last time for the same request and original is what a
+  // fit would give: shown as it stands, the original not needed.
+  const FittedView& view = document.view;
+  if (view.request == fitRequest(mode, target) && view.original == document.original.identity() &&
+      !view.picture.isEmpty()) {
+    display_ = view.picture.picture();
+    if (view.reduced && options_.reduceOriginal) document.original = KeptPicture(display_);
+    return;
+  }
+  const Bitmap source = document.original.picture();
   // A document is always shown: unfitted when the engine fails.
-  if (!applyFit(document, document.original, mode, target)) display_ = document.original;
+  if (!applyFit(document, source, mode, target)) display_ = source;
 }
 
 void Workspace::selectDocument(int index) {
@@ -259,17 +383,19 @@ void Workspace::afterClose(int removed, bool wasCurrent, int formerCurrent) {
 
 void Workspace::replaceOriginal(const Bitmap& image) {
   command([&] {
-    Bitmap* original = currentOriginal();
+    KeptPicture* original = currentOriginal();
     if (original == nullptr || image.isEmpty()) return;
-    original->copyFrom(image);
+    Bitmap copy;
+    copy.copyFrom(image);
+    *original = KeptPicture(std::move(copy));
   });
 }
 
 void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
   command([&] {
-    Bitmap* original = currentOriginal();
+    KeptPicture* original = currentOriginal();
     if (original == nullptr) return;
-    Bitmap copy = *original;
+    Bitmap copy = original->picture();
     if (width <= 0 || height <= 0) {
       noteFailure(plainFailure(ResampleError().what()));
       return;
@@ -279,12 +405,10 @@ void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
       // The copy shows the same file, resized: it keeps its caption and its
       // place in the folder.
       const Document& source = documents_[static_cast<std::size_t>(current_)];
-      Document document{source.caption, Bitmap(), source.path, newDocumentId()};
-      document.original.copyFrom(copy);
-      documents_.push_back(std::move(document));
+      documents_.push_back(newDocument(source.caption, KeptPicture(std::move(copy)), source.path));
       current_ = documentCount() - 1;
     } else {
-      original->copyFrom(copy);
+      *original = KeptPicture(std::move(copy));
     }
     showFitted(current_, 0, FitTarget::AreaEnlarging);
     recordHistory();
@@ -328,7 +452,7 @@ bool Workspace::openNeighbour(int step) {
     const std::string path = neighbourImage(step);
     if (path.empty()) return false;
     const std::string from = documents_[static_cast<std::size_t>(current_)].path;
-    Bitmap image;
+    KeptPicture image;
     {
       BusyScope busy(host_);
       try {
@@ -343,7 +467,7 @@ bool Workspace::openNeighbour(int step) {
     lastOpenFolder_ = folderOf(path);
     Document& replaced = documents_[static_cast<std::size_t>(current_)];
     history_.forgetOriginals(replaced.id);
-    replaced = Document{baseNameOf(path), std::move(image), path, newDocumentId()};
+    replaced = newDocument(baseNameOf(path), std::move(image), path);
     showDocument(current_, options_.resampleMode);
     recordHistory();
     return true;
@@ -364,6 +488,12 @@ Choice choiceOf(const Setting& setting, int index) {
 }
 
 }  // namespace
+
+std::size_t WorkspaceOptions::memoryBudget() const {
+  if (memoryBudgetOverride > 0) return memoryBudgetOverride;
+  if (memoryLimit > 0) return static_cast<std::size_t>(memoryLimit) << 20;
+  return automaticMemoryBudget();
+}
 
 WriteOptions WorkspaceOptions::writeOptions() const {
   WriteOptions options;
@@ -460,8 +590,14 @@ bool Workspace::applyFit(Document& document, const Bitmap& source, int mode, Fit
     return false;
   }
   keepColourKey(source, fitted.image);
-  if (fitted.reduced && options_.reduceOriginal) document.original = fitted.image;
   display_ = std::move(fitted.image);
+  // The fit of the original itself is the document's view for this request.
+  const bool ofOriginal =
+      document.original.isResident() && source.sharesPixelsWith(document.original.picture());
+  document.view = ofOriginal ? FittedView{fitRequest(mode, target), document.original.identity(),
+                                          KeptPicture(display_), fitted.reduced}
+                             : FittedView{};
+  if (fitted.reduced && options_.reduceOriginal) document.original = KeptPicture(display_);
   return true;
 }
 
@@ -469,7 +605,7 @@ void Workspace::fitCurrent(FitTarget target) {
   Document* document = editableCurrent();
   if (document == nullptr) return;
   // A failed fit leaves the display as it was.
-  applyFit(*document, document->original, options_.resampleMode, target);
+  applyFit(*document, document->original.picture(), options_.resampleMode, target);
   recordHistory();
 }
 
@@ -503,9 +639,9 @@ void Workspace::applyResampleMode(int tag) {
     } else {
       mode = tag - kResampleModeCount;
     }
-    Bitmap* original = currentOriginal();
+    KeptPicture* original = currentOriginal();
     if (original == nullptr || display_.isEmpty()) return;
-    Bitmap copy = *original;
+    Bitmap copy = original->picture();
     const int width = display_.width();
     const int height = display_.height();
     if (guardedResample([&] { resampleBitmap(copy, mode, width, height); })) {
@@ -530,16 +666,17 @@ void Workspace::turn(int angle, ColourValue fill) {
     // The original turns whole, so later fits still start from every pixel of
     // it; the display turns as it stands, edits included, and is fitted again.
     Bitmap turnedView = turnImage(display_, angle, fill);
-    const Bitmap unturned = document->original;
-    document->original = turnImage(unturned, angle, fill);
+    const KeptPicture unturned = document->original;
+    const Bitmap& unturnedPicture = unturned.picture();
+    document->original = KeptPicture(turnImage(unturnedPicture, angle, fill));
     // A quarter turn of a plain 24-bit picture is undone exactly by the turn
     // back: the history can keep the turned pixels and turn them back when
     // stepped back to, rather than one copy per turn. A turn makes any other
     // opaque picture plain 24-bit (its palette or transparent colour gone),
     // so its entries keep it as it was; pictures with alpha keep theirs too.
-    const bool turnsBackExactly = unturned.pixelFormat() == PixelFormat::Format24Bit &&
-                                  !unturned.transparent() &&
-                                  unturned.transparentColourIsAutomatic();
+    const bool turnsBackExactly = unturnedPicture.pixelFormat() == PixelFormat::Format24Bit &&
+                                  !unturnedPicture.transparent() &&
+                                  unturnedPicture.transparentColourIsAutomatic();
     if (angle % 90 == 0 && turnsBackExactly) {
       history_.originalTurned(document->id, unturned, document->original, angle / 90);
     }
@@ -648,15 +785,95 @@ void Workspace::restoreOriginalOf(const History::Entry& entry) {
   Document* document = editableCurrent();
   if (document == nullptr || entry.source.document != document->id) return;
   const EntrySource source = entry.source;  // the entry itself follows the turn below
-  if (source.original.isEmpty()) return;
+  // An original let go for memory gives back nothing: the document keeps
+  // the one it has.
+  if (source.original.isEmpty() || source.original.isForgotten()) return;
   if (source.quarterTurns == 0) {
     document->original = source.original;
     return;
   }
   BusyScope busy(host_);
-  Bitmap restored = turnedBy(source.original, source.quarterTurns);
+  KeptPicture restored(turnedBy(source.original.picture(), source.quarterTurns));
   history_.originalTurned(document->id, source.original, restored, source.quarterTurns);
   document->original = std::move(restored);
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+std::size_t Workspace::memoryHeld() const {
+  std::unordered_set<const void*> blocks;
+  std::unordered_set<const void*> pictures;
+  std::size_t held = 0;
+  const auto countBitmap = [&](const Bitmap& bitmap) {
+    const void* block = bitmap.pixelBlockIdentity();
+    if (block != nullptr && blocks.insert(block).second) held += bitmap.pixelBytes();
+  };
+  const auto countKept = [&](const KeptPicture& kept) {
+    if (kept.isEmpty() || !pictures.insert(kept.identity()).second) return;
+    held += kept.compressedBytes();
+    if (kept.isResident()) countBitmap(kept.picture());
+  };
+  countBitmap(display_);
+  for (const Document& document : documents_) {
+    countKept(document.original);
+    countKept(document.view.picture);
+  }
+  for (int i = 0; i < history_.count(); ++i) {
+    countBitmap(history_.entry(i).image);
+    countKept(history_.entry(i).source.original);
+  }
+  countBitmap(history_.image());
+  return held;
+}
+
+void Workspace::keepWithinBudget() {
+  const std::size_t budget = options_.memoryBudget();
+  if (memoryHeld() <= budget) return;
+  // What can go, in the order it goes: what costs least to bring back first.
+  // The document on screen keeps its original and its view.
+  const Document* shown = currentDocument();
+  std::vector<Document*> notShown;
+  for (Document& document : documents_) {
+    if (&document != shown) notShown.push_back(&document);
+  }
+  std::sort(notShown.begin(), notShown.end(),
+            [](const Document* a, const Document* b) { return a->lastShown < b->lastShown; });
+  std::vector<History::Entry>& entries = history_.entries();
+  const auto isShownOriginal = [&](const KeptPicture& picture) {
+    return shown != nullptr && picture.sameAs(shown->original);
+  };
+  const auto within = [&] { return memoryHeld() <= budget; };
+  // 1. The originals of documents not shown, least recently shown first:
+  //    read again from their files, or kept compressed.
+  for (Document* document : notShown) {
+    if (isShownOriginal(document->original)) continue;
+    document->original.release();
+    if (within()) return;
+  }
+  // 2. The originals only history keeps for undo, oldest entry first.
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (isShownOriginal(entry->source.original)) continue;
+    entry->source.original.release();
+    if (within()) return;
+  }
+  // 3. The views of documents not shown, kept compressed.
+  for (Document* document : notShown) {
+    document->view.picture.release();
+    if (within()) return;
+  }
+  // 4. The originals history keeps, let go oldest first: their entries are
+  //    marked and give back their pictures only.
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    if (isShownOriginal(entry->source.original)) continue;
+    entry->source.original.forget();
+    if (within()) return;
+  }
+  // 5. The views of documents not shown, fitted again when shown.
+  for (Document* document : notShown) {
+    document->view = FittedView{};
+    if (within()) return;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -707,7 +924,7 @@ std::string Workspace::statusText() const {
     case Page::Image: {
       const Document* document = currentDocument();
       if (document == nullptr || display_.isEmpty()) return {};
-      const Bitmap& original = document->original;
+      const KeptPicture& original = document->original;
       const auto percent = static_cast<std::int64_t>(static_cast<double>(display_.width()) /
                                                      original.width() * 100.0);
       return sizeText("元画像", original.width(), original.height()) +
@@ -756,7 +973,7 @@ std::string Workspace::windowTitle() const {
 std::optional<ImageInformation> Workspace::imageInformation() const {
   const Document* document = currentDocument();
   if (document == nullptr) return std::nullopt;
-  return informationOf(document->path, document->original);
+  return informationOf(document->path, document->original.picture());
 }
 
 }  // namespace pixmend

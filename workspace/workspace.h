@@ -12,13 +12,13 @@
 #include "formats/image_formats.h"
 #include "resample/view_fitting.h"
 #include "settings/settings_table.h"
+#include "workspace/background_reading.h"
 #include "workspace/command.h"
 #include "workspace/command_failure.h"
+#include "workspace/fitted_view.h"
 #include "workspace/history.h"
 #include "workspace/image_information.h"
-#include "workspace/fitted_view.h"
 #include "workspace/kept_picture.h"
-#include "workspace/background_reading.h"
 #include "workspace/workspace_host.h"
 
 namespace pixmend {
@@ -104,6 +104,10 @@ std::string savePathFor(const std::string& path, int filterIndex);
 class Workspace {
  public:
   explicit Workspace(WorkspaceHost& host);
+  // Stops reading a batch in the background, waiting for the files being read.
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
 
   // --- state ---------------------------------------------------------------
   const std::vector<Document>& documents() const { return documents_; }
@@ -305,12 +309,20 @@ class Workspace {
   std::optional<ImageInformation> imageInformation() const;
 
  private:
-  Bitmap* currentOriginal();
+  KeptPicture* currentOriginal();
   Document* editableCurrent();
   DocumentId newDocumentId() { return ++lastDocumentId_; }
+  // A document with a new id, no view yet and never shown.
+  Document newDocument(std::string caption, KeptPicture original, std::string path);
   // Reads the picture of a document from path with the options in force; a
   // failure names the file.
-  Bitmap readDocumentImage(const std::string& path) const;
+  KeptPicture readDocumentImage(const std::string& path) const;
+  // Adds a document read in the background; a failure is kept for the end
+  // of the batch.
+  void adoptOutcome(ReadOutcome outcome);
+  // Once every file of the batch is taken: the batch ends, and the failures
+  // it met are noted for the running command to raise.
+  void endOpeningIfDone();
   // Fits source (the document's original, or a picture made from it) to
   // target in the preview area and shows the result; when the fit reduced
   // it and reduceOriginal is set, the result also becomes the document's
@@ -386,6 +398,8 @@ class Workspace {
   // The batch being read on worker threads, and the failures it met so far.
   std::unique_ptr<BackgroundReading> reading_;
   std::vector<Failure> openingFailures_;
+  // Files of the batch read at once, before the background took the rest.
+  std::size_t openingOffset_ = 0;
   // A step to failedStep_.to from the file failedStep_.from that could not
   // be read; the next step from that file goes on from there.
   struct FailedStep {

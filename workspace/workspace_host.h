@@ -17,6 +17,10 @@ class WorkspaceHost {
   // ready: the window then calls Workspace::adoptOpened on its own thread.
   // Tests and the command line wait with finishOpening instead.
   virtual void backgroundWorkReady() {}
+  // Whether a batch of files is read on worker threads after its first file
+  // (the window, which calls adoptOpened when told): otherwise every file is
+  // read at once, within the command.
+  virtual bool readsInBackground() const { return false; }
 };
 
 // Shows the busy pointer for the life of the object, on every path.

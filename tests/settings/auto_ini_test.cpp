@@ -92,7 +92,7 @@ TEST(TAutoIni, WritesTheWindowKeysThenTheControlsInWalkingOrder) {
             "UseProgressiveEncoding=0\nCompressionQualityValue=75\nResampleMode=0\n"
             "UseZoomMode=0\nReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
             "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n"
-            "TransparentBackgroundColor=16777215\nTransparencyDisplay=0\n");
+            "TransparentBackgroundColor=16777215\nTransparencyDisplay=0\nMemoryLimit=0\n");
   // The dialogs store no placement.
   FakeWindow dialog(kUserSizeSection, "PMUserSize");
   IniFile dialogFile;
@@ -126,7 +126,8 @@ TEST(TAutoIni, ReadsThroughTheSettersAndRadioIndicesOutsideTheItemsAsTheFirst) {
                                           "SaveColorMode 0",
                                           "SaveMetadataMode 0",
                                           "TransparentBackgroundColor 16777215",
-                                          "TransparencyDisplay 0"};
+                                          "TransparencyDisplay 0",
+                                          "MemoryLimit 0"};
   EXPECT_EQ(window.log, expected);
   EXPECT_EQ(window.fake("CompressionQualityBar").value_, 75);  // no setting: never read
 }
@@ -193,6 +194,8 @@ TEST(TAutoIni, TheTableDrivesReadingOfOutOfRangeAndMalformedValues) {
       {kMainFormSection, "TransparentBackgroundColor", "red", 0x123456, 0x123456},
       {kMainFormSection, "TransparencyDisplay", "2", 2},
       {kMainFormSection, "TransparencyDisplay", "3", 0, 1},
+      {kMainFormSection, "MemoryLimit", "2048", 2048},
+      {kMainFormSection, "MemoryLimit", "-1", 0, 512},
       {kPreviewSizeSection, "PreviewWidth", "0", 1},
       {kPreviewSizeSection, "PreviewWidth", "123456", 99999},
       {kPreviewSizeSection, "PreviewHeight", "1.5", 480},

@@ -506,7 +506,7 @@ class MainFormTest : public QObject {
     };
     const auto area = [](MainForm& window) { return window.imageView()->size(); };
     const auto original = [](MainForm& window) -> const Bitmap& {
-      return window.workspace().currentDocument()->original;
+      return window.workspace().currentDocument()->original.picture();
     };
     // The original scaled to fit the area, its proportions kept.
     const auto fitted = [&](MainForm& window) {
@@ -874,8 +874,8 @@ class MainFormTest : public QObject {
   void rCtrlZAndFShowThePictureTheWayItWas() {
     auto window = makeWindow({file("a.bmp")});
     showAndWait(*window);
-    const Bitmap& original = window->workspace().documents()[0].original;
     QTest::keyClick(window.get(), Qt::Key_R);
+    const KeptPicture& original = window->workspace().documents()[0].original;
     QCOMPARE(QSize(original.width(), original.height()), QSize(50, 100));
     QTest::keyClick(window.get(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(window->statusText().startsWith(QStringLiteral("元画像100x50(24bit)")));
@@ -1345,12 +1345,13 @@ class MainFormTest : public QObject {
     }
     const std::string written = readText(ini.toStdString());
     QCOMPARE(QString::fromStdString(written),
-             QStringLiteral("[MainForm]\nMainFormTop=0\nMainFormLeft=0\nMainFormheight=440\n"
-                            "MainFormwidth=560\nUseProgressiveEncoding=0\n"
-                            "CompressionQualityValue=75\nResampleMode=0\nUseZoomMode=0\n"
-                            "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
-                            "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n"
-                            "TransparentBackgroundColor=16777215\nTransparencyDisplay=0\n"));
+             QStringLiteral(
+                 "[MainForm]\nMainFormTop=0\nMainFormLeft=0\nMainFormheight=440\n"
+                 "MainFormwidth=560\nUseProgressiveEncoding=0\n"
+                 "CompressionQualityValue=75\nResampleMode=0\nUseZoomMode=0\n"
+                 "ReduceColorMode=0\nResampleReductionOnly=0\nHistoryMax=100\n"
+                 "UseExifOrientation=1\nSaveColorMode=0\nSaveMetadataMode=0\n"
+                 "TransparentBackgroundColor=16777215\nTransparencyDisplay=0\nMemoryLimit=0\n"));
 
     std::ofstream(ini.toStdString())
         << "[PMPreviewSize]\nPreviewWidth=320\n\n[MainForm]\nMainFormTop=$10\nMainFormLeft=0x20\n"
@@ -1499,7 +1500,7 @@ class MainFormTest : public QObject {
     services_.clipboardChangedElsewhere(image);
     window->action(Command::acPaste)->trigger();
     QCOMPARE(window->statusText(), QStringLiteral("元画像5x1(32bit)→保存対象画像5x1(32bit)100％"));
-    const Bitmap& pasted = window->workspace().documents()[0].original;
+    const Bitmap& pasted = window->workspace().documents()[0].original.picture();
     for (int x = 0; x < 5; ++x) {
       // Straight alpha: the colour as it was, whatever its alpha.
       QCOMPARE(pasted.pixel(x, 0), makeColour(200, 100, 30));
@@ -1510,7 +1511,8 @@ class MainFormTest : public QObject {
     services_.clipboardChangedElsewhere(image);
     window->action(Command::acPaste)->trigger();
     QCOMPARE(window->workspace().documents()[1].original.pixelFormat(), PixelFormat::Format24Bit);
-    QCOMPARE(window->workspace().documents()[1].original.pixel(4, 0), makeColour(10, 20, 30));
+    QCOMPARE(window->workspace().documents()[1].original.picture().pixel(4, 0),
+             makeColour(10, 20, 30));
   }
 
   void pasteTakesAlphaFromThePngDataAndCopyOffersIt() {
@@ -1549,7 +1551,8 @@ class MainFormTest : public QObject {
     QVERIFY(rgbaFile.open(QIODevice::ReadOnly));
     services_.clipboardChangedElsewhere(blue, rgbaFile.readAll());
     window->action(Command::acPaste)->trigger();
-    QCOMPARE(rgbaPixels(window->workspace().documents().back().original), rgbaPixels(expected));
+    QCOMPARE(rgbaPixels(window->workspace().documents().back().original.picture()),
+             rgbaPixels(expected));
   }
 
   void theTransparencySettingsReachTheViewsAndTheSettingsFile() {

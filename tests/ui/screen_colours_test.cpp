@@ -115,7 +115,8 @@ class ScreenColoursTest : public QObject {
     // The same levels shown as they are would be far off.
     QVERIFY(meanDeltaE(rgbPixels(adobe), {}, rgbPixels(chart), {}) > 5);
     // The document keeps its pixels and its profile.
-    QCOMPARE(window->workspace().documents().front().original.iccProfile(), adobeRgbProfile());
+    QCOMPARE(window->workspace().documents().front().original.picture().iccProfile(),
+             adobeRgbProfile());
 
     // Converted once: another command that leaves the picture as it was
     // does not convert it again.

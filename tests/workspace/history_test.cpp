@@ -73,30 +73,30 @@ TEST(History, EntriesAreIndependentOfTheImageTheyCameFrom) {
 }
 
 TEST(History, ATurnRepointsTheEntriesThatKeptTheOriginalAndClosingLetsGo) {
-  const Bitmap before = numbered(4);
-  const Bitmap turned = numbered(5);
-  const Bitmap older = numbered(6);
+  const KeptPicture before(numbered(4));
+  const KeptPicture turned(numbered(5));
+  const KeptPicture older(numbered(6));
   History history;
   history.add(numbered(1), 10, {7, older, 0});
   history.add(numbered(2), 10, {7, before, -1});  // kept as three turns right
   history.add(numbered(3), 10, {7, before, 0});
-  history.add(numbered(9), 10, {8, before, 0});  // another document, the same pixels
+  history.add(numbered(9), 10, {8, before, 0});  // another document, the same picture
   history.originalTurned(7, before, turned, 1);
   const struct {
     DocumentId document;
-    const Bitmap* original;
+    const KeptPicture* original;
     int quarterTurns;
   } expected[] = {{8, &before, 0}, {7, &turned, 3}, {7, &turned, 2}, {7, &older, 0}};
   for (int i = 0; i < history.count(); ++i) {
     const EntrySource& source = history.entry(i).source;
     EXPECT_EQ(source.document, expected[i].document) << i;
-    EXPECT_TRUE(source.original.sharesPixelsWith(*expected[i].original)) << i;
+    EXPECT_TRUE(source.original.sameAs(*expected[i].original)) << i;
     EXPECT_EQ(source.quarterTurns, expected[i].quarterTurns) << i;
   }
 
   history.forgetOriginals(7);
   EXPECT_EQ(widths(history), (std::vector<int>{9, 3, 2, 1}));
-  EXPECT_TRUE(history.entry(0).source.original.sharesPixelsWith(before));
+  EXPECT_TRUE(history.entry(0).source.original.sameAs(before));
   for (int i = 1; i < history.count(); ++i) {
     EXPECT_TRUE(history.entry(i).source.original.isEmpty()) << i;
     EXPECT_EQ(history.entry(i).source.document, kNoDocument) << i;

@@ -163,11 +163,12 @@ class NoHost : public WorkspaceHost {
 // display and each history entry with the original it keeps.
 std::vector<const Bitmap*> picturesOf(const Workspace& workspace) {
   std::vector<const Bitmap*> pictures{&workspace.display()};
-  for (const Document& document : workspace.documents()) pictures.push_back(&document.original);
+  for (const Document& document : workspace.documents())
+    pictures.push_back(&document.original.picture());
   for (int i = 0; i < workspace.history().count(); ++i) {
     const History::Entry& entry = workspace.history().entry(i);
     pictures.push_back(&entry.image);
-    if (!entry.source.original.isEmpty()) pictures.push_back(&entry.source.original);
+    if (!entry.source.original.isEmpty()) pictures.push_back(&entry.source.original.picture());
   }
   return pictures;
 }
@@ -225,9 +226,9 @@ TEST(MetadataCarried, TheWorkspaceKeepsTheDocumentsBlockThroughEveryCommand) {
 
   // A pasted picture belongs to no file, whatever the clipboard gave.
   tagged.paste(chart);
-  EXPECT_EQ(tagged.currentDocument()->original.metadata(), nullptr);
+  EXPECT_EQ(tagged.currentDocument()->original.picture().metadata(), nullptr);
   EXPECT_EQ(tagged.display().metadata(), nullptr);
-  EXPECT_EQ(tagged.documents().front().original.metadata(), metadata);
+  EXPECT_EQ(tagged.documents().front().original.picture().metadata(), metadata);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ TEST_F(WorkspaceTest, AnImageOfThePreviewSizeIsNotResampled) {
   workspace.setPreviewSize(40, 30);
   workspace.openFiles({image("fit.bmp", 40, 30)}, false);
   // The display still shares its pixels with the original: no engine ran.
-  EXPECT_EQ(workspace.display().row(0), workspace.documents()[0].original.row(0));
+  EXPECT_EQ(workspace.display().row(0), workspace.documents()[0].original.picture().row(0));
 }
 
 TEST_F(WorkspaceTest, SmallImagesAreEnlargedOnlyWhenAskedTo) {
@@ -758,7 +758,7 @@ TEST_F(WorkspaceTest, TurningTurnsTheWholeOriginalAndTheDisplayAsShown) {
   resampleBitmap(expectedView, 0, 229, 306);
 
   workspace.turn(90, kWhite);
-  const Bitmap& original = workspace.documents()[0].original;
+  const Bitmap& original = workspace.documents()[0].original.picture();
   EXPECT_EQ(test::rgbPixels(original), test::rgbPixels(turnImage(photo, 90, kWhite)));
   EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(expectedView));
   EXPECT_EQ(workspace.history().count(), 2);  // the reduction's entry and the turn's
@@ -771,7 +771,7 @@ TEST_F(WorkspaceTest, TurningTurnsTheWholeOriginalAndTheDisplayAsShown) {
 
   // Four right turns give the picture back, pixel for pixel.
   for (int i = 0; i < 3; ++i) workspace.turn(90, kWhite);
-  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(photo));
+  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original.picture()), test::rgbPixels(photo));
   EXPECT_EQ(host.depth, 0);
 }
 
@@ -847,7 +847,7 @@ TEST_F(WorkspaceTest, PasteAddsAClipDocumentOnlyWhenThereIsAnImage) {
   // The display's own form has no name in the status bar: the pasted
   // picture becomes 24-bit, its pixels kept.
   EXPECT_EQ(workspace.statusText(), "元画像30x20(24bit)→保存対象画像30x20(24bit)100％");
-  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(device));
+  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original.picture()), test::rgbPixels(device));
 }
 
 TEST_F(WorkspaceTest, DroppedFilesOpenInOrderAndTheFirstBecomesCurrent) {
@@ -1014,8 +1014,8 @@ TEST_F(WorkspaceTest, JpegOpensUprightUnlessTheOptionIsOff) {
     ASSERT_TRUE(workspace.openImageFile(turned, true));
     const std::vector<Document>& opened = workspace.documents();
     ASSERT_GE(opened.size(), 2u);
-    const Bitmap& upright = opened[opened.size() - 2].original;
-    const Bitmap& stored = opened.back().original;
+    const Bitmap& upright = opened[opened.size() - 2].original.picture();
+    const Bitmap& stored = opened.back().original.picture();
     EXPECT_EQ(upright.width(), file.height) << file.name;
     EXPECT_EQ(upright.height(), file.width) << file.name;
     EXPECT_EQ(stored.width(), file.width) << file.name;
@@ -1394,7 +1394,7 @@ TEST_F(WorkspaceTest, EveryFitShowsTheEnginesPictureAndKeepsAReductionWhenAsked)
       ASSERT_NO_THROW(c.fit(w));
       ASSERT_EQ(w.display().width(), c.width);
       ASSERT_EQ(w.display().height(), c.height);
-      const Bitmap& original = w.documents()[0].original;
+      const Bitmap& original = w.documents()[0].original.picture();
       if (c.resampled) {
         Bitmap expected = c.image;
         resampleBitmap(expected, 1, c.width, c.height);
@@ -1419,7 +1419,7 @@ TEST_F(WorkspaceTest, EveryFitShowsTheEnginesPictureAndKeepsAReductionWhenAsked)
   for (int i = 0; i < workspace.history().count(); ++i) {
     const EntrySource& source = workspace.history().entry(i).source;
     if (source.document != document.id) continue;
-    if (!source.original.sharesPixelsWith(document.original)) {
+    if (!source.original.sameAs(document.original)) {
       return ::testing::AssertionFailure() << "entry " << i << " holds pixels of its own";
     }
   }
@@ -1437,7 +1437,7 @@ TEST_F(WorkspaceTest, UndoOnTheImagePageGivesTheDocumentBackItsOriginal) {
   workspace.turn(90, kWhite);
   ASSERT_EQ(workspace.documents()[0].original.width(), 30);
   workspace.undo();
-  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(photo));
+  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original.picture()), test::rgbPixels(photo));
   EXPECT_EQ(workspace.statusText(), "元画像40x30(24bit)→保存対象画像20x15(24bit)50％");
   workspace.fitPreview();
   Bitmap fitted = photo;
@@ -1460,7 +1460,8 @@ TEST_F(WorkspaceTest, StepsBackThroughTurnsGiveEachOrientationBack) {
   // further back: after the second right turn, after the first, the photo.
   for (const Bitmap* expected : {&upsideDown, &right, &photo}) {
     workspace.undo();
-    EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(*expected));
+    EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original.picture()),
+              test::rgbPixels(*expected));
     EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(*expected));
     EXPECT_TRUE(entriesShareTheOriginal(workspace, 0));
   }
@@ -1472,7 +1473,7 @@ TEST_F(WorkspaceTest, StepsBackThroughTurnsGiveEachOrientationBack) {
   workspace.selectHistoryEntry(0);
   workspace.undo();
   EXPECT_EQ(test::rgbPixels(workspace.display()), test::rgbPixels(right));
-  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original), test::rgbPixels(photo));
+  EXPECT_EQ(test::rgbPixels(workspace.documents()[0].original.picture()), test::rgbPixels(photo));
 
   // An entry of another document leaves the current document's original.
   workspace.setActivePage(Page::Image);
@@ -1512,7 +1513,7 @@ TEST_F(WorkspaceTest, StepsBackThroughATurnGiveTheOriginalItsOwnLayoutAgain) {
     workspace.turn(90, kWhite);
     ASSERT_EQ(workspace.currentDocument()->original.pixelFormat(), PixelFormat::Format24Bit);
     workspace.undo();
-    const Bitmap& restored = workspace.currentDocument()->original;
+    const Bitmap& restored = workspace.currentDocument()->original.picture();
     EXPECT_EQ(restored.pixelFormat(), c.original.pixelFormat());
     EXPECT_EQ(restored.palette(), c.original.palette());
     EXPECT_EQ(restored.transparent(), c.original.transparent());
@@ -1685,13 +1686,13 @@ TEST_F(WorkspaceTest, APictureWithAlphaKeepsItThroughTurnsReductionAndAGifSave) 
   ASSERT_EQ(workspace.display().pixelFormat(), PixelFormat::Format32BitAlpha);
 
   workspace.turn(90, kWhite);
-  const Bitmap& turned = workspace.currentDocument()->original;
+  const Bitmap& turned = workspace.currentDocument()->original.picture();
   ASSERT_EQ(turned.pixelFormat(), PixelFormat::Format32BitAlpha);
   for (int y = 0; y < turned.height(); ++y)
     for (int x = 0; x < turned.width(); ++x)
       ASSERT_EQ(turned.alphaAt(x, y), picture.alphaAt(y, height - 1 - x)) << x << "," << y;
   workspace.undo();
-  EXPECT_EQ(test::rgbaPixels(workspace.currentDocument()->original), rgba);
+  EXPECT_EQ(test::rgbaPixels(workspace.currentDocument()->original.picture()), rgba);
 
   workspace.options().reduceColorMode = kReduceAdaptive;
   workspace.save(folder.file("alpha.gif"), 4);
