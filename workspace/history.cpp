@@ -20,7 +20,7 @@ int normalQuarterTurns(int quarterTurns) { return ((quarterTurns % 4) + 4) % 4; 
 void History::add(const Bitmap& image, int limit, EntrySource source) {
   if (image.isEmpty()) return;
   source.quarterTurns = normalQuarterTurns(source.quarterTurns);
-  entries_.insert(entries_.begin(), Entry{kNewestCaption, image, std::move(source)});
+  entries_.insert(entries_.begin(), Entry{kNewestCaption, KeptPicture(image), std::move(source)});
   selected_ = 0;
   image_ = image;
   // The limit comes from a spin edit whose minimum is 1.
@@ -32,7 +32,7 @@ void History::add(const Bitmap& image, int limit, EntrySource source) {
 void History::select(int index) {
   if (index < 0 || index >= count()) return;
   selected_ = index;
-  image_ = entries_[static_cast<std::size_t>(index)].image;
+  image_ = entries_[static_cast<std::size_t>(index)].image.picture();
 }
 
 void History::originalTurned(DocumentId document, const KeptPicture& from, const KeptPicture& to,

@@ -28,9 +28,11 @@ struct EntrySource {
 // taken from until either is written.
 class History {
  public:
+  // The picture is kept like an original, so that the oldest can be kept
+  // compressed when memory runs short.
   struct Entry {
     std::string caption;
-    Bitmap image;
+    KeptPicture image;
     EntrySource source;
   };
 

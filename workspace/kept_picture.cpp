@@ -41,10 +41,11 @@ struct KeptPicture::State {
   std::optional<FileStamp> file;
   // The pixels when resident; empty otherwise.
   Bitmap picture;
-  // The compressed form, once made; kept beside the pixels brought back from
-  // it, so that releasing them again costs nothing.
+  // The compressed form while the pixels are not in memory.
   CompressedPicture packed;
   bool forgotten = false;
+  // The file of a picture lost when it could not be read again.
+  std::string lostPath;
 };
 
 KeptPicture::KeptPicture(Bitmap picture) : state_(std::make_shared<State>()) {
@@ -77,17 +78,26 @@ const Bitmap& KeptPicture::picture() const {
   if (!state.picture.isEmpty()) return state.picture;
   if (!state.packed.isEmpty()) {
     state.picture = state.packed.restore();
+    state.packed = CompressedPicture();
     return state.picture;
   }
-  if (!state.file.has_value()) throw OriginalUnavailable(std::string());
-  const FileStamp& stamp = *state.file;
-  if (!fileUnchanged(stamp)) throw OriginalUnavailable(stamp.path);
+  if (!state.file.has_value()) throw OriginalUnavailable(state.lostPath);
+  const FileStamp stamp = *state.file;
+  // A file that changed or went is not read again: the picture is lost, and
+  // says so each time it is asked for.
+  const auto lose = [&] {
+    state.file.reset();
+    state.forgotten = true;
+    state.lostPath = stamp.path;
+    return OriginalUnavailable(stamp.path);
+  };
+  if (!fileUnchanged(stamp)) throw lose();
   Bitmap read;
   readImage(stamp.path, read, {.autoOrient = stamp.autoOrient});
-  // Same size and time yet other pixels: not the picture that was released.
+  // The same size and time, yet another picture.
   if (read.width() != state.width || read.height() != state.height ||
       read.pixelFormat() != state.format) {
-    throw OriginalUnavailable(stamp.path);
+    throw lose();
   }
   state.picture = std::move(read);
   return state.picture;
@@ -110,7 +120,7 @@ void KeptPicture::release() {
   }
   // Only memory holds it now.
   state.file.reset();
-  if (state.packed.isEmpty()) state.packed = CompressedPicture(state.picture);
+  state.packed = CompressedPicture(state.picture);
   state.picture = Bitmap();
 }
 

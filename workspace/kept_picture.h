@@ -62,7 +62,8 @@ class KeptPicture {
 
   // Whether the pixels are in memory as they stand.
   bool isResident() const;
-  // Whether the picture is neither in memory nor in its file any longer.
+  // Whether the picture is neither in memory nor in its file any longer:
+  // forgotten, or found changed or gone when it was to be read again.
   bool isForgotten() const;
   // The bytes its compressed form takes (0 when it has none). The pixels in
   // memory are counted by their block (Bitmap::pixelBlockIdentity), which

@@ -177,6 +177,8 @@ void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach
       // Showing the file failed after it was read (memory ran out).
       noteFailure(fileFailure(path, FileAction::Reading, error));
     }
+    // However many files the batch has, only the budget's worth stay read.
+    keepWithinBudget();
     if (opened && !atOnce) break;
   }
   recordHistory();
@@ -335,7 +337,15 @@ void Workspace::showFitted(int index, int mode, FitTarget target) {
     if (view.reduced && options_.reduceOriginal) document.original = KeptPicture(display_);
     return;
   }
-  const Bitmap source = document.original.picture();
+  Bitmap source;
+  try {
+    source = document.original.picture();
+  } catch (const OriginalUnavailable&) {
+    // The view it had, even of another size, rather than another
+    // document's picture; the failure says why.
+    display_ = view.picture.isEmpty() ? Bitmap() : view.picture.picture();
+    throw;
+  }
   // A document is always shown: unfitted when the engine fails.
   if (!applyFit(document, source, mode, target)) display_ = source;
 }
@@ -652,7 +662,14 @@ void Workspace::applyResampleMode(int tag) {
 }
 
 void Workspace::refitAfterWindowChange() {
-  command([&] { showDocument(current_, options_.resampleMode); });
+  command([&] {
+    // A document whose original is lost keeps the view it has: its failure
+    // was told when it was found, and is told again by the commands that
+    // need it, not by every move of the window's border.
+    const Document* document = currentDocument();
+    if (document != nullptr && document->original.isForgotten()) return;
+    showDocument(current_, options_.resampleMode);
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -743,7 +760,7 @@ void Workspace::restoreSelectedHistoryEntry() {
   command([&] {
     if (page_ != Page::History || documents_.empty()) return;
     if (history_.selected() < 0) return;
-    display_ = history_.entry(history_.selected()).image;
+    display_ = history_.entry(history_.selected()).image.picture();
   });
 }
 
@@ -757,7 +774,7 @@ void Workspace::undo() {
     if (page_ != Page::Image || documents_.empty() || undoSteps_ + 1 >= history_.count()) return;
     ++undoSteps_;
     const History::Entry& entry = history_.entry(undoSteps_);
-    display_ = entry.image;
+    display_ = entry.image.picture();
     restoreOriginalOf(entry);
   });
 }
@@ -820,16 +837,27 @@ std::size_t Workspace::memoryHeld() const {
     countKept(document.view.picture);
   }
   for (int i = 0; i < history_.count(); ++i) {
-    countBitmap(history_.entry(i).image);
+    countKept(history_.entry(i).image);
     countKept(history_.entry(i).source.original);
   }
   countBitmap(history_.image());
   return held;
 }
 
+namespace {
+
+// The bytes that letting go of picture's pixels would free, when no other
+// copy shares their block.
+std::size_t residentBytes(const KeptPicture& picture) {
+  return picture.isResident() ? picture.picture().pixelBytes() : 0;
+}
+
+}  // namespace
+
 void Workspace::keepWithinBudget() {
   const std::size_t budget = options_.memoryBudget();
-  if (memoryHeld() <= budget) return;
+  std::size_t held = memoryHeld();
+  if (held <= budget) return;
   // What can go, in the order it goes: what costs least to bring back first.
   // The document on screen keeps its original and its view.
   const Document* shown = currentDocument();
@@ -843,36 +871,57 @@ void Workspace::keepWithinBudget() {
   const auto isShownOriginal = [&](const KeptPicture& picture) {
     return shown != nullptr && picture.sameAs(shown->original);
   };
-  const auto within = [&] { return memoryHeld() <= budget; };
+  // Each step lowers the count by what it frees on its own; pixels that
+  // other copies still share free nothing, which the exact count finds.
+  const auto lowered = [&](const KeptPicture& picture, std::size_t before) {
+    const std::size_t after = residentBytes(picture) + picture.compressedBytes();
+    held -= std::min(held, before > after ? before - after : 0);
+    if (held > budget) return false;
+    held = memoryHeld();
+    return held <= budget;
+  };
+  const auto release = [&](KeptPicture& picture) {
+    const std::size_t before = residentBytes(picture) + picture.compressedBytes();
+    picture.release();
+    return lowered(picture, before);
+  };
+  const auto forget = [&](KeptPicture& picture) {
+    const std::size_t before = residentBytes(picture) + picture.compressedBytes();
+    picture.forget();
+    return lowered(picture, before);
+  };
   // 1. The originals of documents not shown, least recently shown first:
   //    read again from their files, or kept compressed.
   for (Document* document : notShown) {
-    if (isShownOriginal(document->original)) continue;
-    document->original.release();
-    if (within()) return;
+    if (!isShownOriginal(document->original) && release(document->original)) return;
   }
   // 2. The originals only history keeps for undo, oldest entry first.
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (isShownOriginal(entry->source.original)) continue;
-    entry->source.original.release();
-    if (within()) return;
+    if (!isShownOriginal(entry->source.original) && release(entry->source.original)) return;
   }
   // 3. The views of documents not shown, kept compressed.
   for (Document* document : notShown) {
-    document->view.picture.release();
-    if (within()) return;
+    if (release(document->view.picture)) return;
   }
-  // 4. The originals history keeps, let go oldest first: their entries are
-  //    marked and give back their pictures only.
+  // 4. The pictures of history entries, oldest first, kept compressed.
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (isShownOriginal(entry->source.original)) continue;
-    entry->source.original.forget();
-    if (within()) return;
+    if (release(entry->image)) return;
   }
-  // 5. The views of documents not shown, fitted again when shown.
+  // 5. The originals only history keeps, let go oldest first: their
+  //    entries are marked and give back their pictures only.
+  std::unordered_set<const void*> documentOriginals;
+  for (const Document& document : documents_)
+    documentOriginals.insert(document.original.identity());
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    KeptPicture& original = entry->source.original;
+    if (!documentOriginals.contains(original.identity()) && forget(original)) return;
+  }
+  // 6. The views of documents not shown, fitted again when shown.
   for (Document* document : notShown) {
-    document->view = FittedView{};
-    if (within()) return;
+    KeptPicture view = std::exchange(document->view, FittedView{}).picture;
+    const std::size_t before = residentBytes(view) + view.compressedBytes();
+    view.forget();
+    if (lowered(view, before)) return;
   }
 }
 

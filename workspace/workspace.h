@@ -368,8 +368,10 @@ class Workspace {
 
   // Brings what documents and history hold within the budget: the originals
   // of documents not shown are released, least recently shown first, then
-  // the pictures history keeps for undo, then fitted views are kept
-  // compressed, then dropped (see the implementation for the order).
+  // those history keeps for undo; then fitted views and history pictures are
+  // kept compressed; then history's originals and the views are let go (see
+  // the implementation for the order). The document on screen keeps its
+  // original and its view, so the budget may be passed by one picture.
   void keepWithinBudget();
   // The fit request for document views now: the preview area, mode, target.
   FitRequest fitRequest(int mode, FitTarget target) const;

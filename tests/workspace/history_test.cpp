@@ -68,7 +68,7 @@ TEST(History, EntriesAreIndependentOfTheImageTheyCameFrom) {
   Bitmap display = test::makeBitmap(PixelFormat::Format24Bit, 1, 1, {0x0000FF});
   history.add(display, 5);
   display.row(0)[0] = 0x12;
-  EXPECT_EQ(history.entry(0).image.pixel(0, 0), 0x0000FFu);
+  EXPECT_EQ(history.entry(0).image.picture().pixel(0, 0), 0x0000FFu);
   EXPECT_EQ(history.image().pixel(0, 0), 0x0000FFu);
 }
 

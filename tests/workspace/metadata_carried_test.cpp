@@ -167,7 +167,7 @@ std::vector<const Bitmap*> picturesOf(const Workspace& workspace) {
     pictures.push_back(&document.original.picture());
   for (int i = 0; i < workspace.history().count(); ++i) {
     const History::Entry& entry = workspace.history().entry(i);
-    pictures.push_back(&entry.image);
+    pictures.push_back(&entry.image.picture());
     if (!entry.source.original.isEmpty()) pictures.push_back(&entry.source.original.picture());
   }
   return pictures;
