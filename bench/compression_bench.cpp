@@ -123,8 +123,8 @@ void measure(const std::string& name, const Bitmap& picture, int runs) {
       stored = packed.byteSize();
     }
     std::printf("%-26s %d  %7.1f %7.1f  %7.1f %7.1f  %7.1f %7.1f  %5.3f\n", name.c_str(), threads,
-                first.compress, first.restore, best.compress, best.restore,
-                best.compressProcessor, best.restoreProcessor,
+                first.compress, first.restore, best.compress, best.restore, best.compressProcessor,
+                best.restoreProcessor,
                 static_cast<double>(stored) / static_cast<double>(picture.pixelBytes()));
     if (threads == processors) break;
   }

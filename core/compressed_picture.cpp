@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "core/error.h"
-#include "core/out_of_memory.h"
 #include "core/thread_pool.h"
 
 namespace pixmend {
