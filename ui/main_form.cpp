@@ -112,6 +112,9 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   statusLabel_->setMinimumHeight(statusLabel_->sizeHint().height());
   statusLabel_->clear();
   statusBar()->addWidget(statusLabel_, 1);
+  loadingProgress_ = new QLabel(this);
+  loadingProgress_->setObjectName(QStringLiteral("LoadingProgress"));
+  statusBar()->addPermanentWidget(loadingProgress_);
   connectCommands();
 
   resizeTimer_.setSingleShot(true);
@@ -133,11 +136,22 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   services_->watchClipboard([this] { updateActions(); });
 }
 
-MainForm::~MainForm() { services_->watchClipboard({}); }
+MainForm::~MainForm() {
+  services_->watchClipboard({});
+  // The worker threads tell this window when files are ready; once the batch
+  // has stopped they tell it nothing more while it goes away. What failed in
+  // the batch has no window left to be shown in.
+  try {
+    workspace_.stopOpening();
+  } catch (const std::exception&) {
+  }
+}
 
 QAction* MainForm::action(Command command) const { return actions_[commandIndex(command)]; }
 
 QString MainForm::statusText() const { return statusLabel_->text(); }
+
+QString MainForm::loadingText() const { return loadingProgress_->text(); }
 
 // ---------------------------------------------------------------------------
 // Building the window
@@ -342,8 +356,15 @@ void MainForm::changeEvent(QEvent* event) {
 }
 
 void MainForm::keyPressEvent(QKeyEvent* event) {
-  // Esc reaches the window only when no control took it.
-  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isFullScreen()) {
+  // Esc reaches the window only when no control took it. While a batch is
+  // read it stops the reading first; the next Esc leaves full screen.
+  const bool plainEscape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+  if (plainEscape && workspace_.opening()) {
+    run([this] { workspace_.stopOpening(); });
+    event->accept();
+    return;
+  }
+  if (plainEscape && isFullScreen()) {
     setWindowState(windowState() & ~Qt::WindowFullScreen);
     event->accept();
     return;
@@ -712,7 +733,10 @@ void MainForm::syncOptions() {
   action(Command::acZoomAccept)->setChecked(workspace_.options().zoom);
 }
 
-void MainForm::updateStatusText() { statusLabel_->setText(qs(workspace_.statusText())); }
+void MainForm::updateStatusText() {
+  statusLabel_->setText(qs(workspace_.statusText()));
+  loadingProgress_->setText(qs(workspace_.openingText()));
+}
 
 void MainForm::updateActions() {
   updateStatusText();
@@ -728,5 +752,17 @@ void MainForm::updateActions() {
 
 void MainForm::beginBusy() { services_->beginBusy(); }
 void MainForm::endBusy() { services_->endBusy(); }
+
+void MainForm::backgroundWorkReady() {
+  if (adoptionPosted_.exchange(true)) return;
+  QMetaObject::invokeMethod(this, &MainForm::adoptBackgroundWork, Qt::QueuedConnection);
+}
+
+void MainForm::adoptBackgroundWork() {
+  // Cleared first: word that comes while the documents are added posts
+  // another adoption, which takes what this one did not see.
+  adoptionPosted_ = false;
+  run([this] { workspace_.adoptOpened(); });
+}
 
 }  // namespace pixmend

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <span>
@@ -64,6 +65,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   QToolButton* tmpChange() const { return tmpChange_; }
   QMenu* imagePopup() const { return imagePopup_; }
   QString statusText() const;
+  // "読み込み中 12/500" while a batch is read in the background; empty otherwise.
+  QString loadingText() const;
 
   // Gives the preview area width x height by resizing the window around it;
   // the shown image is not fitted again.
@@ -90,6 +93,13 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   // WorkspaceHost
   void beginBusy() override;
   void endBusy() override;
+  // A batch shows its first file at once; the rest are read on worker threads.
+  bool readsInBackground() const override { return true; }
+  // Called on a worker thread: posts one adoptOpened to the window's thread,
+  // however often it is called before that runs.
+  void backgroundWorkReady() override;
+  // Adds the documents read in the background so far, on the window's thread.
+  void adoptBackgroundWork();
 
   void createActions();
   void createMenus();
@@ -163,6 +173,7 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   ImageView* imageView_ = nullptr;
   ImageView* historyImage_ = nullptr;
   QLabel* statusLabel_ = nullptr;
+  QLabel* loadingProgress_ = nullptr;
   QMenu* imagePopup_ = nullptr;
   QMenu* resampleModePopup_ = nullptr;
   QToolButton* tmpChange_ = nullptr;
@@ -172,6 +183,9 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   // The save dialog's filter, kept for the next save while the program runs.
   int saveFilterIndex_ = 1;
   bool shown_ = false;
+  // Set while an adoption is posted and has not begun: the worker threads'
+  // word that outcomes are ready then posts nothing more.
+  std::atomic<bool> adoptionPosted_ = false;
 };
 
 }  // namespace pixmend

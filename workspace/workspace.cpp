@@ -24,6 +24,7 @@
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
+#include "workspace/colour_key.h"
 
 namespace pixmend {
 
@@ -183,6 +184,11 @@ void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach
   }
   recordHistory();
   if (next >= paths.size()) return;
+  // What failed so far is reported with the files read in the background,
+  // in one box when the batch ends.
+  for (Failure& failure : std::exchange(failures_, {})) {
+    openingFailures_.push_back(std::move(failure));
+  }
   if (reading_ == nullptr) {
     reading_ = std::make_unique<BackgroundReading>([this] { host_.backgroundWorkReady(); });
     openingOffset_ = 0;
@@ -578,20 +584,6 @@ std::string Workspace::suggestedSavePath(int filterIndex) const {
 
 // ---------------------------------------------------------------------------
 // Fitting
-
-namespace {
-
-// A colour key belongs to the picture, not to its size: a resampled copy
-// keeps it, so that the window still draws those pixels as transparent.
-void keepColourKey(const Bitmap& source, Bitmap& resampled) {
-  if (!source.transparent()) return;
-  resampled.setTransparent(true);
-  resampled.setTransparentColour(source.transparentColourIsAutomatic()
-                                     ? kAutomaticTransparentColour
-                                     : source.transparentColour());
-}
-
-}  // namespace
 
 bool Workspace::applyFit(Document& document, const Bitmap& source, int mode, FitTarget target) {
   Fitted fitted;

@@ -20,6 +20,9 @@ int runImageViewTests(int argc, char** argv);
 // The printing tests; the number of failures.
 int runPrintImageTests(int argc, char** argv);
 
+// The tests of opening a batch in the background; the number of failures.
+int runBackgroundOpeningTests(int argc, char** argv);
+
 // The licence notices' tests; the number of failures.
 int runLicenceNoticesTests(int argc, char** argv);
 

@@ -123,6 +123,12 @@ class MainFormTest : public QObject {
     QVERIFY(QTest::qWaitForWindowActive(&window));
   }
 
+  // Waits until the files of a batch that the worker threads read have all
+  // been added (or failed); false when that takes too long.
+  [[nodiscard]] static bool batchRead(MainForm& window) {
+    return QTest::qWaitFor([&] { return !window.workspace().opening(); }, 20000);
+  }
+
   QString file(const char* name) const { return QString::fromStdString(folder_->file(name)); }
 
   QByteArray fileBytes(const char* name) const {
@@ -790,6 +796,7 @@ class MainFormTest : public QObject {
     auto window = makeWindow({file("a.bmp"), file("b.bmp"), file("photo.2.bmp")});
     QCOMPARE(window->grpTab()->count(), 0);  // nothing before the first showing
     showAndWait(*window);
+    QVERIFY(batchRead(*window));
     QCOMPARE(window->grpTab()->count(), 3);
     QCOMPARE(window->grpTab()->tabText(0), QStringLiteral("a"));
     QCOMPARE(window->grpTab()->tabText(2), QStringLiteral("photo.2"));
@@ -922,6 +929,7 @@ class MainFormTest : public QObject {
   void aReaderErrorIsShownAndTheProgramGoesOn() {
     auto window = makeWindow({file("a.bmp"), file("broken.bmp"), file("b.bmp")});
     showAndWait(*window);
+    QVERIFY(batchRead(*window));
     // The broken file is passed over; one box names it after the batch,
     // saying what happened above the reader's message, the path behind it.
     QCOMPARE(services_.errors, QStringList{brokenBmpBox()});
@@ -939,6 +947,7 @@ class MainFormTest : public QObject {
     std::ofstream(folder_->file("cut.bmp")) << "BM";
     auto window = makeWindow({file("broken.bmp"), file("a.bmp"), file("cut.bmp")});
     showAndWait(*window);
+    QVERIFY(batchRead(*window));
     // However many fail, one line says how many and why; the box's details
     // list each file.
     QCOMPARE(services_.errors,
@@ -987,6 +996,7 @@ class MainFormTest : public QObject {
   void tabsFollowTheUsersPicksAndCloseCommands() {
     auto window = makeWindow({file("a.bmp"), file("b.bmp"), file("photo.2.bmp")});
     showAndWait(*window);
+    QVERIFY(batchRead(*window));
     QTabBar* tabs = window->grpTab();
     // A user's pick shows the document and records it.
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -1017,6 +1027,7 @@ class MainFormTest : public QObject {
   void theWheelOverTheTabStripsPicksNothing() {
     auto window = makeWindow({file("a.bmp"), file("b.bmp"), file("photo.2.bmp")});
     showAndWait(*window);
+    QVERIFY(batchRead(*window));
     QTabBar* tabs = window->grpTab();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     QCOMPARE(window->historyTab()->count(), 2);
@@ -1215,6 +1226,7 @@ class MainFormTest : public QObject {
   void titleNamesTheCurrentDocument() {
     auto window = makeWindow({file("a.bmp"), file("photo.2.bmp")});
     showAndWait(*window);
+    QVERIFY(batchRead(*window));
     QCOMPARE(window->windowTitle(), QStringLiteral("a.bmp - Pixmend"));
     QTabBar* tabs = window->grpTab();
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -1243,6 +1255,7 @@ class MainFormTest : public QObject {
     writeBmp(folder_->file("c.bmp"), 20, 20, makeColour(9, 9, 9));
     auto window = makeWindow({file("b.bmp"), file("photo.2.bmp")});
     showAndWait(*window);
+    QVERIFY(batchRead(*window));
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     QTabBar* tabs = window->grpTab();
     // The folder in name order: a, b, broken, c, photo.2 (broken.bmp fails to read).
@@ -1312,6 +1325,7 @@ class MainFormTest : public QObject {
     showAndWait(*window);
     services_.nextOpenFiles = {file("b.bmp"), file("a.bmp")};
     QTest::keyClick(window.get(), Qt::Key_O, Qt::ControlModifier);
+    QVERIFY(batchRead(*window));
     QCOMPARE(window->grpTab()->count(), 2);
     QCOMPARE(window->workspace().current(), 0);
     QCOMPARE(window->windowTitle(), QStringLiteral("b.bmp - Pixmend"));
@@ -1581,6 +1595,7 @@ class MainFormTest : public QObject {
     QVERIFY(png.save(file("a.png")));
     auto window = makeWindow({file("a.bmp"), file("a.png"), file("b.bmp")});
     showAndWait(*window);
+    QVERIFY(batchRead(*window));
     services_.clipboardChangedElsewhere(QImage(4, 4, QImage::Format_RGB32));
     window->action(Command::acPaste)->trigger();
     QTabBar* tabs = window->grpTab();
@@ -1637,6 +1652,7 @@ class MainFormTest : public QObject {
     std::ofstream(folder_->file("notes.txt")) << "text";
     services_.nextFolder = QString::fromStdString(folder_->path().string());
     window->action(Command::acFolderOpen)->trigger();
+    QVERIFY(batchRead(*window));
     QCOMPARE(window->grpTab()->count(), 3);
     QCOMPARE(window->historyTab()->count(), 1);
     QVERIFY(!window->workspace().display().isEmpty());
@@ -1645,6 +1661,7 @@ class MainFormTest : public QObject {
     // entry and one box names the file.
     std::ofstream(folder_->file("broken.bmp")) << "BM not really a bitmap";
     window->action(Command::acFolderOpen)->trigger();
+    QVERIFY(batchRead(*window));
     QCOMPARE(services_.errors, QStringList{brokenBmpBox()});
     QCOMPARE(window->grpTab()->count(), 6);
     QCOMPARE(window->historyTab()->count(), 2);
@@ -1668,6 +1685,7 @@ int runUiTests(int argc, char** argv) {
   failures += runImageViewTests(argc, argv);
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);
+  failures += runBackgroundOpeningTests(argc, argv);
   failures += runBitmapImageTests(argc, argv);
   failures += runScreenColoursTests(argc, argv);
   return failures;
