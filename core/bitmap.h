@@ -136,6 +136,15 @@ class Bitmap {
     return pixels_ == nullptr ? 0 : static_cast<std::size_t>(stride_) * height_;
   }
 
+  // The whole pixel block as one run of bytes, every row with its padding,
+  // the bottom row first: for code that handles the pixels without regard to
+  // rows (a lossless store). Empty without pixels; never copies.
+  std::span<const std::uint8_t> pixelBlock() const { return {data(), pixelBytes()}; }
+  // The same for writing, for a reader that writes every byte right after
+  // setSizeForOverwrite. Unlike row(y), it leaves FormatDevice as it is, so
+  // that a picture written back byte for byte keeps its layout.
+  std::span<std::uint8_t> pixelBlockForOverwrite() { return {ownData(), pixelBytes()}; }
+
   // A drawing surface onto the pixels; valid while this bitmap lives.
   Canvas canvas();
 

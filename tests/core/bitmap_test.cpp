@@ -141,6 +141,32 @@ TEST(Bitmap, CopiesAreIndependentAndShareUntilWritten) {
   EXPECT_EQ(second.pixel(1, 0), kBlack);
 }
 
+TEST(Bitmap, PixelBlockIsEveryRowBottomUpAndWritingItKeepsTheLayout) {
+  // Three 24-bit pixels a row: 9 bytes and 3 of padding.
+  Bitmap b = makeBitmap(PixelFormat::Format24Bit, 3, 2,
+                        {makeColour(1, 2, 3), kBlack, kBlack, makeColour(4, 5, 6), kBlack, kBlack});
+  const std::span<const std::uint8_t> block = std::as_const(b).pixelBlock();
+  ASSERT_EQ(block.size(), 24u);
+  EXPECT_EQ(block.data(), std::as_const(b).row(1));
+  EXPECT_EQ(block[12], 3);  // the top row, blue first
+  EXPECT_EQ(block[0], 6);
+  // Writing the block of a copy gives it its own pixels.
+  Bitmap copy = b;
+  copy.pixelBlockForOverwrite()[0] = 9;
+  EXPECT_FALSE(copy.sharesPixelsWith(b));
+  EXPECT_EQ(b.pixel(0, 1), makeColour(4, 5, 6));
+  EXPECT_EQ(copy.pixel(0, 1), makeColour(4, 5, 9));
+  // Unlike row(y), the block leaves the display's layout as it is.
+  Bitmap device;
+  device.setSizeForOverwrite(2, 2);
+  std::span<std::uint8_t> deviceBlock = device.pixelBlockForOverwrite();
+  EXPECT_EQ(deviceBlock.size(), 16u);
+  EXPECT_EQ(device.pixelFormat(), PixelFormat::FormatDevice);
+  device.row(0);
+  EXPECT_EQ(device.pixelFormat(), PixelFormat::Format32Bit);
+  EXPECT_TRUE(Bitmap().pixelBlock().empty());
+}
+
 TEST(Bitmap, CopyFromTakesTransparencyAndPalette) {
   Bitmap source = makeBitmap(PixelFormat::Format8Bit, 1, 1, {1}, {{0, 0, 0}, {9, 8, 7}});
   source.setTransparent(true);
