@@ -185,13 +185,18 @@ std::size_t PixelMemory::cachedBytes() {
   return c.bytes;
 }
 
-void PixelMemory::releaseCache() {
+void PixelMemory::releaseCache() { trimCache(0); }
+
+void PixelMemory::trimCache(std::size_t bytes) {
   std::vector<CachedBlock> unmap;
   {
     BlockCache& c = cache();
     const std::lock_guard lock(c.mutex);
-    unmap.swap(c.blocks);
-    c.bytes = 0;
+    while (!c.blocks.empty() && c.bytes > bytes) {
+      unmap.push_back(c.blocks.front());
+      c.bytes -= c.blocks.front().capacity;
+      c.blocks.erase(c.blocks.begin());
+    }
   }
   for (const CachedBlock& b : unmap) unmapBlock(b);
 }

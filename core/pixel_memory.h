@@ -36,6 +36,8 @@ class PixelMemory {
   static std::size_t cachedBytes();
   // Gives the kept blocks back to the system.
   static void releaseCache();
+  // Gives back the oldest kept blocks until at most `bytes` stay kept.
+  static void trimCache(std::size_t bytes);
 
  private:
   void release() noexcept;

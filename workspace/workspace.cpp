@@ -16,6 +16,7 @@
 #include "core/file_utilities.h"
 #include "core/natural_order.h"
 #include "core/pixel_format.h"
+#include "core/pixel_memory.h"
 #include "core/system_memory.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
@@ -856,8 +857,15 @@ void Workspace::keepWithinBudget() {
   // share of the budget too.
   std::size_t budget = options_.memoryBudget();
   if (opening()) budget -= std::min(budget / 2, reading_->picturesInHand() * largestRead_);
+  const std::size_t held = releaseUntilWithin(budget);
+  // Pixel memory kept for the next picture to reuse (what was just released
+  // goes there first) takes only the room left.
+  PixelMemory::trimCache(budget > held ? budget - held : 0);
+}
+
+std::size_t Workspace::releaseUntilWithin(std::size_t budget) {
   std::size_t held = memoryHeld();
-  if (held <= budget) return;
+  if (held <= budget) return held;
   // What can go, in the order it goes: what costs least to bring back first.
   // The document on screen keeps its original and its view.
   const Document* shown = currentDocument();
@@ -893,19 +901,19 @@ void Workspace::keepWithinBudget() {
   // 1. The originals of documents not shown, least recently shown first:
   //    read again from their files, or kept compressed.
   for (Document* document : notShown) {
-    if (!isShownOriginal(document->original) && release(document->original)) return;
+    if (!isShownOriginal(document->original) && release(document->original)) return held;
   }
   // 2. The originals only history keeps for undo, oldest entry first.
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (!isShownOriginal(entry->source.original) && release(entry->source.original)) return;
+    if (!isShownOriginal(entry->source.original) && release(entry->source.original)) return held;
   }
   // 3. The views of documents not shown, kept compressed.
   for (Document* document : notShown) {
-    if (release(document->view.picture)) return;
+    if (release(document->view.picture)) return held;
   }
   // 4. The pictures of history entries, oldest first, kept compressed.
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    if (release(entry->image)) return;
+    if (release(entry->image)) return held;
   }
   // 5. The originals only history keeps, let go oldest first: their
   //    entries are marked and give back their pictures only.
@@ -914,15 +922,16 @@ void Workspace::keepWithinBudget() {
     documentOriginals.insert(document.original.identity());
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     KeptPicture& original = entry->source.original;
-    if (!documentOriginals.contains(original.identity()) && forget(original)) return;
+    if (!documentOriginals.contains(original.identity()) && forget(original)) return held;
   }
   // 6. The views of documents not shown, fitted again when shown.
   for (Document* document : notShown) {
     KeptPicture view = std::exchange(document->view, FittedView{}).picture;
     const std::size_t before = residentBytes(view) + view.compressedBytes();
     view.forget();
-    if (lowered(view, before)) return;
+    if (lowered(view, before)) return held;
   }
+  return held;
 }
 
 // ---------------------------------------------------------------------------
