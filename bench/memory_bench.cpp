@@ -247,10 +247,16 @@ int main(int argc, char** argv) {
   // As the window does: the documents read so far are added whenever the
   // workers say some are ready.
   std::size_t peakDuringOpening = 0;
+  int nextReport = count / 5;
   while (workspace.opening()) {
     host.waitForWork();
     workspace.adoptOpened();
     peakDuringOpening = std::max(peakDuringOpening, workspace.memoryHeld());
+    if (nextReport > 0 && workspace.documentCount() >= nextReport && workspace.opening()) {
+      const std::string when = "  " + std::to_string(workspace.documentCount()) + " open";
+      printMemory(workspace, when.c_str());
+      nextReport += count / 5;
+    }
   }
   workspace.finishOpening();
   const double allMs = msSince(start);

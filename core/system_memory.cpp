@@ -1,5 +1,6 @@
 #include "core/system_memory.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,8 @@ std::size_t physicalMemory() {
   if (pages <= 0 || pageSize <= 0) return 0;
   return static_cast<std::size_t>(pages) * static_cast<std::size_t>(pageSize);
 }
+
+void returnFreeMemory() { malloc_trim(0); }
 
 std::size_t automaticMemoryBudget() {
   constexpr std::size_t kAtLeast = std::size_t{1} << 30;

@@ -211,7 +211,7 @@ void BackgroundReading::stop() {
   shared_->finished.clear();
 }
 
-std::size_t BackgroundReading::picturesInHand() const { return shared_->readers; }
+std::size_t BackgroundReading::picturesInHand() const { return 2 * shared_->readers; }
 
 std::size_t BackgroundReading::total() const {
   std::lock_guard lock(shared_->mutex);

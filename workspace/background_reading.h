@@ -66,8 +66,9 @@ class BackgroundReading {
   std::size_t taken() const;
   // Whether files remain to be taken.
   bool running() const;
-  // The most pictures alive at once in the readers' hands: read or waiting
-  // to be taken.
+  // The most pictures alive at once on their way to documents: being read,
+  // waiting to be taken, or taken and not yet added (a reader starts the
+  // next file as soon as its outcome is taken).
   std::size_t picturesInHand() const;
 
  private:

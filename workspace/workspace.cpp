@@ -853,18 +853,23 @@ std::size_t residentBytes(const KeptPicture& picture) {
 }  // namespace
 
 void Workspace::keepWithinBudget() {
-  // While a batch is read, the pictures in the readers' hands take their
-  // share of the budget too.
+  // The program's own working memory (engines' buffers, codecs, the heap's
+  // slack) takes a sixteenth; while a batch is read, the pictures on their
+  // way to documents take their share too, and one more for the fits.
   std::size_t budget = options_.memoryBudget();
-  if (opening()) budget -= std::min(budget / 2, reading_->picturesInHand() * largestRead_);
-  const std::size_t held = releaseUntilWithin(budget);
+  budget -= budget / 16;
+  if (opening()) {
+    budget -= std::min(budget / 2, (reading_->picturesInHand() + 1) * largestRead_);
+  }
+  const std::size_t before = memoryHeld();
+  const std::size_t held = releaseUntilWithin(budget, before);
   // Pixel memory kept for the next picture to reuse (what was just released
   // goes there first) takes only the room left.
   PixelMemory::trimCache(budget > held ? budget - held : 0);
+  if (held < before) returnFreeMemory();
 }
 
-std::size_t Workspace::releaseUntilWithin(std::size_t budget) {
-  std::size_t held = memoryHeld();
+std::size_t Workspace::releaseUntilWithin(std::size_t budget, std::size_t held) {
   if (held <= budget) return held;
   // What can go, in the order it goes: what costs least to bring back first.
   // The document on screen keeps its original and its view.
@@ -873,8 +878,10 @@ std::size_t Workspace::releaseUntilWithin(std::size_t budget) {
   for (Document& document : documents_) {
     if (&document != shown) notShown.push_back(&document);
   }
-  std::sort(notShown.begin(), notShown.end(),
-            [](const Document* a, const Document* b) { return a->lastShown < b->lastShown; });
+  // Never shown ones first, in tab order.
+  std::stable_sort(notShown.begin(), notShown.end(), [](const Document* a, const Document* b) {
+    return a->lastShown < b->lastShown;
+  });
   std::vector<History::Entry>& entries = history_.entries();
   const auto isShownOriginal = [&](const KeptPicture& picture) {
     return shown != nullptr && picture.sameAs(shown->original);

@@ -373,9 +373,9 @@ class Workspace {
   // the implementation for the order). The document on screen keeps its
   // original and its view, so the budget may be passed by one picture.
   void keepWithinBudget();
-  // keepWithinBudget's releases, until what is held is within budget or
-  // nothing more can go; returns what is held then.
-  std::size_t releaseUntilWithin(std::size_t budget);
+  // keepWithinBudget's releases, from `held` (memoryHeld()) until what is
+  // held is within budget or nothing more can go; returns what is held then.
+  std::size_t releaseUntilWithin(std::size_t budget, std::size_t held);
   // The fit request for document views now: the preview area, mode, target.
   FitRequest fitRequest(int mode, FitTarget target) const;
 
