@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the bench programs: PPM files for the peers, timing, PSNR.
 
+#include <time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -92,6 +94,15 @@ double bestMilliseconds(int runs, F&& f) {
     best = std::min(best, took.count());
   }
   return best;
+}
+
+// Processor time of the whole process (every thread), in milliseconds: on a
+// machine shared with other work it shows what a step costs when the wall
+// clock cannot.
+inline double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 }  // namespace pixmend::bench

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "bench_support.h"
+#include "bench/bench_support.h"
 #include "core/bitmap.h"
 #include "core/compressed_picture.h"
 #include "core/thread_pool.h"

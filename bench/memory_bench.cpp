@@ -21,8 +21,6 @@
 // hard-linked under COUNT names (photo-0001.jpg, ...). They stay in the page
 // cache after they are made, so reading them again costs decoding, not disk.
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "core/bitmap.h"
 #include "formats/jpeg/jpeg_writer.h"
 #include "workspace/workspace.h"
@@ -62,12 +61,7 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Processor time of the whole process (every thread), in milliseconds.
-double processCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using pixmend::bench::processCpuMs;
 
 // A line of /proc/self/status in bytes ("VmHWM", "VmRSS"); 0 when missing.
 std::size_t processMemory(const std::string& field) {

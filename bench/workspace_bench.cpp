@@ -17,8 +17,6 @@
 //           generated photo: that photo written with the Adobe RGB profile of
 //           the test data); none when JPEG is given alone
 
-#include <time.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -31,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "colour/colour_conversion.h"
 #include "core/bitmap.h"
 #include "core/file_io.h"
@@ -48,14 +47,7 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Processor time of the whole process (every thread), in milliseconds: on a
-// machine shared with other work it shows what a step costs when the wall
-// clock cannot.
-double processCpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using pixmend::bench::processCpuMs;
 
 class NoHost : public pixmend::WorkspaceHost {
  public:

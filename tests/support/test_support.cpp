@@ -212,4 +212,16 @@ std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed) {
   return bytes;
 }
 
+Bitmap randomPicture(int width, int height, std::uint32_t seed) {
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  const std::vector<std::uint8_t> bytes = randomBytes(rowBytes * height, seed);
+  Bitmap picture;
+  picture.setPixelFormat(PixelFormat::Format24Bit);
+  picture.setSize(width, height);
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(bytes.data() + rowBytes * static_cast<std::size_t>(y), rowBytes, picture.row(y));
+  }
+  return picture;
+}
+
 }  // namespace pixmend::test

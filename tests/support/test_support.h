@@ -88,4 +88,8 @@ std::vector<std::uint8_t> overWhitePixels(const std::vector<std::uint8_t>& rgba)
 // Random bytes from a fixed seed, for property tests.
 std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
 
+// A 24-bit picture of randomBytes: every picture of another seed reads
+// unequal to it.
+Bitmap randomPicture(int width, int height, std::uint32_t seed);
+
 }  // namespace pixmend::test

@@ -28,25 +28,13 @@ class BackgroundHost : public WorkspaceHost {
   std::atomic<int> readyCalls{0};
 };
 
-Bitmap numberedPicture(int width, int height, int number) {
-  const std::vector<std::uint8_t> noise = test::randomBytes(
-      static_cast<std::size_t>(width) * height * 3, static_cast<std::uint32_t>(number));
-  Bitmap picture;
-  picture.setPixelFormat(PixelFormat::Format24Bit);
-  picture.setSize(width, height);
-  for (int y = 0; y < height; ++y) {
-    std::copy_n(noise.data() + static_cast<std::size_t>(y) * width * 3, width * 3, picture.row(y));
-  }
-  return picture;
-}
-
 // A folder of pictures named so that natural order differs from byte order
 // (2 before 10), with one damaged file among them.
 class BackgroundOpeningTest : public ::testing::Test {
  protected:
   BackgroundOpeningTest() {
     for (int number : {1, 2, 3, 5, 8, 10, 11, 20}) {
-      writePngFile(numberedPicture(160 + number, 120, number),
+      writePngFile(test::randomPicture(160 + number, 120, static_cast<std::uint32_t>(number)),
                    folder.file("p" + std::to_string(number) + ".png"));
     }
     std::ofstream(folder.file("p4.png"), std::ios::binary) << "\x89PNG\r\n\x1a\n not a picture";

@@ -12,19 +12,6 @@
 namespace pixmend {
 namespace {
 
-// A picture whose every pixel differs, so that any other reads unequal.
-Bitmap noise(int width, int height, std::uint32_t seed) {
-  const std::vector<std::uint8_t> bytes =
-      test::randomBytes(static_cast<std::size_t>(width) * height * 3, seed);
-  Bitmap picture;
-  picture.setPixelFormat(PixelFormat::Format24Bit);
-  picture.setSize(width, height);
-  for (int y = 0; y < height; ++y) {
-    std::copy_n(bytes.data() + static_cast<std::size_t>(y) * width * 3, width * 3, picture.row(y));
-  }
-  return picture;
-}
-
 // picture written to path and read back through a stamped handle.
 KeptPicture keptFromFile(const Bitmap& picture, const std::string& path) {
   writePngFile(picture, path);
@@ -35,7 +22,7 @@ KeptPicture keptFromFile(const Bitmap& picture, const std::string& path) {
 
 TEST(KeptPicture, APictureFromAnUnchangedFileIsLetGoAndReadAgain) {
   test::TemporaryFolder folder;
-  const Bitmap picture = noise(37, 21, 1);
+  const Bitmap picture = test::randomPicture(37, 21, 1);
   KeptPicture kept = keptFromFile(picture, folder.file("a.png"));
   const KeptPicture handle = kept;
   kept.release();
@@ -49,7 +36,7 @@ TEST(KeptPicture, APictureFromAnUnchangedFileIsLetGoAndReadAgain) {
 }
 
 TEST(KeptPicture, APictureOnlyInMemoryIsKeptCompressedAndComesBackWhole) {
-  const Bitmap picture = noise(64, 33, 2);
+  const Bitmap picture = test::randomPicture(64, 33, 2);
   KeptPicture kept(picture);
   kept.release();
   EXPECT_FALSE(kept.isResident());
@@ -70,7 +57,7 @@ struct FileChange {
 
 void rewriteWithAnotherPicture(const std::string& path) {
   const auto time = std::filesystem::last_write_time(path);
-  writePngFile(noise(37, 21, 99), path);
+  writePngFile(test::randomPicture(37, 21, 99), path);
   std::filesystem::last_write_time(path, time + std::chrono::seconds(2));
 }
 
@@ -86,7 +73,7 @@ class KeptPictureFileChange : public ::testing::TestWithParam<FileChange> {};
 TEST_P(KeptPictureFileChange, AReleasedPictureWhoseFileChangedIsLostWithAMessageNamingIt) {
   test::TemporaryFolder folder;
   const std::string path = folder.file("a.png");
-  KeptPicture kept = keptFromFile(noise(37, 21, 3), path);
+  KeptPicture kept = keptFromFile(test::randomPicture(37, 21, 3), path);
   kept.release();
   GetParam().change(path);
   for (int ask = 0; ask < 2; ++ask) {
@@ -104,7 +91,7 @@ TEST_P(KeptPictureFileChange, AReleasedPictureWhoseFileChangedIsLostWithAMessage
 TEST_P(KeptPictureFileChange, APictureWhoseFileChangedBeforeItIsReleasedIsKeptCompressed) {
   test::TemporaryFolder folder;
   const std::string path = folder.file("a.png");
-  const Bitmap picture = noise(37, 21, 4);
+  const Bitmap picture = test::randomPicture(37, 21, 4);
   KeptPicture kept = keptFromFile(picture, path);
   GetParam().change(path);
   kept.release();
