@@ -1,5 +1,8 @@
 #include "workspace/background_reading.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -136,11 +139,19 @@ void BackgroundReading::Shared::work() {
   }
 }
 
-BackgroundReading::BackgroundReading(std::function<void()> ready)
+BackgroundReading::BackgroundReading(std::function<void()> ready, Priority priority)
     : shared_(std::make_unique<Shared>(std::move(ready))) {
   try {
     for (std::size_t i = 0; i < shared_->readers; ++i) {
-      shared_->threads.emplace_back([shared = shared_.get()] { shared->work(); });
+      shared_->threads.emplace_back([shared = shared_.get(), priority] {
+        if (priority == Priority::Idle) {
+          // The lowest nice value, for this thread only: it yields to all
+          // other work yet is never starved by it. Where the system refuses,
+          // it runs at the normal priority.
+          setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+        }
+        shared->work();
+      });
     }
   } catch (...) {
     {

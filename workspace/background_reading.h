@@ -43,7 +43,12 @@ class BackgroundReading {
   // ready is called on a worker thread whenever an outcome may be ready to
   // take; it must not call back into this object (the window posts a call
   // to its own thread).
-  explicit BackgroundReading(std::function<void()> ready);
+  // How the readers share the processors with the rest of the program:
+  // Normal for files the user asked for, Idle for work ahead of the user
+  // (the neighbours of the shown photo), which gives way to everything else.
+  enum class Priority { Normal, Idle };
+
+  explicit BackgroundReading(std::function<void()> ready, Priority priority = Priority::Normal);
   // Stops, waiting for the files being read.
   ~BackgroundReading();
   BackgroundReading(const BackgroundReading&) = delete;

@@ -49,6 +49,10 @@ Document* Workspace::editableCurrent() {
 }
 
 void Workspace::setPreviewSize(int width, int height) {
+  // Neighbours prepared for another size would only be fitted again.
+  if (std::max(width, 0) != previewWidth_ || std::max(height, 0) != previewHeight_) {
+    dropPreparedNeighbours();
+  }
   previewWidth_ = std::max(width, 0);
   previewHeight_ = std::max(height, 0);
   // Files not yet fitted are fitted for the new size.
@@ -184,6 +188,7 @@ void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach
     if (opened && !atOnce) break;
   }
   recordHistory();
+  prepareNeighbours();
   if (next >= paths.size()) return;
   // What failed so far is reported with the files read in the background,
   // in one box when the batch ends.
@@ -368,6 +373,7 @@ void Workspace::selectDocument(int index) {
     current_ = index;
     showDocument(current_, options_.resampleMode);
     recordHistory();
+    prepareNeighbours();
   });
 }
 
@@ -475,7 +481,22 @@ bool Workspace::openNeighbour(int step) {
     if (path.empty()) return false;
     const std::string from = documents_[static_cast<std::size_t>(current_)].path;
     KeptPicture image;
-    {
+    FittedView view;
+    // A neighbour prepared ahead is taken when it is what reading the file
+    // now would give: the same file, read the same way, fitted for the view
+    // as it is. Anything else, a failure included, is read again here, so
+    // that the step fails as it always did.
+    if (std::optional<ReadOutcome> ready = takePrepared(path);
+        ready.has_value() && !ready->failure.has_value() && !ready->picture.isEmpty() &&
+        ready->stamp.has_value() && ready->stamp->autoOrient == options_.autoOrient &&
+        fileUnchanged(*ready->stamp)) {
+      image = KeptPicture(std::move(ready->picture), std::move(*ready->stamp));
+      if (!ready->view.isEmpty()) {
+        view = FittedView{ready->request, image.identity(), KeptPicture(std::move(ready->view)),
+                          ready->reduced};
+      }
+    }
+    if (image.isEmpty()) {
       BusyScope busy(host_);
       try {
         image = readDocumentImage(path);
@@ -489,11 +510,107 @@ bool Workspace::openNeighbour(int step) {
     lastOpenFolder_ = folderOf(path);
     Document& replaced = documents_[static_cast<std::size_t>(current_)];
     history_.forgetOriginals(replaced.id);
+    // The document stepped away from is the neighbour of the one stepped
+    // to: kept ready for the step back while its file stays as it was.
+    if (const FileStamp* stamp = replaced.original.file();
+        stamp != nullptr && replaced.original.isResident()) {
+      ReadOutcome back;
+      back.path = replaced.path;
+      back.picture = replaced.original.picture();
+      back.stamp = *stamp;
+      if (replaced.view.original == replaced.original.identity() &&
+          replaced.view.picture.isResident()) {
+        back.request = replaced.view.request;
+        back.view = replaced.view.picture.picture();
+        back.reduced = replaced.view.reduced;
+      }
+      prepared_.push_back(std::move(back));
+    }
     replaced = newDocument(baseNameOf(path), std::move(image), path);
+    replaced.view = std::move(view);
     showDocument(current_, options_.resampleMode);
     recordHistory();
+    prepareNeighbours();
     return true;
   });
+}
+
+void Workspace::prepareNeighbours() {
+  if (!host_.readsInBackground()) return;
+  std::vector<std::string> wanted;
+  for (const int step : {1, -1}) {
+    const std::string path = neighbourImage(step);
+    if (!path.empty() && std::find(wanted.begin(), wanted.end(), path) == wanted.end()) {
+      wanted.push_back(path);
+    }
+  }
+  const FitRequest request = fitRequest(options_.resampleMode, viewFitTarget(options_.zoom));
+  if (preparing_ != nullptr) {
+    for (ReadOutcome& outcome : preparing_->takeReady()) prepared_.push_back(std::move(outcome));
+  }
+  // Ready ones of other files, or fitted for another view, go.
+  std::erase_if(prepared_, [&](const ReadOutcome& outcome) {
+    return std::find(wanted.begin(), wanted.end(), outcome.path) == wanted.end() ||
+           outcome.request != request;
+  });
+  if (preparing_ != nullptr && preparingPaths_ == wanted && preparedFor_ == request &&
+      preparedAutoOrient_ == options_.autoOrient) {
+    return;
+  }
+  // What is still being read for other files is not waited for longer than
+  // the files in the readers' hands take.
+  preparing_.reset();
+  preparingPaths_.clear();
+  std::vector<std::string> missing;
+  for (const std::string& path : wanted) {
+    const bool ready =
+        std::any_of(prepared_.begin(), prepared_.end(),
+                    [&](const ReadOutcome& outcome) { return outcome.path == path; });
+    if (!ready) missing.push_back(path);
+  }
+  if (missing.empty()) return;
+  preparingPaths_ = wanted;
+  preparedFor_ = request;
+  preparedAutoOrient_ = options_.autoOrient;
+  preparing_ = std::make_unique<BackgroundReading>([] {}, BackgroundReading::Priority::Idle);
+  preparing_->add(missing, options_.autoOrient, request);
+}
+
+std::vector<std::string> Workspace::preparedNeighbours() const {
+  std::vector<std::string> paths;
+  for (const ReadOutcome& outcome : prepared_) paths.push_back(outcome.path);
+  return paths;
+}
+
+void Workspace::waitForPreparedNeighbours() {
+  while (preparing_ != nullptr && preparing_->running()) {
+    preparing_->waitForReady();
+    for (ReadOutcome& outcome : preparing_->takeReady()) prepared_.push_back(std::move(outcome));
+  }
+}
+
+void Workspace::dropPreparedNeighbours() {
+  preparing_.reset();
+  preparingPaths_.clear();
+  prepared_.clear();
+}
+
+std::optional<ReadOutcome> Workspace::takePrepared(const std::string& path) {
+  const auto find = [&] {
+    return std::find_if(prepared_.begin(), prepared_.end(),
+                        [&](const ReadOutcome& outcome) { return outcome.path == path; });
+  };
+  const bool asked =
+      std::find(preparingPaths_.begin(), preparingPaths_.end(), path) != preparingPaths_.end();
+  while (find() == prepared_.end() && asked && preparing_ != nullptr && preparing_->running()) {
+    preparing_->waitForReady();
+    for (ReadOutcome& outcome : preparing_->takeReady()) prepared_.push_back(std::move(outcome));
+  }
+  const auto found = find();
+  if (found == prepared_.end()) return std::nullopt;
+  ReadOutcome outcome = std::move(*found);
+  prepared_.erase(found);
+  return outcome;
 }
 
 // ---------------------------------------------------------------------------
@@ -667,6 +784,7 @@ void Workspace::refitAfterWindowChange() {
     const Document* document = currentDocument();
     if (document != nullptr && document->original.isForgotten()) return;
     showDocument(current_, options_.resampleMode);
+    prepareNeighbours();
   });
 }
 
@@ -839,6 +957,10 @@ std::size_t Workspace::memoryHeld() const {
     countKept(history_.entry(i).source.original);
   }
   countBitmap(history_.image());
+  for (const ReadOutcome& outcome : prepared_) {
+    countBitmap(outcome.picture);
+    countBitmap(outcome.view);
+  }
   return held;
 }
 
@@ -860,6 +982,15 @@ void Workspace::keepWithinBudget() {
   budget -= budget / 16;
   if (opening()) {
     budget -= std::min(budget / 2, (reading_->picturesInHand() + 1) * largestRead_);
+  }
+  // Neighbours being prepared: as many pictures as their readers hold.
+  if (preparing_ != nullptr && preparing_->running()) {
+    const Document* shown = currentDocument();
+    const std::size_t picture = shown == nullptr
+                                    ? 0
+                                    : static_cast<std::size_t>(shown->original.width()) *
+                                          static_cast<std::size_t>(shown->original.height()) * 4;
+    budget -= std::min(budget / 4, preparing_->picturesInHand() * picture);
   }
   const std::size_t before = memoryHeld();
   const std::size_t held = releaseUntilWithin(budget, before);
@@ -937,6 +1068,11 @@ std::size_t Workspace::releaseUntilWithin(std::size_t budget, std::size_t held) 
     const std::size_t before = residentBytes(view) + view.compressedBytes();
     view.forget();
     if (lowered(view, before)) return held;
+  }
+  // 7. The neighbours prepared ahead, read again when stepped to.
+  if (!prepared_.empty()) {
+    prepared_.clear();
+    held = memoryHeld();
   }
   return held;
 }

@@ -178,6 +178,16 @@ class Workspace {
   // benchmarks); failures as for adoptOpened.
   void finishOpening();
 
+  // --- neighbours prepared ahead ------------------------------------------------
+  // For a window that takes background work, the images next to and before
+  // the shown document's file are read and fitted ahead on idle threads, so
+  // that a step to one shows it at once; a step that finds one is otherwise
+  // exactly a step that reads the file. What is ready now, by path (for
+  // tests and benchmarks).
+  std::vector<std::string> preparedNeighbours() const;
+  // Waits until the neighbours asked for are ready (tests and benchmarks).
+  void waitForPreparedNeighbours();
+
   // --- memory ------------------------------------------------------------------
   // The bytes documents and history hold now: pixels in memory (each block
   // once, however many copies share it) and compressed pictures.
@@ -376,6 +386,16 @@ class Workspace {
   // keepWithinBudget's releases, from `held` (memoryHeld()) until what is
   // held is within budget or nothing more can go; returns what is held then.
   std::size_t releaseUntilWithin(std::size_t budget, std::size_t held);
+  // Starts reading and fitting, ahead of the user, the images next to and
+  // before the current document's file (neighbourImage), for a window that
+  // takes background work; keeps what was prepared for them already and
+  // drops the rest.
+  void prepareNeighbours();
+  // Drops every prepared neighbour (the window changed size).
+  void dropPreparedNeighbours();
+  // The neighbour at path as prepared, when it was asked for: waits for it
+  // if it is still being read. nullopt when it was not asked for.
+  std::optional<ReadOutcome> takePrepared(const std::string& path);
   // The fit request for document views now: the preview area, mode, target.
   FitRequest fitRequest(int mode, FitTarget target) const;
 
@@ -407,6 +427,14 @@ class Workspace {
   std::size_t openingOffset_ = 0;
   // The largest picture the batch's readers handed over so far.
   std::size_t largestRead_ = 0;
+  // The neighbours being prepared, the paths asked for and the request they
+  // are fitted for, and those ready (the document stepped away from among
+  // them, kept for the step back).
+  std::unique_ptr<BackgroundReading> preparing_;
+  std::vector<std::string> preparingPaths_;
+  FitRequest preparedFor_;
+  bool preparedAutoOrient_ = true;
+  std::vector<ReadOutcome> prepared_;
   // A step to failedStep_.to from the file failedStep_.from that could not
   // be read; the next step from that file goes on from there.
   struct FailedStep {
