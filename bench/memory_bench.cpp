@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "bench/camera_folder.h"
 #include "core/bitmap.h"
 #include "formats/jpeg/jpeg_writer.h"
 #include "workspace/workspace.h"
@@ -45,10 +46,9 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kPhotoWidth = 6000;
-constexpr int kPhotoHeight = 4000;
-constexpr int kDistinctPhotos = 6;
-constexpr int kJpegQuality = 90;
+using pixmend::bench::kPhotoHeight;
+using pixmend::bench::kPhotoWidth;
+using pixmend::bench::preparePhotos;
 // A preview area of a window on a full-HD screen, of the photos' shape; the
 // second is the same window made smaller.
 constexpr int kPreviewWidth = 1024;
@@ -111,62 +111,6 @@ class NoBackgroundHost : public pixmend::WorkspaceHost {
   void beginBusy() override {}
   void endBusy() override {}
 };
-
-// A photo-like picture: smooth gradients with texture, not flat colour.
-pixmend::Bitmap photo(int width, int height, int seed) {
-  pixmend::Bitmap bitmap;
-  bitmap.setPixelFormat(pixmend::PixelFormat::Format24Bit);
-  bitmap.setSize(width, height);
-  std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(seed);
-  std::vector<double> across(static_cast<std::size_t>(width));
-  for (int x = 0; x < width; ++x) across[static_cast<std::size_t>(x)] = std::sin(x * 0.01 + seed);
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = bitmap.row(y);
-    const double down = std::cos(y * 0.013 + seed * 0.5);
-    for (int x = 0; x < width; ++x) {
-      state ^= state << 13;
-      state ^= state >> 17;
-      state ^= state << 5;
-      const int noise = static_cast<int>(state & 31) - 16;
-      const int wave = static_cast<int>(60 * across[static_cast<std::size_t>(x)] * down);
-      row[3 * x] = static_cast<std::uint8_t>(std::clamp(x * 255 / width + noise, 0, 255));
-      row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(128 + wave + noise, 0, 255));
-      row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(y * 255 / height + noise, 0, 255));
-    }
-  }
-  return bitmap;
-}
-
-// Makes the distinct photos in folder/sources and links them under count
-// names in folder/photos-COUNT (a folder holding only those), keeping what a
-// run before made. Returns the photos' folder.
-fs::path preparePhotos(const fs::path& folder, int count) {
-  const fs::path sources = folder / "sources";
-  const fs::path photos = folder / ("photos-" + std::to_string(count));
-  fs::create_directories(sources);
-  fs::create_directories(photos);
-  const auto start = Clock::now();
-  int made = 0;
-  for (int seed = 1; seed <= kDistinctPhotos; ++seed) {
-    const fs::path source = sources / ("source-" + std::to_string(seed) + ".jpg");
-    if (fs::exists(source)) continue;
-    const fs::path partial = source.string() + ".part";
-    pixmend::writeJpegFile(photo(kPhotoWidth, kPhotoHeight, seed), partial.string(), kJpegQuality,
-                           false);
-    fs::rename(partial, source);
-    ++made;
-  }
-  if (made > 0) std::printf("made %d distinct photos: %.0f ms\n", made, msSince(start));
-  for (int i = 1; i <= count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "photo-%04d.jpg", i);
-    const fs::path link = photos / name;
-    if (fs::exists(link)) continue;
-    fs::create_hard_link(
-        sources / ("source-" + std::to_string((i - 1) % kDistinctPhotos + 1) + ".jpg"), link);
-  }
-  return photos;
-}
 
 // The first document after `after` whose original is not in memory and that
 // is not the current one, with a fitted view when withView is set; -1 when

@@ -214,12 +214,23 @@ void BackgroundReading::waitForReady() {
 }
 
 void BackgroundReading::stop() {
+  cancel();
   std::unique_lock lock(shared_->mutex);
+  shared_->outcomeOrIdle.wait(lock, [&] { return shared_->reading == 0; });
+  shared_->finished.clear();
+}
+
+void BackgroundReading::cancel() {
+  std::lock_guard lock(shared_->mutex);
   shared_->pending.clear();
   // Files being read finish, and are dropped as they come in.
   shared_->nextToTake = shared_->total;
-  shared_->outcomeOrIdle.wait(lock, [&] { return shared_->reading == 0; });
   shared_->finished.clear();
+}
+
+bool BackgroundReading::busy() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->reading > 0;
 }
 
 std::size_t BackgroundReading::picturesInHand() const { return 2 * shared_->readers; }

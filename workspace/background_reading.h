@@ -65,6 +65,11 @@ class BackgroundReading {
   void waitForReady();
   // Drops the files not begun; those being read are finished and dropped.
   void stop();
+  // stop() without waiting for the files being read: they are dropped when
+  // they are done. Destroying the object still waits for them; busy() says
+  // whether it would.
+  void cancel();
+  bool busy() const;
 
   // Files in the batch, and files taken by takeReady (or dropped by stop).
   std::size_t total() const;

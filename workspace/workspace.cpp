@@ -557,10 +557,7 @@ void Workspace::prepareNeighbours() {
       preparedAutoOrient_ == options_.autoOrient) {
     return;
   }
-  // What is still being read for other files is not waited for longer than
-  // the files in the readers' hands take.
-  preparing_.reset();
-  preparingPaths_.clear();
+  retirePreparation();
   std::vector<std::string> missing;
   for (const std::string& path : wanted) {
     const bool ready =
@@ -589,9 +586,19 @@ void Workspace::waitForPreparedNeighbours() {
   }
 }
 
-void Workspace::dropPreparedNeighbours() {
-  preparing_.reset();
+void Workspace::retirePreparation() {
+  // What is being read for files no longer wanted is not waited for: its
+  // readers are let go once they are done.
+  if (preparing_ != nullptr) {
+    preparing_->cancel();
+    retiredPreparations_.push_back(std::move(preparing_));
+  }
   preparingPaths_.clear();
+  std::erase_if(retiredPreparations_, [](const auto& retired) { return !retired->busy(); });
+}
+
+void Workspace::dropPreparedNeighbours() {
+  retirePreparation();
   prepared_.clear();
 }
 
@@ -600,10 +607,9 @@ std::optional<ReadOutcome> Workspace::takePrepared(const std::string& path) {
     return std::find_if(prepared_.begin(), prepared_.end(),
                         [&](const ReadOutcome& outcome) { return outcome.path == path; });
   };
-  const bool asked =
-      std::find(preparingPaths_.begin(), preparingPaths_.end(), path) != preparingPaths_.end();
-  while (find() == prepared_.end() && asked && preparing_ != nullptr && preparing_->running()) {
-    preparing_->waitForReady();
+  // One still being read is not waited for: its readers give way to all
+  // other work, and the step reads the file itself.
+  if (preparing_ != nullptr) {
     for (ReadOutcome& outcome : preparing_->takeReady()) prepared_.push_back(std::move(outcome));
   }
   const auto found = find();

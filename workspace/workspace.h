@@ -393,9 +393,10 @@ class Workspace {
   void prepareNeighbours();
   // Drops every prepared neighbour (the window changed size).
   void dropPreparedNeighbours();
-  // The neighbour at path as prepared, when it was asked for: waits for it
-  // if it is still being read. nullopt when it was not asked for.
+  // The neighbour at path as prepared, when it is ready; nullopt otherwise.
   std::optional<ReadOutcome> takePrepared(const std::string& path);
+  // Lets the neighbours being prepared go without waiting for them.
+  void retirePreparation();
   // The fit request for document views now: the preview area, mode, target.
   FitRequest fitRequest(int mode, FitTarget target) const;
 
@@ -435,6 +436,8 @@ class Workspace {
   FitRequest preparedFor_;
   bool preparedAutoOrient_ = true;
   std::vector<ReadOutcome> prepared_;
+  // Preparations let go while their readers were busy, until they are done.
+  std::vector<std::unique_ptr<BackgroundReading>> retiredPreparations_;
   // A step to failedStep_.to from the file failedStep_.from that could not
   // be read; the next step from that file goes on from there.
   struct FailedStep {

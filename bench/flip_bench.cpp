@@ -1,0 +1,98 @@
+// Flips through a camera's folder of 24-megapixel photos the way a user does:
+// a step to the next photo, a pause while looking at it, the next step. Times
+// each step from the key to the fitted picture through the workspace, once as
+// the window does it (the neighbours of the shown photo prepared on idle
+// threads during the pause) and once reading every step cold, as before the
+// neighbours were prepared; and the cold open of the first photo.
+//
+// Usage: flip_bench [STEPS [PAUSE_MS [FOLDER]]]
+//   STEPS     steps to the next photo, default 20
+//   PAUSE_MS  the look at each photo before the next step, default 300
+//   FOLDER    where the photos are made or reused (default: the memory
+//             bench's folder in the temporary folder)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "bench/camera_folder.h"
+#include "workspace/workspace.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPreviewWidth = 1024;
+constexpr int kPreviewHeight = 683;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+class Host : public pixmend::WorkspaceHost {
+ public:
+  explicit Host(bool background) : background_(background) {}
+  void beginBusy() override {}
+  void endBusy() override {}
+  bool readsInBackground() const override { return background_; }
+
+ private:
+  bool background_;
+};
+
+double percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+  return values[std::min(at, values.size() - 1)];
+}
+
+void flip(const std::filesystem::path& photos, int steps, int pauseMs, bool prepare) {
+  Host host(prepare);
+  pixmend::Workspace workspace(host);
+  workspace.setPreviewSize(kPreviewWidth, kPreviewHeight);
+  const std::string first = (photos / "photo-0001.jpg").string();
+  const auto start = Clock::now();
+  workspace.openFiles({first}, false);
+  const double openMs = msSince(start);
+  std::vector<double> stepMs;
+  for (int i = 0; i < steps; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    const auto step = Clock::now();
+    if (!workspace.openNeighbour(1)) {
+      std::fprintf(stderr, "step %d found no next photo\n", i + 1);
+      std::exit(1);
+    }
+    stepMs.push_back(msSince(step));
+  }
+  std::printf("%-34s cold open %7.1f ms, step median %7.1f ms, 95th %7.1f ms, worst %7.1f ms\n",
+              prepare ? "neighbours prepared (the window)" : "every step read cold (before)",
+              openMs, percentile(stepMs, 0.5), percentile(stepMs, 0.95),
+              *std::max_element(stepMs.begin(), stepMs.end()));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::atoi(argv[1]) : 20;
+  const int pauseMs = argc > 2 ? std::atoi(argv[2]) : 300;
+  const std::filesystem::path folder =
+      argc > 3 ? std::filesystem::path(argv[3])
+               : std::filesystem::temp_directory_path() / "pixmend-memory-bench";
+  if (steps < 1 || pauseMs < 0) {
+    std::fprintf(stderr, "usage: flip_bench [STEPS [PAUSE_MS [FOLDER]]]\n");
+    return 2;
+  }
+  const std::filesystem::path photos = pixmend::bench::preparePhotos(folder, steps + 2);
+  std::printf("%d steps through %dx%d JPEGs in %s, %d ms between steps, preview area %dx%d\n",
+              steps, pixmend::bench::kPhotoWidth, pixmend::bench::kPhotoHeight,
+              photos.string().c_str(), pauseMs, kPreviewWidth, kPreviewHeight);
+  flip(photos, steps, pauseMs, false);
+  flip(photos, steps, pauseMs, true);
+  return 0;
+}
