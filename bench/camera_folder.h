@@ -67,8 +67,10 @@ inline std::filesystem::path preparePhotos(const std::filesystem::path& folder, 
     std::filesystem::rename(partial, source);
     ++made;
   }
-  if (made > 0) std::printf("made %d distinct photos: %.0f ms\n", made,
-                             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  if (made > 0)
+    std::printf("made %d distinct photos: %.0f ms\n", made,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
   for (int i = 1; i <= count; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "photo-%04d.jpg", i);
