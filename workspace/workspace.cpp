@@ -211,6 +211,18 @@ void Workspace::openBatch(const std::vector<std::string>& paths, bool selectEach
 // ---------------------------------------------------------------------------
 // Opening in the background
 
+namespace {
+
+// The view a reader fitted for outcome, as the view of original (the
+// outcome's picture, taken already); none when its fit failed.
+FittedView viewOf(ReadOutcome&& outcome, const KeptPicture& original) {
+  if (outcome.view.isEmpty()) return {};
+  return FittedView{outcome.request, original.identity(), KeptPicture(std::move(outcome.view)),
+                    outcome.reduced};
+}
+
+}  // namespace
+
 bool Workspace::opening() const { return reading_ != nullptr && reading_->running(); }
 
 std::string Workspace::openingText() const {
@@ -231,10 +243,7 @@ void Workspace::adoptOutcome(ReadOutcome outcome) {
                              ? KeptPicture(std::move(outcome.picture), std::move(*outcome.stamp))
                              : KeptPicture(std::move(outcome.picture));
   Document document = newDocument(baseNameOf(outcome.path), original, outcome.path);
-  if (!outcome.view.isEmpty()) {
-    document.view = FittedView{outcome.request, original.identity(),
-                               KeptPicture(std::move(outcome.view)), outcome.reduced};
-  }
+  document.view = viewOf(std::move(outcome), original);
   documents_.push_back(std::move(document));
   // Every document was closed while the batch was read.
   if (documentCount() == 1) {
@@ -491,10 +500,7 @@ bool Workspace::openNeighbour(int step) {
         ready->stamp.has_value() && ready->stamp->autoOrient == options_.autoOrient &&
         fileUnchanged(*ready->stamp)) {
       image = KeptPicture(std::move(ready->picture), std::move(*ready->stamp));
-      if (!ready->view.isEmpty()) {
-        view = FittedView{ready->request, image.identity(), KeptPicture(std::move(ready->view)),
-                          ready->reduced};
-      }
+      view = viewOf(std::move(*ready), image);
     }
     if (image.isEmpty()) {
       BusyScope busy(host_);
@@ -545,9 +551,7 @@ void Workspace::prepareNeighbours() {
     }
   }
   const FitRequest request = fitRequest(options_.resampleMode, viewFitTarget(options_.zoom));
-  if (preparing_ != nullptr) {
-    for (ReadOutcome& outcome : preparing_->takeReady()) prepared_.push_back(std::move(outcome));
-  }
+  collectPrepared();
   // Ready ones of other files, or fitted for another view, go.
   std::erase_if(prepared_, [&](const ReadOutcome& outcome) {
     return std::find(wanted.begin(), wanted.end(), outcome.path) == wanted.end() ||
@@ -582,7 +586,7 @@ std::vector<std::string> Workspace::preparedNeighbours() const {
 void Workspace::waitForPreparedNeighbours() {
   while (preparing_ != nullptr && preparing_->running()) {
     preparing_->waitForReady();
-    for (ReadOutcome& outcome : preparing_->takeReady()) prepared_.push_back(std::move(outcome));
+    collectPrepared();
   }
 }
 
@@ -597,6 +601,11 @@ void Workspace::retirePreparation() {
   std::erase_if(retiredPreparations_, [](const auto& retired) { return !retired->busy(); });
 }
 
+void Workspace::collectPrepared() {
+  if (preparing_ == nullptr) return;
+  for (ReadOutcome& outcome : preparing_->takeReady()) prepared_.push_back(std::move(outcome));
+}
+
 void Workspace::dropPreparedNeighbours() {
   retirePreparation();
   prepared_.clear();
@@ -609,9 +618,7 @@ std::optional<ReadOutcome> Workspace::takePrepared(const std::string& path) {
   };
   // One still being read is not waited for: its readers give way to all
   // other work, and the step reads the file itself.
-  if (preparing_ != nullptr) {
-    for (ReadOutcome& outcome : preparing_->takeReady()) prepared_.push_back(std::move(outcome));
-  }
+  collectPrepared();
   const auto found = find();
   if (found == prepared_.end()) return std::nullopt;
   ReadOutcome outcome = std::move(*found);

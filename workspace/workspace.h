@@ -395,6 +395,8 @@ class Workspace {
   void dropPreparedNeighbours();
   // The neighbour at path as prepared, when it is ready; nullopt otherwise.
   std::optional<ReadOutcome> takePrepared(const std::string& path);
+  // Moves the neighbours the readers have ready into prepared_.
+  void collectPrepared();
   // Lets the neighbours being prepared go without waiting for them.
   void retirePreparation();
   // The fit request for document views now: the preview area, mode, target.
