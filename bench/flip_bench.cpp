@@ -3,7 +3,8 @@
 // each step from the key to the fitted picture through the workspace, once as
 // the window does it (the neighbours of the shown photo prepared on idle
 // threads during the pause) and once reading every step cold, as before the
-// neighbours were prepared; and the cold open of the first photo.
+// neighbours were prepared; and cold opens of single photos, with and without
+// a quick first picture from a reduced decode, taking turns.
 //
 // Usage: flip_bench [STEPS [PAUSE_MS [FOLDER]]]
 //   STEPS     steps to the next photo, default 20
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,13 +39,21 @@ double msSince(Clock::time_point start) {
 
 class Host : public pixmend::WorkspaceHost {
  public:
-  explicit Host(bool background) : background_(background) {}
+  Host(bool background, bool quick) : background_(background), quick_(quick) {}
   void beginBusy() override {}
   void endBusy() override {}
   bool readsInBackground() const override { return background_; }
+  bool showsQuickPictures() const override { return quick_; }
+  void showQuickPicture(const pixmend::Bitmap&) override {
+    if (!firstPicture) firstPicture = Clock::now();
+  }
+
+  // When the quick picture of the command under way was shown.
+  std::optional<Clock::time_point> firstPicture;
 
  private:
   bool background_;
+  bool quick_;
 };
 
 double percentile(std::vector<double> values, double fraction) {
@@ -53,7 +63,7 @@ double percentile(std::vector<double> values, double fraction) {
 }
 
 void flip(const std::filesystem::path& photos, int steps, int pauseMs, bool prepare) {
-  Host host(prepare);
+  Host host(prepare, prepare);
   pixmend::Workspace workspace(host);
   workspace.setPreviewSize(kPreviewWidth, kPreviewHeight);
   const std::string first = (photos / "photo-0001.jpg").string();
@@ -70,10 +80,52 @@ void flip(const std::filesystem::path& photos, int steps, int pauseMs, bool prep
     }
     stepMs.push_back(msSince(step));
   }
-  std::printf("%-34s cold open %7.1f ms, step median %7.1f ms, 95th %7.1f ms, worst %7.1f ms\n",
-              prepare ? "neighbours prepared (the window)" : "every step read cold (before)",
-              openMs, percentile(stepMs, 0.5), percentile(stepMs, 0.95),
-              *std::max_element(stepMs.begin(), stepMs.end()));
+  if (prepare) workspace.waitForPreparedNeighbours();
+  std::printf(
+      "%-34s cold open %7.1f ms, step median %7.1f ms, 95th %7.1f ms, worst %7.1f ms, "
+      "pictures held %5.0f MB\n",
+      prepare ? "neighbours prepared (the window)" : "every step read cold (before)", openMs,
+      percentile(stepMs, 0.5), percentile(stepMs, 0.95),
+      *std::max_element(stepMs.begin(), stepMs.end()),
+      static_cast<double>(workspace.memoryHeld()) / (1024.0 * 1024.0));
+}
+
+// Opens photos one at a time in a new window each, cold, and prints the
+// medians of the time to the first picture and to the exact fit.
+void coldOpens(const std::filesystem::path& photos, int count, bool quick,
+               std::vector<double>& firstMs, std::vector<double>& exactMs) {
+  for (int i = 0; i < count; ++i) {
+    Host host(true, quick);
+    pixmend::Workspace workspace(host);
+    workspace.setPreviewSize(kPreviewWidth, kPreviewHeight);
+    char name[32];
+    std::snprintf(name, sizeof name, "photo-%04d.jpg", i + 1);
+    const auto start = Clock::now();
+    workspace.openFiles({(photos / name).string()}, false);
+    const double exact = msSince(start);
+    exactMs.push_back(exact);
+    firstMs.push_back(
+        host.firstPicture
+            ? std::chrono::duration<double, std::milli>(*host.firstPicture - start).count()
+            : exact);
+  }
+}
+
+void compareColdOpens(const std::filesystem::path& photos, int count) {
+  std::vector<double> first[2];
+  std::vector<double> exact[2];
+  // Taking turns, so that a busy moment of the machine falls on both.
+  for (int round = 0; round < 3; ++round) {
+    for (const bool quick : {false, true}) {
+      coldOpens(photos, count, quick, first[quick], exact[quick]);
+    }
+  }
+  for (const bool quick : {false, true}) {
+    std::printf("%-34s first picture median %7.1f ms, 95th %7.1f ms; exact fit median %7.1f ms\n",
+                quick ? "cold open, quick picture first" : "cold open, exact fit only (before)",
+                percentile(first[quick], 0.5), percentile(first[quick], 0.95),
+                percentile(exact[quick], 0.5));
+  }
 }
 
 }  // namespace
@@ -94,5 +146,6 @@ int main(int argc, char** argv) {
               photos.string().c_str(), pauseMs, kPreviewWidth, kPreviewHeight);
   flip(photos, steps, pauseMs, false);
   flip(photos, steps, pauseMs, true);
+  compareColdOpens(photos, std::min(steps + 2, 10));
   return 0;
 }

@@ -14,6 +14,9 @@ Usage: workspace_peers.py JPEG [RUNS] [WORKSPACE_BENCH]
   fitted view is converted to sRGB, and prints their ratio.
 - Pillow: Image.open, load (the full-size decode), then resize to the fitted
   size with BOX (mode 0's job) and with LANCZOS (mode 2's job).
+- Pillow with shrink-on-load: Image.draft to the fitted size (libjpeg's DCT
+  scaling, as Pixmend's quick first picture of a cold open), load, then BOX
+  to the fitted size: the time to a first picture, not to an exact fit.
 - libvips: vipsthumbnail to the same box. It decodes with shrink-on-load
   (libjpeg's DCT scaling to 1/8 of the size and less), so it never makes the
   full-size picture and does much less work than the others; its time is that
@@ -71,6 +74,12 @@ def main():
                 image.resize(size, resample, reducing_gap=None)
         return work
 
+    def pillow_draft():
+        with Image.open(path) as image:
+            image.draft("RGB", size)
+            image.load()
+            image.resize(size, Image.BOX, reducing_gap=None)
+
     with tempfile.TemporaryDirectory() as folder:
         plain = os.path.join(folder, "plain.jpg")
         tagged = os.path.join(folder, "tagged.jpg")
@@ -98,15 +107,17 @@ def main():
             subprocess.run(["vipsthumbnail", "--vips-version"], check=True,
                            stdout=subprocess.DEVNULL)
 
-        times = {"box": [], "lanczos": [], "vips": [], "startup": []}
+        times = {"box": [], "lanczos": [], "draft": [], "vips": [], "startup": []}
         for _ in range(runs):
             times["box"].append(best_of(1, pillow(Image.BOX)))
+            times["draft"].append(best_of(1, pillow_draft))
             times["lanczos"].append(best_of(1, pillow(Image.LANCZOS)))
             times["vips"].append(best_of(1, vips))
             times["startup"].append(best_of(1, vips_startup))
     print("peers, fitted to %dx%d, best of %d (ms)" % (size[0], size[1], runs))
     print("  Pillow open + load + resize BOX      %8.1f" % min(times["box"]))
     print("  Pillow open + load + resize LANCZOS  %8.1f" % min(times["lanczos"]))
+    print("  Pillow open + draft + load + BOX     %8.1f" % min(times["draft"]))
     print("  vipsthumbnail (shrink-on-load)       %8.1f" % min(times["vips"]))
     print("  vips start-up (vipsthumbnail --vips-version) %8.1f" % min(times["startup"]))
 

@@ -4,10 +4,27 @@
 
 namespace pixmend {
 
+namespace {
+
+// The pool of the innermost CallerOnly scope on this thread.
+thread_local ThreadPool* callerPool = nullptr;
+
+}  // namespace
+
 ThreadPool& ThreadPool::shared() {
+  if (callerPool != nullptr) return *callerPool;
   static ThreadPool pool(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
   return pool;
 }
+
+ThreadPool::CallerOnly::CallerOnly() : outer_(callerPool) {
+  // One pool does for every scope of every thread: without workers, run()
+  // takes no lock and works on the caller alone.
+  static ThreadPool alone(1);
+  callerPool = &alone;
+}
+
+ThreadPool::CallerOnly::~CallerOnly() { callerPool = outer_; }
 
 ThreadPool::ThreadPool(int threadCount) { startWorkers(std::max(threadCount, 1) - 1); }
 

@@ -15,8 +15,23 @@ namespace pixmend {
 // never changes a result.
 class ThreadPool {
  public:
-  // The pool the engines use, with one thread per processor at first.
+  // The pool the engines use, with one thread per processor at first; on a
+  // thread inside a CallerOnly scope, that scope's pool.
   static ThreadPool& shared();
+
+  // While it lives, shared() gives the thread that made it a pool of its own
+  // with no workers: the engines it calls run on it alone, and never wait
+  // for a run that another thread holds the shared pool for.
+  class CallerOnly {
+   public:
+    CallerOnly();
+    ~CallerOnly();
+    CallerOnly(const CallerOnly&) = delete;
+    CallerOnly& operator=(const CallerOnly&) = delete;
+
+   private:
+    ThreadPool* outer_;
+  };
 
   explicit ThreadPool(int threadCount);
   ~ThreadPool();

@@ -31,6 +31,11 @@ Bitmap readJpeg(const std::string& path, const ReadOptions& options) {
   return readJpegFile(path, options.autoOrient);
 }
 
+ReducedPicture readReducedJpeg(const std::string& path, const ReadOptions& options,
+                               const LeastExtent& least) {
+  return readReducedJpegFile(path, options.autoOrient, least);
+}
+
 Bitmap readMag(const std::string& path, const ReadOptions&) {
   TMAGImage image;
   image.readFile(path);
@@ -77,18 +82,18 @@ void writeWebp(const Bitmap& bitmap, const std::string& path, const WriteOptions
 
 const std::vector<ImageFormat>& formatTable() {
   // Type, label, extensions, MIME types, caption, matches prefixes, reader,
-  // writer, holds a profile, holds alpha; one row a line.
+  // writer, holds a profile, holds alpha, reduced reader; one row a line.
   // clang-format off
   static const std::vector<ImageFormat> kFormats = {
-      {kImagePng, "PNG", {".png"}, {"image/png"}, "Portable Network Graphics", true, readPng, writePng, true, true},
-      {kImageJpeg, "JPEG", {".jpg", ".jpe", ".jpeg"}, {"image/jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg, true, false},
-      {kImageBmp, "BMP", {".bmp"}, {"image/bmp"}, "ビットマップ", true, readBmp, writeBmp, false, true},
-      {kImageMag, "MAG", {".mag"}, {"image/x-mag"}, "MAG", true, readMag, nullptr, false, false},
-      {kImageGif, "GIF", {".gif"}, {"image/gif"}, "GIF compatible RLE compression", true, readGif, writeGif, false, true},
-      {kImageWebp, "WebP", {".webp"}, {"image/webp"}, "WebP イメージファイル", false, readWebp, writeWebp, true, true},
-      {kImageTiff, "TIFF", {".tif", ".tiff"}, {"image/tiff"}, "TIFF イメージファイル", false, readTiff, nullptr, false, false},
-      {kImageHeif, "HEIC/HEIF", {".heic", ".heif", ".hif"}, {"image/heic", "image/heif"}, "HEIF イメージファイル", false, readHeif, nullptr, false, false},
-      {kImageAvif, "AVIF", {".avif"}, {"image/avif"}, "AVIF イメージファイル", false, readHeif, nullptr, false, false},
+      {kImagePng, "PNG", {".png"}, {"image/png"}, "Portable Network Graphics", true, readPng, writePng, true, true, nullptr},
+      {kImageJpeg, "JPEG", {".jpg", ".jpe", ".jpeg"}, {"image/jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg, true, false, readReducedJpeg},
+      {kImageBmp, "BMP", {".bmp"}, {"image/bmp"}, "ビットマップ", true, readBmp, writeBmp, false, true, nullptr},
+      {kImageMag, "MAG", {".mag"}, {"image/x-mag"}, "MAG", true, readMag, nullptr, false, false, nullptr},
+      {kImageGif, "GIF", {".gif"}, {"image/gif"}, "GIF compatible RLE compression", true, readGif, writeGif, false, true, nullptr},
+      {kImageWebp, "WebP", {".webp"}, {"image/webp"}, "WebP イメージファイル", false, readWebp, writeWebp, true, true, nullptr},
+      {kImageTiff, "TIFF", {".tif", ".tiff"}, {"image/tiff"}, "TIFF イメージファイル", false, readTiff, nullptr, false, false, nullptr},
+      {kImageHeif, "HEIC/HEIF", {".heic", ".heif", ".hif"}, {"image/heic", "image/heif"}, "HEIF イメージファイル", false, readHeif, nullptr, false, false, nullptr},
+      {kImageAvif, "AVIF", {".avif"}, {"image/avif"}, "AVIF イメージファイル", false, readHeif, nullptr, false, false, nullptr},
   };
   // clang-format on
   return kFormats;

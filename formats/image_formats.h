@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/bitmap.h"
+#include "core/reduced_picture.h"
 #include "metadata/written_metadata.h"
 
 namespace pixmend {
@@ -55,6 +56,11 @@ using ImageReader = Bitmap (*)(const std::string& path, const ReadOptions& optio
 using ImageWriter = void (*)(const Bitmap& bitmap, const std::string& path,
                              const WriteOptions& options);
 
+// Decodes the file at a reduced size that still covers least's; see
+// ReducedPicture.
+using ReducedImageReader = ReducedPicture (*)(const std::string& path, const ReadOptions& options,
+                                              const LeastExtent& least);
+
 // One file type: everything the program knows about it outside its codec.
 // Load dispatch, the writers, the dialogs' filters and the command-line
 // tool's format names all come from these rows, so a type is added or
@@ -89,6 +95,9 @@ struct ImageFormat {
   // transparent. The other types get pixels with alpha laid over the
   // background.
   bool holdsAlpha;
+  // Decodes the picture smaller than it is, for a first look while it is
+  // read whole; nullptr for a type whose decoder cannot.
+  ReducedImageReader readReduced;
 
   // The extension written files get: ".jpg" for JPEG.
   std::string_view writtenExtension() const { return extensions.front(); }

@@ -16,4 +16,11 @@ void readImage(const std::string& path, Bitmap& result, const ReadOptions& optio
   if (format != nullptr) result = format->read(path, options);
 }
 
+ReducedPicture readReducedImage(const std::string& path, const ReadOptions& options,
+                                const LeastExtent& least) {
+  const ImageFormat* format = imageFormatOf(imageTypeOf(path));
+  if (format == nullptr || format->readReduced == nullptr) return {};
+  return format->readReduced(path, options, least);
+}
+
 }  // namespace pixmend

@@ -19,4 +19,11 @@ ImageType imageTypeOf(const std::string& path);
 // Error.
 void readImage(const std::string& path, Bitmap& result, const ReadOptions& options = {});
 
+// The file decoded smaller than it is by its type's reduced reader, for a
+// first look; an empty picture when the type has none or it could not
+// reduce the file enough (and for an unknown type). Failures are the
+// reader's.
+ReducedPicture readReducedImage(const std::string& path, const ReadOptions& options,
+                                const LeastExtent& least);
+
 }  // namespace pixmend

@@ -1,6 +1,7 @@
 #include "resample/view_fitting.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace pixmend {
 
@@ -18,18 +19,17 @@ int atLeastOne(double extent) { return std::max(1, static_cast<int>(extent)); }
 
 }  // namespace
 
-Fitted fitAxis(const Bitmap& source, int mode, FitTarget target, int areaWidth, int areaHeight) {
-  int width = 0;
-  int height = 0;
-  bool reduced = false;
+std::optional<FitSize> fitSize(int imageWidth, int imageHeight, FitTarget target, int areaWidth,
+                               int areaHeight) {
+  FitSize size;
   switch (target) {
     case FitTarget::Area:
     case FitTarget::AreaEnlarging: {
-      const double scale = fitScale(areaWidth, areaHeight, source.width(), source.height());
-      if (scale == 1.0 || (scale > 1.0 && target == FitTarget::Area)) return {source, false};
-      width = atLeastOne(source.width() * scale);
-      height = atLeastOne(source.height() * scale);
-      reduced = scale < 1.0;
+      const double scale = fitScale(areaWidth, areaHeight, imageWidth, imageHeight);
+      if (scale == 1.0 || (scale > 1.0 && target == FitTarget::Area)) return std::nullopt;
+      size.width = atLeastOne(imageWidth * scale);
+      size.height = atLeastOne(imageHeight * scale);
+      size.reduced = scale < 1.0;
       break;
     }
     case FitTarget::Width:
@@ -38,17 +38,24 @@ Fitted fitAxis(const Bitmap& source, int mode, FitTarget target, int areaWidth, 
       // proportions; either way only a narrower picture counts as reduced.
       const bool byWidth = target == FitTarget::Width;
       const int along = std::max(byWidth ? areaWidth : areaHeight, 1);
-      const double ratio = byWidth ? static_cast<double>(source.height()) / source.width()
-                                   : static_cast<double>(source.width()) / source.height();
+      const double ratio = byWidth ? static_cast<double>(imageHeight) / imageWidth
+                                   : static_cast<double>(imageWidth) / imageHeight;
       const int across = atLeastOne(along * ratio);
-      width = byWidth ? along : across;
-      height = byWidth ? across : along;
-      reduced = width < source.width();
+      size.width = byWidth ? along : across;
+      size.height = byWidth ? across : along;
+      size.reduced = size.width < imageWidth;
       break;
     }
   }
-  Fitted fitted{source, reduced};
-  resampleBitmap(fitted.image, mode, width, height);
+  return size;
+}
+
+Fitted fitAxis(const Bitmap& source, int mode, FitTarget target, int areaWidth, int areaHeight) {
+  const std::optional<FitSize> size =
+      fitSize(source.width(), source.height(), target, areaWidth, areaHeight);
+  if (!size.has_value()) return {source, false};
+  Fitted fitted{source, size->reduced};
+  resampleBitmap(fitted.image, mode, size->width, size->height);
   return fitted;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "core/bitmap.h"
 #include "resample/resample_bitmap.h"
 
@@ -28,6 +30,18 @@ struct Fitted {
   Bitmap image;
   bool reduced = false;
 };
+
+// The size a fit gives a picture, and whether it is reduced (see fitAxis).
+struct FitSize {
+  int width = 0;
+  int height = 0;
+  bool reduced = false;
+};
+
+// The size fitAxis gives a picture of imageWidth x imageHeight; nothing when
+// it leaves the picture as it is.
+std::optional<FitSize> fitSize(int imageWidth, int imageHeight, FitTarget target, int areaWidth,
+                               int areaHeight);
 
 // Fits source to the target of an areaWidth x areaHeight area in the
 // resample mode. A fit to the area leaves an image of the area's size, an

@@ -679,6 +679,11 @@ void MainForm::acFullScreenExecute() { setWindowState(windowState() ^ Qt::Window
 // ---------------------------------------------------------------------------
 // Showing the state
 
+void MainForm::showQuickPicture(const Bitmap& picture) {
+  imageView_->setBitmap(picture);
+  imageView_->repaint();
+}
+
 void MainForm::showState() {
   setWindowTitle(qs(workspace_.windowTitle()));
   syncDocumentTabs();

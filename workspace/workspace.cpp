@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
@@ -18,6 +21,7 @@
 #include "core/pixel_format.h"
 #include "core/pixel_memory.h"
 #include "core/system_memory.h"
+#include "core/thread_pool.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
@@ -149,11 +153,50 @@ KeptPicture Workspace::readDocumentImage(const std::string& path) const {
   return KeptPicture(std::move(image), std::move(*stamp));
 }
 
+KeptPicture Workspace::readShownImage(const std::string& path) {
+  if (!host_.showsQuickPictures()) return readDocumentImage(path);
+  KeptPicture whole;
+  std::exception_ptr failure;
+  {
+    const std::jthread reader([&] {
+      try {
+        whole = readDocumentImage(path);
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    showQuickPicture(path);
+  }
+  if (failure != nullptr) std::rethrow_exception(failure);
+  return whole;
+}
+
+void Workspace::showQuickPicture(const std::string& path) {
+  const FitTarget target = viewFitTarget(options_.zoom);
+  try {
+    // The whole read holds the shared pool; the first look must not wait
+    // for it.
+    const ThreadPool::CallerOnly alone;
+    std::optional<FitSize> size;
+    Bitmap quick =
+        readReducedImage(path, {.autoOrient = options_.autoOrient}, [&](PixelExtent full) {
+          size = fitSize(full.width, full.height, target, previewWidth_, previewHeight_);
+          return size.has_value() ? PixelExtent{size->width, size->height} : full;
+        }).picture;
+    if (quick.isEmpty() || !size.has_value()) return;
+    resampleBitmap(quick, options_.resampleMode, size->width, size->height);
+    host_.showQuickPicture(quick);
+  } catch (const std::exception&) {
+    // Only a first look: the whole read says what is wrong with the file.
+  }
+}
+
 bool Workspace::openImageFile(const std::string& path, bool select) {
   return command([&] {
     if (!fileExists(path)) return false;
     BusyScope busy(host_);
-    KeptPicture original = readDocumentImage(path);
+    const bool shown = select || documents_.empty();
+    KeptPicture original = shown ? readShownImage(path) : readDocumentImage(path);
     if (original.isEmpty()) return false;
     lastOpenFolder_ = folderOf(path);
     documents_.push_back(newDocument(baseNameOf(path), std::move(original), path));
@@ -505,7 +548,7 @@ bool Workspace::openNeighbour(int step) {
     if (image.isEmpty()) {
       BusyScope busy(host_);
       try {
-        image = readDocumentImage(path);
+        image = readShownImage(path);
       } catch (...) {
         failedStep_ = {from, path};
         throw;

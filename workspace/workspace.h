@@ -327,6 +327,13 @@ class Workspace {
   // Reads the picture of a document from path with the options in force; a
   // failure names the file.
   KeptPicture readDocumentImage(const std::string& path) const;
+  // readDocumentImage for a document shown as soon as it is read. Where the
+  // host paints quick pictures, the file is read on a thread of its own
+  // while a reduced decode of it is fitted and painted for a first look.
+  KeptPicture readShownImage(const std::string& path);
+  // Paints the first look of path when its reader can decode it at least
+  // twice smaller than the view's fit of it; nothing otherwise.
+  void showQuickPicture(const std::string& path);
   // Adds a document read in the background; a failure is kept for the end
   // of the batch.
   void adoptOutcome(ReadOutcome outcome);

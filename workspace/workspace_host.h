@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/bitmap.h"
+
 namespace pixmend {
 
 // What the workspace needs from the window around it: the busy pointer, and
@@ -21,6 +23,13 @@ class WorkspaceHost {
   // (the window, which calls adoptOpened when told): otherwise every file is
   // read at once, within the command.
   virtual bool readsInBackground() const { return false; }
+  // Whether a photo opened to be shown is first painted from a quick,
+  // reduced decode while the whole picture is read and fitted (the window).
+  virtual bool showsQuickPictures() const { return false; }
+  // Paints picture, fitted for the view, at once, in place of what is
+  // shown until the command ends. It is for the eye only: the document, its
+  // history and everything taken from the display get the exact fit.
+  virtual void showQuickPicture(const Bitmap& picture) { (void)picture; }
 };
 
 // Shows the busy pointer for the life of the object, on every path.

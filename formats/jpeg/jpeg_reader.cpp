@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "colour/colour_profile.h"
@@ -95,8 +96,11 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> data) {
   return header;
 }
 
-Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
-                    Orientation* orientation, int parallelFromRows) {
+namespace {
+
+// readJpegData at 1/scaleDenominator of the picture's size (1, 2, 4 or 8).
+Bitmap decodeJpeg(std::span<const std::uint8_t> data, bool quantizedOutput,
+                  Orientation* orientation, int parallelFromRows, unsigned scaleDenominator) {
   readJpegHeader(data);
 
   Decompressor decompressor(data);
@@ -112,7 +116,7 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
   if (orientation != nullptr) *orientation = savedOrientation(info);
   SharedProfile profile = savedProfile(decompressor);
   info.scale_num = 1;
-  info.scale_denom = 1;
+  info.scale_denom = scaleDenominator;
   info.do_block_smoothing = TRUE;
 
   // Streams of 2 or more than 4 components have no colour interpretation:
@@ -230,8 +234,8 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
   // upsampling and colour conversion are saved), so the top part is the
   // larger one. The rows are those one decompressor gives.
   ThreadPool& pool = ThreadPool::shared();
-  if (!quantize && !cmyk && !jpeg_has_multiple_scans(&info) && height >= parallelFromRows &&
-      pool.threadCount() > 1) {
+  if (!quantize && !cmyk && scaleDenominator == 1 && !jpeg_has_multiple_scans(&info) &&
+      height >= parallelFromRows && pool.threadCount() > 1) {
     const int rowGroup = info.max_v_samp_factor * info.min_DCT_scaled_size;
     const int split = std::max(rowGroup, height * 7 / 10 / rowGroup * rowGroup);
     if (split < height) {
@@ -271,6 +275,13 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
   return bitmap;
 }
 
+}  // namespace
+
+Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput,
+                    Orientation* orientation, int parallelFromRows) {
+  return decodeJpeg(data, quantizedOutput, orientation, parallelFromRows, 1);
+}
+
 Bitmap readJpegFile(const std::string& path, bool autoOrient) {
   const PixelMemory data = readFileBlock(path);
   Orientation orientation = Orientation::Upright;
@@ -278,6 +289,41 @@ Bitmap readJpegFile(const std::string& path, bool autoOrient) {
                                autoOrient ? &orientation : nullptr);
   applyOrientation(bitmap, orientation);
   return bitmap;
+}
+
+ReducedPicture readReducedJpegFile(const std::string& path, bool autoOrient,
+                                   const LeastExtent& least) {
+  const PixelMemory data = readFileBlock(path);
+  const std::span<const std::uint8_t> bytes(data.data(), data.size());
+  ReducedPicture reduced;
+  Orientation orientation = Orientation::Upright;
+  {
+    Decompressor decompressor(bytes);
+    jpeg_decompress_struct& info = decompressor.info();
+    decompressor.run([&] { jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF); });
+    decompressor.run([&] { jpeg_read_header(&info, TRUE); });
+    checkPixelLimit(info.image_width, info.image_height);
+    if (autoOrient) orientation = savedOrientation(info);
+    reduced.full = {static_cast<int>(info.image_width), static_cast<int>(info.image_height)};
+  }
+  const bool across =
+      orientation == Orientation::Transposed || orientation == Orientation::TurnedLeft ||
+      orientation == Orientation::Transversed || orientation == Orientation::TurnedRight;
+  if (across) std::swap(reduced.full.width, reduced.full.height);
+  const PixelExtent wanted = least(reduced.full);
+  // libjpeg rounds a scaled extent up.
+  const auto covers = [&](int denominator) {
+    return (reduced.full.width + denominator - 1) / denominator >= wanted.width &&
+           (reduced.full.height + denominator - 1) / denominator >= wanted.height;
+  };
+  for (const unsigned denominator : {8u, 4u, 2u}) {
+    if (!covers(static_cast<int>(denominator))) continue;
+    reduced.picture =
+        decodeJpeg(bytes, kJpegQuantizedOutput, nullptr, kJpegParallelRows, denominator);
+    applyOrientation(reduced.picture, orientation);
+    break;
+  }
+  return reduced;
 }
 
 }  // namespace pixmend

@@ -6,6 +6,7 @@
 
 #include "core/bitmap.h"
 #include "core/orientation.h"
+#include "core/reduced_picture.h"
 
 namespace pixmend {
 
@@ -47,5 +48,14 @@ Bitmap readJpegData(std::span<const std::uint8_t> data, bool quantizedOutput = k
 // Reads a JPEG file as readJpegData with the display's settings; with
 // autoOrient the picture is turned upright as its EXIF orientation says.
 Bitmap readJpegFile(const std::string& path, bool autoOrient = true);
+
+// Reads a JPEG file as readJpegFile does, decoded at the smallest of a
+// half, a quarter and an eighth of its size whose upright extent still
+// covers `least` of its full one; the picture is left empty when a half
+// does not. For a first look while the whole picture is decoded: the
+// scaled transform gives slightly different pixels from a resample of the
+// whole. Failures are readJpegData's.
+ReducedPicture readReducedJpegFile(const std::string& path, bool autoOrient,
+                                   const LeastExtent& least);
 
 }  // namespace pixmend
