@@ -560,9 +560,11 @@ bool Workspace::openNeighbour(int step) {
     Document& replaced = documents_[static_cast<std::size_t>(current_)];
     history_.forgetOriginals(replaced.id);
     // The document stepped away from is the neighbour of the one stepped
-    // to: kept ready for the step back while its file stays as it was.
+    // to: kept ready for the step back while its file stays as it was, where
+    // neighbours are prepared at all (they are let go there once no longer
+    // next to the one shown).
     if (const FileStamp* stamp = replaced.original.file();
-        stamp != nullptr && replaced.original.isResident()) {
+        host_.readsInBackground() && stamp != nullptr && replaced.original.isResident()) {
       ReadOutcome back;
       back.path = replaced.path;
       back.picture = replaced.original.picture();

@@ -106,6 +106,19 @@ TEST_F(NeighbourPreparationTest, AResizedWindowDiscardsPreparedFitsAndPreparesAg
   EXPECT_EQ(test::rgbPixels(prepared.display()), test::rgbPixels(cold.display()));
 }
 
+// Where nothing is prepared, the photos stepped away from are not kept
+// either: flipping through a folder holds one photo, not one more a step.
+TEST_F(NeighbourPreparationTest, AWindowThatPreparesNothingKeepsNoPhotoItSteppedAwayFrom) {
+  cold.openFiles({paths[0]}, false);
+  const std::size_t heldAtFirst = cold.memoryHeld();
+  for (int step = 0; step < 4; ++step) {
+    ASSERT_TRUE(cold.openNeighbour(1));
+    EXPECT_TRUE(cold.preparedNeighbours().empty());
+  }
+  // The history's fitted pictures (at most 100 x 70) add up; no original does.
+  EXPECT_LT(cold.memoryHeld(), heldAtFirst + 4 * 110u * 80u * 3u);
+}
+
 TEST_F(NeighbourPreparationTest, ANeighbourThatFailsToReadFailsOnlyWhenSteppedTo) {
   std::ofstream(paths[3], std::ios::binary | std::ios::trunc) << "\x89PNG\r\n\x1a\n damaged";
   EXPECT_NO_THROW(prepared.openFiles({paths[2]}, false));

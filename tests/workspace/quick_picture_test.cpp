@@ -103,13 +103,12 @@ TEST_F(QuickPictureTest, TheExactFitAloneReachesTheDocumentInEveryMode) {
     EXPECT_EQ(quickHost.shown[0].height(), quick().display().height());
     EXPECT_NE(test::rgbPixels(quickHost.shown[0]), test::rgbPixels(quick().display()));
     expectSameDocument();
-    // Two steps read cold; the step back finds the photo stepped away from
-    // kept ready, and shows it at once.
+    // Without neighbours prepared, every step is read cold.
     for (const int step : {1, 1, -1}) {
       both([&](Workspace& w) { EXPECT_TRUE(w.openNeighbour(step)); });
       expectSameDocument();
     }
-    EXPECT_EQ(quickHost.shown.size(), 3u);
+    EXPECT_EQ(quickHost.shown.size(), 4u);
   }
 }
 
