@@ -24,6 +24,8 @@
 
 #include "bench/bench_support.h"
 #include "bench/camera_folder.h"
+#include "formats/load_dispatch.h"
+#include "resample/view_fitting.h"
 #include "workspace/workspace.h"
 
 namespace {
@@ -120,6 +122,25 @@ void compareColdOpens(const std::filesystem::path& photos, int count) {
       coldOpens(photos, count, quick, first[quick], exact[quick]);
     }
   }
+  std::printf("(the window paints quick pictures with %s: %u processors here)\n",
+              "three processors or more", std::thread::hardware_concurrency());
+  // What the first look costs with a processor of its own.
+  std::vector<double> aloneMs;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "photo-%04d.jpg", i + 1);
+    const auto start = Clock::now();
+    std::optional<pixmend::FitSize> size;
+    pixmend::Bitmap quick =
+        pixmend::readReducedImage((photos / name).string(), {}, [&](pixmend::PixelExtent full) {
+          size = pixmend::fitSize(full.width, full.height, pixmend::FitTarget::Area, kPreviewWidth,
+                                  kPreviewHeight);
+          return pixmend::PixelExtent{size->width, size->height};
+        }).picture;
+    pixmend::resampleBitmap(quick, 0, size->width, size->height);
+    aloneMs.push_back(msSince(start));
+  }
+  std::printf("%-34s median %7.1f ms\n", "quick picture alone", percentile(aloneMs, 0.5));
   for (const bool quick : {false, true}) {
     std::printf("%-34s first picture median %7.1f ms, 95th %7.1f ms; exact fit median %7.1f ms\n",
                 quick ? "cold open, quick picture first" : "cold open, exact fit only (before)",

@@ -99,8 +99,9 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void endBusy() override;
   // A batch shows its first file at once; the rest are read on worker threads.
   bool readsInBackground() const override { return true; }
-  // A photo opened cold shows first from a reduced decode.
-  bool showsQuickPictures() const override { return true; }
+  // A photo opened cold shows first from a reduced decode, where that does
+  // not delay the exact fit.
+  bool showsQuickPictures() const override { return quickPicturesCostNothing(); }
   // Paints picture in the image view now, before the command returns.
   void showQuickPicture(const Bitmap& picture) override;
   // Called on a worker thread: posts one adoptOpened to the window's thread,

@@ -153,6 +153,14 @@ KeptPicture Workspace::readDocumentImage(const std::string& path) const {
   return KeptPicture(std::move(image), std::move(*stamp));
 }
 
+bool quickPicturesCostNothing() {
+  // The whole picture is decoded in two parts on two processors; the first
+  // look, which has to decode all the compressed data once more, needs a
+  // third. On two, it comes about a fifth sooner and the exact fit a fifth
+  // later.
+  return std::thread::hardware_concurrency() >= 3;
+}
+
 KeptPicture Workspace::readShownImage(const std::string& path) {
   if (!host_.showsQuickPictures()) return readDocumentImage(path);
   KeptPicture whole;

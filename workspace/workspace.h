@@ -101,6 +101,11 @@ std::string savePathFor(const std::string& path, int filterIndex);
 // CommandFailure, for the window to show at its command boundary. An error
 // that ends a command early is raised the same way, with what was noted
 // before it.
+// Whether a window's quick first pictures come without delaying the exact
+// fit: when a processor is free for them beside the two the whole picture
+// is decoded on.
+bool quickPicturesCostNothing();
+
 class Workspace {
  public:
   explicit Workspace(WorkspaceHost& host);
