@@ -14,9 +14,9 @@ namespace {
 using enum AspectShape;
 
 constexpr CropAspectChoice kChoices[] = {
-    {"自由", {Free, false}},      {"元の比率", {Original, false}}, {"1:1", {OneOne, false}},
-    {"4:3", {FourThree, false}},  {"3:2", {ThreeTwo, false}},      {"16:9", {SixteenNine, false}},
-    {"3:4", {FourThree, true}},   {"2:3", {ThreeTwo, true}},       {"9:16", {SixteenNine, true}},
+    {"自由", {Free, false}},     {"元の比率", {Original, false}}, {"1:1", {OneOne, false}},
+    {"4:3", {FourThree, false}}, {"3:2", {ThreeTwo, false}},      {"16:9", {SixteenNine, false}},
+    {"3:4", {FourThree, true}},  {"2:3", {ThreeTwo, true}},       {"9:16", {SixteenNine, true}},
 };
 
 // value, moved into [0, from], scaled by to/from and rounded to the nearest
@@ -159,8 +159,9 @@ PixelRect CropSelection::fromAnchor(PixelPoint anchor, PixelPoint point) const {
   if (!r.isFree()) {
     // The rectangle grows in steps of the ratio; the pointer's reach on the
     // farther axis decides, the room on the nearer one limits.
-    const double scale = std::min(std::max(std::abs(dx) / double(r.width), std::abs(dy) / double(r.height)),
-                                  std::min(roomX / double(r.width), roomY / double(r.height)));
+    const double scale =
+        std::min(std::max(std::abs(dx) / double(r.width), std::abs(dy) / double(r.height)),
+                 std::min(roomX / double(r.width), roomY / double(r.height)));
     width = std::min(rounded(scale * r.width), roomX);
     height = std::min(rounded(scale * r.height), roomY);
   }

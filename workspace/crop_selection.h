@@ -47,6 +47,10 @@ std::span<const CropAspectChoice> cropAspectChoices();
 class DisplayMapping {
  public:
   DisplayMapping(int displayWidth, int displayHeight, int originalWidth, int originalHeight);
+  int displayWidth() const { return displayWidth_; }
+  int displayHeight() const { return displayHeight_; }
+  int originalWidth() const { return originalWidth_; }
+  int originalHeight() const { return originalHeight_; }
   // A display point, first moved into the display, in the original.
   PixelPoint toOriginal(PixelPoint displayPoint) const;
   // An original point, first moved into the original, on the display.

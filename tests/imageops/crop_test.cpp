@@ -58,11 +58,11 @@ void expectCropOf(const Bitmap& source, const PixelRect& rect, const Bitmap& cro
 // pixels start and end at every bit of a byte), at the top, the middle and
 // the bottom rows.
 TEST(Crop, EveryLayoutEveryOffsetGivesTheSourcePixels) {
-  const PixelFormat formats[] = {
-      PixelFormat::Format1Bit,  PixelFormat::Format4Bit,   PixelFormat::Format8Bit,
-      PixelFormat::Format15Bit, PixelFormat::Format16Bit,  PixelFormat::Format24Bit,
-      PixelFormat::Format32Bit, PixelFormat::FormatDevice, PixelFormat::Format32BitAlpha,
-      PixelFormat::FormatCustom};
+  const PixelFormat formats[] = {PixelFormat::Format1Bit,       PixelFormat::Format4Bit,
+                                 PixelFormat::Format8Bit,       PixelFormat::Format15Bit,
+                                 PixelFormat::Format16Bit,      PixelFormat::Format24Bit,
+                                 PixelFormat::Format32Bit,      PixelFormat::FormatDevice,
+                                 PixelFormat::Format32BitAlpha, PixelFormat::FormatCustom};
   constexpr int kWidth = 13, kHeight = 5;
   std::uint32_t seed = 100;
   for (const PixelFormat format : formats) {

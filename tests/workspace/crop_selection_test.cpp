@@ -21,9 +21,9 @@ namespace {
 
 using enum AspectShape;
 
-constexpr CropAspect kFree{Free, false}, kOriginal{Original, false}, kOriginalTurned{Original, true},
-    kSquare{OneOne, false}, kFourThree{FourThree, false}, kSixteenNine{SixteenNine, false},
-    kNineSixteen{SixteenNine, true};
+constexpr CropAspect kFree{Free, false}, kOriginal{Original, false},
+    kOriginalTurned{Original, true}, kSquare{OneOne, false}, kFourThree{FourThree, false},
+    kSixteenNine{SixteenNine, false}, kNineSixteen{SixteenNine, true};
 
 TEST(CropAspect, ChoicesAndTheirRatios) {
   struct Case {
@@ -32,9 +32,9 @@ TEST(CropAspect, ChoicesAndTheirRatios) {
     AspectRatio onWide;       // of a 1920 x 1080 picture
   };
   const Case expected[] = {
-      {"自由", {0, 0}, {0, 0}},   {"元の比率", {4, 3}, {16, 9}}, {"1:1", {1, 1}, {1, 1}},
-      {"4:3", {4, 3}, {4, 3}},    {"3:2", {3, 2}, {3, 2}},       {"16:9", {16, 9}, {16, 9}},
-      {"3:4", {3, 4}, {3, 4}},    {"2:3", {2, 3}, {2, 3}},       {"9:16", {9, 16}, {9, 16}},
+      {"自由", {0, 0}, {0, 0}}, {"元の比率", {4, 3}, {16, 9}}, {"1:1", {1, 1}, {1, 1}},
+      {"4:3", {4, 3}, {4, 3}},  {"3:2", {3, 2}, {3, 2}},       {"16:9", {16, 9}, {16, 9}},
+      {"3:4", {3, 4}, {3, 4}},  {"2:3", {2, 3}, {2, 3}},       {"9:16", {9, 16}, {9, 16}},
   };
   const std::span<const CropAspectChoice> choices = cropAspectChoices();
   ASSERT_EQ(choices.size(), std::size(expected));
@@ -82,7 +82,12 @@ TEST(DisplayMapping, PointsAndRectangles) {
       {"whole of an odd fit", 333, 250, 1000, 751, {0, 0, 333, 250}, {0, 0, 1000, 751}},
       {"odd fit, nearest", 333, 250, 1000, 751, {1, 1, 1, 1}, {3, 3, 3, 3}},
       {"halves round up", 2, 2, 3, 3, {1, 1, 1, 1}, {2, 2, 1, 1}},
-      {"beyond the display is clamped", 400, 300, 800, 600, {-10, 250, 500, 100},
+      {"beyond the display is clamped",
+       400,
+       300,
+       800,
+       600,
+       {-10, 250, 500, 100},
        {0, 500, 800, 100}},
       {"an enlarged display", 800, 600, 400, 300, {3, 3, 4, 4}, {2, 2, 2, 2}},
   };
@@ -201,28 +206,53 @@ TEST(CropSelection, ResizedByItsHandles) {
   const PixelRect square{100, 100, 100, 100};
   const Case cases[] = {
       {"free right edge", kFree, wide, CropHandle::Right, {350, 0}, {100, 100, 250, 100}},
-      {"free left edge past the right", kFree, wide, CropHandle::Left, {350, 0},
+      {"free left edge past the right",
+       kFree,
+       wide,
+       CropHandle::Left,
+       {350, 0},
        {300, 100, 50, 100}},
       {"free top edge", kFree, wide, CropHandle::Top, {0, 20}, {100, 20, 200, 180}},
-      {"free bottom edge clamped", kFree, wide, CropHandle::Bottom, {0, 999},
-       {100, 100, 200, 200}},
-      {"free bottom-right corner clamped", kFree, wide, CropHandle::BottomRight, {500, 500},
+      {"free bottom edge clamped", kFree, wide, CropHandle::Bottom, {0, 999}, {100, 100, 200, 200}},
+      {"free bottom-right corner clamped",
+       kFree,
+       wide,
+       CropHandle::BottomRight,
+       {500, 500},
        {100, 100, 300, 200}},
       {"free top-left corner", kFree, wide, CropHandle::TopLeft, {0, 0}, {0, 0, 300, 200}},
-      {"free top-right corner", kFree, wide, CropHandle::TopRight, {350, 50},
-       {100, 50, 250, 150}},
-      {"free bottom-left corner", kFree, wide, CropHandle::BottomLeft, {50, 250},
+      {"free top-right corner", kFree, wide, CropHandle::TopRight, {350, 50}, {100, 50, 250, 150}},
+      {"free bottom-left corner",
+       kFree,
+       wide,
+       CropHandle::BottomLeft,
+       {50, 250},
        {50, 100, 250, 150}},
-      {"1:1 right edge grows about the middle", kSquare, square, CropHandle::Right, {250, 0},
+      {"1:1 right edge grows about the middle",
+       kSquare,
+       square,
+       CropHandle::Right,
+       {250, 0},
        {100, 75, 150, 150}},
-      {"1:1 right edge to the picture's height", kSquare, square, CropHandle::Right, {400, 0},
+      {"1:1 right edge to the picture's height",
+       kSquare,
+       square,
+       CropHandle::Right,
+       {400, 0},
        {100, 0, 300, 300}},
       {"1:1 bottom edge", kSquare, square, CropHandle::Bottom, {0, 300}, {50, 100, 200, 200}},
-      {"1:1 edge held by the top", kSquare, {100, 0, 50, 50}, CropHandle::Right, {400, 0},
+      {"1:1 edge held by the top",
+       kSquare,
+       {100, 0, 50, 50},
+       CropHandle::Right,
+       {400, 0},
        {100, 0, 50, 50}},
-      {"1:1 left edge shrinks", kSquare, square, CropHandle::Left, {150, 0},
-       {150, 125, 50, 50}},
-      {"16:9 top-left corner", kSixteenNine, {0, 0, 160, 90}, CropHandle::TopLeft, {120, 80},
+      {"1:1 left edge shrinks", kSquare, square, CropHandle::Left, {150, 0}, {150, 125, 50, 50}},
+      {"16:9 top-left corner",
+       kSixteenNine,
+       {0, 0, 160, 90},
+       CropHandle::TopLeft,
+       {120, 80},
        {120, 67, 40, 23}},
       {"inside resizes nothing", kFree, wide, CropHandle::Inside, {0, 0}, wide},
   };
