@@ -19,6 +19,7 @@
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
+#include "imageops/crop.h"
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
@@ -79,6 +80,14 @@ void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap,
         break;
       case Operation::Kind::Mono:
         convertToMonochrome(bitmap, background);
+        break;
+      case Operation::Kind::Crop:
+        bitmap =
+            croppedBitmap(bitmap, {operation.x, operation.y, operation.width, operation.height});
+        break;
+      case Operation::Kind::CropAspect:
+        bitmap = croppedBitmap(bitmap, centredAspectRect(bitmap.width(), bitmap.height(),
+                                                         operation.width, operation.height));
         break;
     }
   }

@@ -91,6 +91,13 @@ Operations, applied in the order given:
                 error diffusion, 2 an adaptive palette without dithering
   --mono        converts the image to black and white (1 bit, error
                 diffusion)
+  --crop WxH+X+Y  cuts the image to the W x H pixels whose top-left pixel
+                is (X, Y), counted from 0 in the image as the operations
+                before it left it; a rectangle not wholly inside the image
+                fails that file
+  --crop-aspect W:H  cuts the image to the largest rectangle of aspect
+                W:H centred in it (an odd pixel left over goes to the right
+                or the bottom)
 
 --max-pixels N  with info and convert: the largest picture, in pixels, a
                 reader agrees to decode (default 268435456, 16384 x 16384);
@@ -167,6 +174,43 @@ std::pair<int, int> sizeOf(const std::string& option, const std::string& text) {
     if (extents[i] < 1 || extents[i] > 65535) throw bad();
   }
   return {extents[0], extents[1]};
+}
+
+// Whole numbers of 1 to 9 digits separated by the characters of
+// `separators` in turn ("x++" for WxH+X+Y); nothing else.
+std::vector<int> numbersOf(const std::string& text, std::string_view separators) {
+  std::vector<int> numbers(1, 0);
+  std::size_t digits = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9' && digits < 9) {
+      numbers.back() = numbers.back() * 10 + (c - '0');
+      ++digits;
+    } else if (digits > 0 && numbers.size() <= separators.size() &&
+               c == separators[numbers.size() - 1]) {
+      numbers.push_back(0);
+      digits = 0;
+    } else {
+      return {};
+    }
+  }
+  if (digits == 0 || numbers.size() != separators.size() + 1) return {};
+  return numbers;
+}
+
+// "WxH+X+Y": the size 1 or more, the corner 0 or more.
+Operation cropOf(const std::string& option, const std::string& text) {
+  const std::vector<int> n = numbersOf(text, "x++");
+  if (n.empty() || n[0] < 1 || n[1] < 1)
+    throw UsageError{option + " needs WIDTHxHEIGHT+X+Y, the size 1 or more: " + text};
+  return {.kind = Operation::Kind::Crop, .width = n[0], .height = n[1], .x = n[2], .y = n[3]};
+}
+
+// "W:H", each from 1 to 65535.
+Operation cropAspectOf(const std::string& option, const std::string& text) {
+  const std::vector<int> n = numbersOf(text, ":");
+  if (n.empty() || n[0] < 1 || n[1] < 1 || n[0] > 65535 || n[1] > 65535)
+    throw UsageError{option + " needs WIDTH:HEIGHT, each 1-65535: " + text};
+  return {.kind = Operation::Kind::CropAspect, .width = n[0], .height = n[1]};
 }
 
 const std::string& valueOf(const std::vector<std::string>& arguments, std::size_t& i) {
@@ -265,6 +309,10 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     } else if (options.command == Command::Convert && a == "--reduce") {
       options.operations.push_back(
           {.kind = Operation::Kind::Reduce, .value = integerOf(a, valueOf(arguments, i), 0, 2)});
+    } else if (options.command == Command::Convert && a == "--crop") {
+      options.operations.push_back(cropOf(a, valueOf(arguments, i)));
+    } else if (options.command == Command::Convert && a == "--crop-aspect") {
+      options.operations.push_back(cropAspectOf(a, valueOf(arguments, i)));
     } else if (options.command == Command::Convert && a == "--mono") {
       options.operations.push_back({.kind = Operation::Kind::Mono});
     } else if (options.command == Command::Convert && a == "--quality") {

@@ -19,13 +19,15 @@ enum class Command { Help, Version, Info, Convert };
 
 // One step of convert, applied in the order given on the command line.
 struct Operation {
-  enum class Kind { Resize, Fit, Rotate, Reduce, Mono };
+  enum class Kind { Resize, Fit, Rotate, Reduce, Mono, Crop, CropAspect };
   Kind kind = Kind::Resize;
-  int width = 0;  // Resize, Fit
+  int width = 0;  // Resize, Fit, Crop; CropAspect: the aspect's two sides
   int height = 0;
   int mode = 0;       // the --mode in force when the step was given
   bool zoom = false;  // --fit may enlarge: --zoom came before it
   int value = 0;      // Rotate: +90 or -90 degrees; Reduce: the method 0-2
+  int x = 0;          // Crop: the rectangle's left and top pixel
+  int y = 0;
 };
 
 struct Options {
