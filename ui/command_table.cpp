@@ -195,6 +195,14 @@ std::span<const CommandRow> commandTable() {
        .caption = "画像情報…",
        .hint = "画像のファイル、色、撮影の情報を表示します",
        .shortcut = "Ctrl+I"},
+      {.command = acCrop,
+       .handler = &MainForm::acCropExecute,
+       .caption = "切り抜き(&K)",
+       .hint = "ドラッグで囲んだ範囲に画像を切り抜きます。Enter で切り抜き、Esc で取り消します",
+       .shortcut = "C",
+       .bareKey = true,
+       .toolText = "切り抜き",
+       .icon = "crop"},
   };
   // Row i describes command i: a row left out or out of place does not
   // compile, nor does a row without its handler.
@@ -217,7 +225,7 @@ constexpr CommandSlot kFileMenu[] = {
 constexpr CommandSlot kEditMenu[] = {
     acUndo, kSeparator,
     acCut, acCopy, acPaste, kSeparator,
-    acTurnRight, acTurnLeft, kSeparator,
+    acTurnRight, acTurnLeft, acCrop, kSeparator,
     acDeColor, acMonotone};
 constexpr CommandSlot kViewMenu[] = {
     acSetPreviewSize, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight, kSeparator,
@@ -237,7 +245,7 @@ constexpr MenuLayout kMainMenu[] = {
 constexpr CommandSlot kImagePopupMenu[] = {
     acOpen, acFolderOpen, acSave, acPrint, kSeparator,
     acCut, acCopy, acPaste, kSeparator,
-    acTurnRight, acTurnLeft, acDeColor, acMonotone, kSeparator,
+    acTurnRight, acTurnLeft, acCrop, acDeColor, acMonotone, kSeparator,
     acSetPreviewSize, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight};
 
 constexpr CommandSlot kToolBar[] = {
@@ -245,7 +253,8 @@ constexpr CommandSlot kToolBar[] = {
     acPrint, kSeparator,
     acCut, acCopy, acPaste, kSeparator,
     acZoomAccept, acResample, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight, kSeparator,
-    acDeColor, acMonotone};
+    acDeColor, acMonotone, kSeparator,
+    acCrop};
 // clang-format on
 
 }  // namespace

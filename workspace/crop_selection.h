@@ -59,6 +59,8 @@ class DisplayMapping {
   PixelRect toOriginal(const PixelRect& displayRect) const;
   PixelRect toDisplay(const PixelRect& originalRect) const;
 
+  friend bool operator==(const DisplayMapping&, const DisplayMapping&) = default;
+
  private:
   int displayWidth_;
   int displayHeight_;
