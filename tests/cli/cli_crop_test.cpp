@@ -102,7 +102,9 @@ TEST(CliCrop, OperationsApplyInTheOrderGiven) {
   const std::string in = folder.file("in.bmp");
   writeBmpFile(input, in);
   const Bitmap right = turnImage(input, 90, kWhite);
-  const auto fitted = [](const Bitmap& b, int w, int h) { return fitToView(b, 0, w, h, false).image; };
+  const auto fitted = [](const Bitmap& b, int w, int h) {
+    return fitToView(b, 0, w, h, false).image;
+  };
   const auto centred = [](const Bitmap& b, int w, int h) {
     return croppedBitmap(b, centredAspectRect(b.width(), b.height(), w, h));
   };
@@ -116,7 +118,8 @@ TEST(CliCrop, OperationsApplyInTheOrderGiven) {
       {"--crop 1x1+59+39", croppedBitmap(input, {59, 39, 1, 1})},
       // The turned picture is 40 x 60: this rectangle fits it only.
       {"--rotate right --crop 30x50+10+10", croppedBitmap(right, {10, 10, 30, 50})},
-      {"--crop 30x20+10+10 --rotate right", turnImage(croppedBitmap(input, {10, 10, 30, 20}), 90, kWhite)},
+      {"--crop 30x20+10+10 --rotate right",
+       turnImage(croppedBitmap(input, {10, 10, 30, 20}), 90, kWhite)},
       {"--crop-aspect 1:1 --fit 20x20", fitted(centred(input, 1, 1), 20, 20)},
       {"--fit 30x30 --crop-aspect 1:1", centred(fitted(input, 30, 30), 1, 1)},
       {"--crop-aspect 3:4", centred(input, 3, 4)},
@@ -127,8 +130,8 @@ TEST(CliCrop, OperationsApplyInTheOrderGiven) {
     SCOPED_TRACE(c.operations);
     const std::string out = folder.file("out.bmp");
     std::remove(out.c_str());
-    const test::CommandResult r =
-        cli(std::string("convert ") + c.operations + " " + shellQuote(in) + " -o " + shellQuote(out));
+    const test::CommandResult r = cli(std::string("convert ") + c.operations + " " +
+                                      shellQuote(in) + " -o " + shellQuote(out));
     ASSERT_EQ(r.status, 0) << r.output;
     const Bitmap got = readBmpFile(out);
     ASSERT_EQ(got.width(), c.expected.width());
@@ -162,9 +165,9 @@ TEST(CliCrop, TheWrittenMetadataTellsTheCutSize) {
   metadata.exif = test::cameraExif().longs(EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION, {64}).tiff();
   photo.setMetadata(shareMetadata(metadata));
   writeImageFile(photo, folder.file("photo.jpg"), kImageJpeg);
-  const test::CommandResult r = cli("convert --crop 24x16+8+8 " +
-                                    shellQuote(folder.file("photo.jpg")) + " -o " +
-                                    shellQuote(folder.file("cut.jpg")));
+  const test::CommandResult r =
+      cli("convert --crop 24x16+8+8 " + shellQuote(folder.file("photo.jpg")) + " -o " +
+          shellQuote(folder.file("cut.jpg")));
   ASSERT_EQ(r.status, 0) << r.output;
   const Bitmap cut = readJpegFile(folder.file("cut.jpg"));
   ASSERT_EQ(cut.width(), 24);

@@ -1706,6 +1706,7 @@ int runUiTests(int argc, char** argv) {
   failures += runSettingsPageTests(argc, argv);
   failures += runClipboardTests(argc, argv);
   failures += runImageViewTests(argc, argv);
+  failures += runCropTests(argc, argv);
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);
   failures += runBackgroundOpeningTests(argc, argv);

@@ -61,8 +61,8 @@ TEST_F(CropCommandTest, CutsTheOriginalRefitsAndUndoesWhole) {
   open(photo);
   const std::vector<std::uint8_t> shownBefore = test::rgbPixels(workspace.display());
   for (const PixelRect& rect : rects) {
-    SCOPED_TRACE(testing::Message() << rect.width << "x" << rect.height << "+" << rect.x << "+"
-                                    << rect.y);
+    SCOPED_TRACE(testing::Message()
+                 << rect.width << "x" << rect.height << "+" << rect.x << "+" << rect.y);
     const int entries = workspace.history().count();
     workspace.crop(rect);
     const Bitmap expected = croppedBitmap(photo, rect);
