@@ -140,6 +140,36 @@ TEST(CliCrop, OperationsApplyInTheOrderGiven) {
   }
 }
 
+// A JPEG with an EXIF orientation is cut upright, as it opens, unless
+// --no-auto-orient reads it as stored.
+TEST(CliCrop, AnOrientedJpegIsCutAsItOpens) {
+  const test::TemporaryFolder folder;
+  ASSERT_TRUE(test::writeFormatSamples(folder.path()));
+  const std::string in = folder.file("orientation6.jpg");
+  const std::string out = folder.file("out.bmp");
+  struct Case {
+    const char* options;
+    bool upright;
+    PixelRect rect;
+  };
+  // Stored 24 x 16, upright 16 x 24: each rectangle fits only its own.
+  const Case cases[] = {{"--crop 10x20+3+2", true, {3, 2, 10, 20}},
+                        {"--no-auto-orient --crop 20x10+3+2", false, {3, 2, 20, 10}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const test::CommandResult r =
+        cli(std::string("convert ") + c.options + " " + shellQuote(in) + " -o " + shellQuote(out));
+    ASSERT_EQ(r.status, 0) << r.output;
+    const Bitmap expected = croppedBitmap(readJpegFile(in, c.upright), c.rect);
+    EXPECT_TRUE(test::rgbPixels(readBmpFile(out)) == test::rgbPixels(expected));
+  }
+  // The upright picture's rectangle is outside the stored one.
+  EXPECT_EQ(
+      cli("convert --no-auto-orient --crop 10x20+3+2 " + shellQuote(in) + " -o " + shellQuote(out))
+          .status,
+      1);
+}
+
 // A rectangle outside one picture fails that file; the others are written.
 TEST(CliCrop, ARectangleOutsideFailsThatFileOnly) {
   const test::TemporaryFolder folder;

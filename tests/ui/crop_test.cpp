@@ -1,5 +1,7 @@
 // Cropping from the window: a selection drawn on the image view, its aspect,
 // Enter and Esc, and the pan a plain drag still does.
+#include "imageops/crop.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -11,7 +13,6 @@
 
 #include "formats/bmp/bmp_writer.h"
 #include "gui_tests.h"
-#include "imageops/crop.h"
 #include "recording_services.h"
 #include "support/test_support.h"
 #include "ui/image_view.h"
@@ -146,7 +147,8 @@ class CropTest : public QObject {
     ImageView* view = window->imageView();
     QMenu* aspects = window->cropAspectPopup();
     auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar"));
-    auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(window->action(Command::acCrop)));
+    auto* button =
+        qobject_cast<QToolButton*>(bar->widgetForAction(window->action(Command::acCrop)));
     QVERIFY(button != nullptr);
     QCOMPARE(button->menu(), aspects);
     QStringList captions;

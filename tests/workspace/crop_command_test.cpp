@@ -119,7 +119,8 @@ TEST_F(CropCommandTest, ATurnedPictureIsCutAsItIsShown) {
 TEST_F(CropCommandTest, AnOrientedJpegIsCutUpright) {
   ASSERT_TRUE(test::writeFormatSamples(folder.path()));
   workspace.setPreviewSize(20, 20);
-  ASSERT_TRUE(workspace.openImageFile(folder.file("orientation6.jpg"), true));
+  workspace.openFiles({folder.file("orientation6.jpg")}, true);
+  ASSERT_EQ(workspace.documentCount(), 1);
   const Bitmap upright = original();
   ASSERT_EQ(upright.width(), 16);  // stored 24 x 16
   ASSERT_EQ(upright.height(), 24);
@@ -127,6 +128,8 @@ TEST_F(CropCommandTest, AnOrientedJpegIsCutUpright) {
   workspace.crop({4, 0, 12, 20});
   EXPECT_EQ(test::rgbPixels(original()), test::rgbPixels(croppedBitmap(upright, {4, 0, 12, 20})));
   EXPECT_EQ(original().metadata(), upright.metadata());
+  workspace.undo();
+  EXPECT_EQ(test::rgbPixels(original()), test::rgbPixels(upright));
 }
 
 TEST_F(CropCommandTest, TheDisplayMapsToTheOriginal) {
