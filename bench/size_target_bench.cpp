@@ -23,7 +23,7 @@ using namespace pixmend;
 namespace {
 
 constexpr int kLongEdge = 2048;
-constexpr int kRuns = 7;
+constexpr int kRuns = 5;
 
 // The least processor time of `runs` calls of f, in milliseconds: the work
 // runs on one thread, and on a shared machine its processor time says what
@@ -47,12 +47,11 @@ std::vector<std::uint8_t> encodeOnce(const Bitmap& picture, ImageType type, int 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Bitmap original =
-      argc > 1 ? bench::loadPhoto(argc, argv)
-               : bench::photo(bench::kPhotoWidth, bench::kPhotoHeight, 1);
+  const Bitmap original = argc > 1 ? bench::loadPhoto(argc, argv)
+                                   : bench::photo(bench::kPhotoWidth, bench::kPhotoHeight, 1);
   const Bitmap fitted = fitToView(original, 0, kLongEdge, kLongEdge, false).image;
-  std::printf("photo %dx%d fitted to %dx%d; processor time, best of %d\n", original.width(), original.height(),
-              fitted.width(), fitted.height(), kRuns);
+  std::printf("photo %dx%d fitted to %dx%d; processor time, best of %d\n", original.width(),
+              original.height(), fitted.width(), fitted.height(), kRuns);
   std::printf("%-5s %8s %9s %9s %6s %6s %7s %4s %11s %7s\n", "type", "budget", "search ms",
               "encode ms", "ratio", "whole", "sample", "q", "size", "of max");
   const std::uint64_t budgets[] = {200'000, 500'000, 1'000'000, 2'000'000};
@@ -66,12 +65,12 @@ int main(int argc, char** argv) {
           bestCpuMilliseconds(kRuns, [&] { result = encodeToSize(fitted, target); });
       Bitmap written = fitted;
       if (result.shrunk) resampleBitmap(written, target.resampleMode, result.width, result.height);
-      const double encodeMs = bestCpuMilliseconds(
-          kRuns, [&] { (void)encodeOnce(written, type, result.quality); });
+      const double encodeMs =
+          bestCpuMilliseconds(kRuns, [&] { (void)encodeOnce(written, type, result.quality); });
       std::printf("%-5s %8llu %9.1f %9.1f %6.2f %6d %7d %4d %11zu %6.1f%%%s\n",
                   type == kImageJpeg ? "jpeg" : "webp", static_cast<unsigned long long>(budget),
-                  searchMs, encodeMs, searchMs / encodeMs, result.fullEncodes,
-                  result.sampleEncodes, result.quality, result.bytes.size(),
+                  searchMs, encodeMs, searchMs / encodeMs, result.fullEncodes, result.sampleEncodes,
+                  result.quality, result.bytes.size(),
                   100.0 * static_cast<double>(result.bytes.size()) / static_cast<double>(budget),
                   result.shrunk ? (" shrunk to " + std::to_string(result.width) + "x" +
                                    std::to_string(result.height))

@@ -18,16 +18,23 @@ namespace pixmend {
 
 namespace {
 
-// The sample is made of whole bands of this many rows: a row of JPEG MCUs
-// with 2 x 2 chroma and of WebP macroblocks, so a band's blocks are coded
-// from the same pixels in the sample as in the picture.
-constexpr int kBandRows = 16;
-// One band in this many is sampled: about 8 % of the picture.
+// The sample is made of tiles of the picture, kTileWidth x kTileRows,
+// aligned to the grid of JPEG MCUs with 2 x 2 chroma and of WebP
+// macroblocks, so a tile's blocks are coded from the same pixels in the
+// sample as in the picture (a JPEG file's differ only in the first DC
+// value of each tile; WebP also predicts across the seams and analyses the
+// whole picture, so its sample predicts less closely). One tile in kSampleEvery is taken, staggered
+// from one row of tiles to the next so that every part of the picture counts, and the tiles are
+// laid side by side, kMosaicTiles to a row.
+constexpr int kTileRows = 32;
+constexpr int kTileWidth = 128;
 constexpr int kSampleEvery = 12;
-// Pictures smaller than this, or with too few bands to sample, are searched
-// with whole encodes; they cost little anyway.
+constexpr int kStagger = 5;  // shares no factor with kSampleEvery
+constexpr int kMosaicTiles = 512 / kTileWidth;
+// Pictures smaller than this, or too narrow or too low for enough tiles,
+// are searched with whole encodes; they cost little anyway.
 constexpr std::int64_t kSampledFromPixels = std::int64_t{1} << 19;
-constexpr int kSampledFromBands = 2 * kSampleEvery;
+constexpr int kSampledFromTiles = 8 * kMosaicTiles;
 // Where nothing is known yet: the writers' default quality.
 constexpr int kFirstGuess = 75;
 // A shrink aims this far below the size the budget suggests, so that one
@@ -147,25 +154,46 @@ double metadataBytes(const Bitmap& picture) {
                              metadata->xmp.size());
 }
 
-// Every kSampleEvery-th band of picture's rows, stacked, without metadata.
-Bitmap sampleOf(const Bitmap& picture) {
-  Bitmap rows = picture;
-  rows.setMetadata(nullptr);
+// The tiles sampleOf takes from a picture of width x height, as the
+// position of each one's top-left corner, in reading order; whole rows of
+// the mosaic only.
+std::vector<std::pair<int, int>> sampledTiles(int width, int height) {
+  std::vector<std::pair<int, int>> tiles;
+  const int across = width / kTileWidth;
+  const int down = height / kTileRows;
+  for (int row = 0; row < down; ++row) {
+    for (int column = (kSampleEvery - row * kStagger % kSampleEvery) % kSampleEvery;
+         column < across; column += kSampleEvery) {
+      tiles.emplace_back(column * kTileWidth, row * kTileRows);
+    }
+  }
+  tiles.resize(tiles.size() / kMosaicTiles * kMosaicTiles);
+  return tiles;
+}
+
+// sampledTiles of picture laid into a mosaic, without metadata.
+Bitmap sampleOf(const Bitmap& picture, const std::vector<std::pair<int, int>>& tiles) {
+  Bitmap pixels = picture;
+  pixels.setMetadata(nullptr);
   const PixelFormat layout =
-      carriesAlpha(rows) ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit;
-  if (rows.pixelFormat() != layout) rows.setPixelFormat(layout);
-  const int bands = rows.height() / kBandRows;
-  const int sampled = (bands + kSampleEvery / 2) / kSampleEvery;
+      carriesAlpha(pixels) ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit;
+  if (pixels.pixelFormat() != layout) pixels.setPixelFormat(layout);
+  const int bytesPerPixel = bitsPerPixelOf(layout) / 8;
+  const std::size_t tileBytes = static_cast<std::size_t>(kTileWidth) * bytesPerPixel;
   Bitmap sample;
   sample.setPixelFormat(layout);
-  sample.setSizeForOverwrite(rows.width(), sampled * kBandRows);
-  // Read through a const view, so rows keeps sharing picture's pixels.
-  const Bitmap& source = rows;
-  int y = 0;
-  for (int band = kSampleEvery / 2; band < bands; band += kSampleEvery) {
-    for (int row = 0; row < kBandRows; ++row) {
-      std::memcpy(sample.row(y++), source.row(band * kBandRows + row),
-                  static_cast<std::size_t>(rows.stride()));
+  sample.setSizeForOverwrite(kMosaicTiles * kTileWidth,
+                             static_cast<int>(tiles.size()) / kMosaicTiles * kTileRows);
+  // Read through a const view, so pixels keeps sharing picture's block.
+  const Bitmap& source = pixels;
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    const auto [left, top] = tiles[i];
+    const int x = static_cast<int>(i) % kMosaicTiles * kTileWidth;
+    const int y = static_cast<int>(i) / kMosaicTiles * kTileRows;
+    for (int row = 0; row < kTileRows; ++row) {
+      std::memcpy(sample.row(y + row) + static_cast<std::size_t>(x) * bytesPerPixel,
+                  source.row(top + row) + static_cast<std::size_t>(left) * bytesPerPixel,
+                  tileBytes);
     }
   }
   return sample;
@@ -176,7 +204,7 @@ Bitmap sampleOf(const Bitmap& picture) {
 double headerBytes(const SizeTarget& target, int& encodes) {
   Bitmap flat;
   flat.setPixelFormat(PixelFormat::Format24Bit);
-  flat.setSize(kBandRows, kBandRows);
+  flat.setSize(kTileRows, kTileRows);
   ++encodes;
   return static_cast<double>(encode(flat, target, kFirstGuess).size());
 }
@@ -186,14 +214,15 @@ class QualitySearch {
  public:
   QualitySearch(const Bitmap& prepared, const SizeTarget& target, SizedFile& counts)
       : type_(target.type), whole_(prepared, target, counts.fullEncodes) {
-    const bool sampled =
-        std::int64_t{prepared.width()} * prepared.height() >= kSampledFromPixels &&
-        prepared.height() / kBandRows >= kSampledFromBands;
-    if (!sampled) return;
-    sample_.emplace(sampleOf(prepared), target, counts.sampleEncodes);
+    if (std::int64_t{prepared.width()} * prepared.height() < kSampledFromPixels) return;
+    const std::vector<std::pair<int, int>> tiles =
+        sampledTiles(prepared.width(), prepared.height());
+    if (static_cast<int>(tiles.size()) < kSampledFromTiles) return;
+    sample_.emplace(sampleOf(prepared, tiles), target, counts.sampleEncodes);
     metadata_ = metadataBytes(prepared);
     header_ = headerBytes(target, counts.sampleEncodes);
-    ratio_ = static_cast<double>(prepared.height()) / sample_->picture().height();
+    ratio_ = static_cast<double>(prepared.width()) * prepared.height() /
+             (static_cast<double>(tiles.size()) * kTileWidth * kTileRows);
   }
 
   // The highest quality from minQuality up whose whole file fits, and whose
@@ -207,8 +236,9 @@ class QualitySearch {
       // The sample's bytes become the whole file's as the last whole encode
       // measured them.
       const double sampleLimit = header_ + (limit - metadata_ - header_) / ratio_;
-      const int predicted =
-          sampleLimit <= header_ ? fits : highestFitting(*sample_, type_, sampleLimit, fits + 1, fails - 1);
+      const int predicted = sampleLimit <= header_
+                                ? fits
+                                : highestFitting(*sample_, type_, sampleLimit, fits + 1, fails - 1);
       const int q = std::clamp(predicted, fits + 1, fails - 1);
       const double size = whole_.size(q);
       if (size <= limit) {
@@ -304,9 +334,10 @@ std::uint64_t byteCountOf(std::string_view text) {
     for (char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
   }
   if (value == 0)
-    throw Error("a size in bytes is a whole number from 1, with K for thousands or M for "
-                "millions: " +
-                std::string(text));
+    throw Error(
+        "a size in bytes is a whole number from 1, with K for thousands or M for "
+        "millions: " +
+        std::string(text));
   return value * unit;
 }
 
