@@ -213,13 +213,14 @@ double headerBytes(const SizeTarget& target, int& encodes) {
 class QualitySearch {
  public:
   QualitySearch(const Bitmap& prepared, const SizeTarget& target, SizedFile& counts)
-      : type_(target.type), whole_(prepared, target, counts.fullEncodes) {
+      : type_(target.type),
+        whole_(prepared, target, counts.fullEncodes),
+        metadata_(metadataBytes(prepared)) {
     if (std::int64_t{prepared.width()} * prepared.height() < kSampledFromPixels) return;
     const std::vector<std::pair<int, int>> tiles =
         sampledTiles(prepared.width(), prepared.height());
     if (static_cast<int>(tiles.size()) < kSampledFromTiles) return;
     sample_.emplace(sampleOf(prepared, tiles), target, counts.sampleEncodes);
-    metadata_ = metadataBytes(prepared);
     header_ = headerBytes(target, counts.sampleEncodes);
     ratio_ = static_cast<double>(prepared.width()) * prepared.height() /
              (static_cast<double>(tiles.size()) * kTileWidth * kTileRows);
