@@ -23,29 +23,6 @@
 namespace pixmend {
 namespace {
 
-// A photo-like picture: colour gradients and slow waves under fine grain,
-// so that every quality step changes the file's size.
-Bitmap grainyPhoto(int width, int height) {
-  Bitmap bitmap;
-  bitmap.setPixelFormat(PixelFormat::Format24Bit);
-  bitmap.setSize(width, height);
-  std::uint32_t state = 2463534242u;
-  for (int y = 0; y < height; ++y) {
-    std::uint8_t* row = bitmap.row(y);
-    for (int x = 0; x < width; ++x) {
-      state ^= state << 13;
-      state ^= state >> 17;
-      state ^= state << 5;
-      const int grain = static_cast<int>(state & 15) - 8;
-      const int wave = static_cast<int>(50 * std::sin(x * 0.02) * std::cos(y * 0.015));
-      row[3 * x] = static_cast<std::uint8_t>(std::clamp(x * 255 / width + grain, 0, 255));
-      row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(128 + wave + grain, 0, 255));
-      row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(y * 255 / height + grain, 0, 255));
-    }
-  }
-  return bitmap;
-}
-
 // The cat photo of the test data enlarged with Lanczos3 to width x height.
 Bitmap enlargedCat(int width, int height) {
   Bitmap cat;
@@ -78,8 +55,7 @@ std::vector<std::uint8_t> writtenBytes(const Bitmap& picture, const SizeTarget& 
 // at quality as writeImage writes picture, the next quality over the budget
 // (the highest quality that fits), and at least 90 % of the budget up to
 // quality 95.
-void expectHighestThatFits(const Bitmap& picture, const SizeTarget& target,
-                           const SizedFile& file) {
+void expectHighestThatFits(const Bitmap& picture, const SizeTarget& target, const SizedFile& file) {
   EXPECT_LE(file.bytes.size(), target.maxBytes);
   EXPECT_GE(file.quality, target.minQuality);
   EXPECT_LE(file.quality, 100);
@@ -96,10 +72,10 @@ void expectHighestThatFits(const Bitmap& picture, const SizeTarget& target,
 TEST(SizeTargetTest, TakesTheHighestQualityThatFits) {
   // 1600 x 1200 pictures are predicted from sampled tiles, 480 x 360 ones
   // searched with whole encodes.
-  const Bitmap grain = grainyPhoto(1600, 1200);
+  const Bitmap grain = test::grainyPhoto(1600, 1200);
   const Bitmap cat = enlargedCat(1600, 1200);
   const Bitmap smallCat = enlargedCat(480, 360);
-  const Bitmap tagged = withCameraMetadata(grainyPhoto(1600, 1200));
+  const Bitmap tagged = withCameraMetadata(test::grainyPhoto(1600, 1200));
   const Bitmap smallTagged = withCameraMetadata(smallCat);
   struct Case {
     const char* name;
@@ -142,7 +118,7 @@ TEST(SizeTargetTest, TakesTheHighestQualityThatFits) {
 }
 
 TEST(SizeTargetTest, ShrinksWhenTheLowestQualityDoesNotFit) {
-  const Bitmap grain = grainyPhoto(1600, 1200);
+  const Bitmap grain = test::grainyPhoto(1600, 1200);
   const Bitmap tagged = withCameraMetadata(enlargedCat(1200, 900));
   struct Case {
     const char* name;
@@ -199,7 +175,7 @@ TEST(SizeTargetTest, GivesTheSameFileEveryTime) {
 }
 
 TEST(SizeTargetTest, RefusesWhatCannotBeAimedAt) {
-  const Bitmap picture = grainyPhoto(64, 48);
+  const Bitmap picture = test::grainyPhoto(64, 48);
   struct Case {
     const char* name;
     ImageType type;
@@ -239,8 +215,14 @@ TEST(SizeTargetTest, RefusesWhatCannotBeAimedAt) {
 
 TEST(SizeTargetTest, ReadsByteCounts) {
   const std::pair<const char*, std::uint64_t> good[] = {
-      {"1", 1},           {"300000", 300'000}, {"500K", 500'000},    {"500k", 500'000},
-      {"1M", 1'000'000},  {"2m", 2'000'000},   {"007K", 7'000},      {"999999999999", 999'999'999'999},
+      {"1", 1},
+      {"300000", 300'000},
+      {"500K", 500'000},
+      {"500k", 500'000},
+      {"1M", 1'000'000},
+      {"2m", 2'000'000},
+      {"007K", 7'000},
+      {"999999999999", 999'999'999'999},
       {"12M", 12'000'000},
   };
   for (const auto& [text, value] : good) EXPECT_EQ(byteCountOf(text), value) << text;
