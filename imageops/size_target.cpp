@@ -31,6 +31,10 @@ constexpr int kTileWidth = 128;
 constexpr int kSampleEvery = 12;
 constexpr int kStagger = 5;  // shares no factor with kSampleEvery
 constexpr int kMosaicTiles = 512 / kTileWidth;
+// A WebP sample takes more bytes for its pixels than the picture does (its
+// seams break the prediction from the blocks above and to the left): about
+// this share of them, before a whole encode has measured it.
+constexpr double kWebpSampleShare = 0.85;
 // Pictures smaller than this, or too narrow or too low for enough tiles,
 // are searched with whole encodes; they cost little anyway.
 constexpr std::int64_t kSampledFromPixels = std::int64_t{1} << 19;
@@ -224,6 +228,7 @@ class QualitySearch {
     header_ = headerBytes(target, counts.sampleEncodes);
     ratio_ = static_cast<double>(prepared.width()) * prepared.height() /
              (static_cast<double>(tiles.size()) * kTileWidth * kTileRows);
+    if (target.type == kImageWebp) ratio_ *= kWebpSampleShare;
   }
 
   // The highest quality from minQuality up whose whole file fits, and whose

@@ -107,9 +107,8 @@ TEST(CliSizeTargetOptionsTest, ShareSetsItsDefaultsUnderTheOptionsGiven) {
   }
   // Without --share each option stands alone: no format, no location
   // dropped, no budget.
-  const cli::Options alone = parseOptions(
-      {"convert", "a.png", "-d", "out", "--long-edge", "800", "--zoom", "--min-quality", "60",
-       "--max-bytes", "250k"});
+  const cli::Options alone = parseOptions({"convert", "a.png", "-d", "out", "--long-edge", "800",
+                                           "--zoom", "--min-quality", "60", "--max-bytes", "250k"});
   EXPECT_EQ(alone.format, std::nullopt);
   EXPECT_EQ(alone.maxBytes, 250'000u);
   EXPECT_EQ(alone.minQuality, 60);
@@ -174,10 +173,9 @@ TEST(CliSizeTargetTest, ShareWritesASmallUntaggedJpegWithoutLocation) {
     SCOPED_TRACE(c.options);
     const std::string out = folder.file("out");
     std::filesystem::remove_all(out);
-    const CliRun run =
-        runCli("convert " + std::string(c.options) + " " + shellQuote(photo) + " -d " +
-                   shellQuote(out),
-               folder);
+    const CliRun run = runCli(
+        "convert " + std::string(c.options) + " " + shellQuote(photo) + " -d " + shellQuote(out),
+        folder);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     const std::string written = out + "/" + c.written;
@@ -214,8 +212,8 @@ TEST(CliSizeTargetTest, SaysWhenAPictureWasShrunk) {
   EXPECT_EQ(run.err.rfind(expected, 0), 0u) << run.err;
   EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
   // A budget the picture fits says nothing.
-  const CliRun fits = runCli(
-      "convert " + shellQuote(in) + " --max-bytes 2M -o " + shellQuote(out), folder);
+  const CliRun fits =
+      runCli("convert " + shellQuote(in) + " --max-bytes 2M -o " + shellQuote(out), folder);
   EXPECT_EQ(fits.status, 0);
   EXPECT_EQ(fits.err, "");
 }
@@ -228,8 +226,8 @@ TEST(CliSizeTargetTest, RefusesEachFileWrittenAsAFormatWithoutQuality) {
   writeImage(test::grainyPhoto(200, 150), png, kImagePng);
   writeImage(test::grainyPhoto(200, 150), jpeg, kImageJpeg);
   const std::string out = folder.file("out");
-  const CliRun run = runCli("convert --max-bytes 10K " + shellQuote(png) + " " +
-                                shellQuote(jpeg) + " -d " + shellQuote(out),
+  const CliRun run = runCli("convert --max-bytes 10K " + shellQuote(png) + " " + shellQuote(jpeg) +
+                                " -d " + shellQuote(out),
                             folder);
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, png + ": --max-bytes needs JPEG or lossy WebP output, not PNG\n");
