@@ -70,6 +70,9 @@ class EncodedFiles {
     return found->second;
   }
 
+  // The file of a quality encoded before, moved out: the last use of it.
+  std::vector<std::uint8_t> take(int quality) { return std::move(files_.at(quality)); }
+
   // The qualities encoded so far, in order.
   std::vector<int> qualities() const {
     std::vector<int> known;
@@ -259,7 +262,7 @@ class QualitySearch {
     return fits;
   }
 
-  const std::vector<std::uint8_t>& file(int quality) { return whole_.file(quality); }
+  std::vector<std::uint8_t> take(int quality) { return whole_.take(quality); }
   double size(int quality) { return whole_.size(quality); }
   double metadata() const { return metadata_; }
 
@@ -293,7 +296,7 @@ SizedFile encodeToSize(const Bitmap& picture, const SizeTarget& target) {
     QualitySearch search(pictureToWrite(current, format, target.options), target, result);
     const int quality = search.run(target.maxBytes, target.minQuality);
     if (quality >= target.minQuality) {
-      result.bytes = search.file(quality);
+      result.bytes = search.take(quality);
       result.quality = quality;
       result.width = current.width();
       result.height = current.height();
