@@ -21,11 +21,12 @@ namespace {
 // The sample is made of tiles of the picture, kTileWidth x kTileRows,
 // aligned to the grid of JPEG MCUs with 2 x 2 chroma and of WebP
 // macroblocks, so a tile's blocks are coded from the same pixels in the
-// sample as in the picture (a JPEG file's differ only in the first DC
-// value of each tile; WebP also predicts across the seams and analyses the
-// whole picture, so its sample predicts less closely). One tile in kSampleEvery is taken, staggered
-// from one row of tiles to the next so that every part of the picture counts, and the tiles are
-// laid side by side, kMosaicTiles to a row.
+// sample as in the picture. (A JPEG sample differs only in the DC values
+// coded at the tiles' left edges; WebP also predicts across the seams and analyses
+// the whole picture, so its sample predicts less closely.) One tile in
+// kSampleEvery is taken, staggered from one row of tiles to the next so
+// that every part of the picture counts, and the tiles are laid side by
+// side, kMosaicTiles to a row.
 constexpr int kTileRows = 32;
 constexpr int kTileWidth = 128;
 constexpr int kSampleEvery = 12;
@@ -207,11 +208,12 @@ Bitmap sampleOf(const Bitmap& picture, const std::vector<std::pair<int, int>>& t
 }
 
 // The encoder's own bytes in every file of the type (headers, tables): the
-// size of a flat 16 x 16 picture, which has almost no pixel data.
+// size of a flat picture of one block, which has almost no pixel data.
 double headerBytes(const SizeTarget& target, int& encodes) {
+  constexpr int kBlock = 16;
   Bitmap flat;
   flat.setPixelFormat(PixelFormat::Format24Bit);
-  flat.setSize(kTileRows, kTileRows);
+  flat.setSize(kBlock, kBlock);
   ++encodes;
   return static_cast<double>(encode(flat, target, kFirstGuess).size());
 }
