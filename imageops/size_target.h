@@ -38,7 +38,7 @@ struct SizedFile {
   int height = 0;
   // Whether the picture had to be made smaller than it was given.
   bool shrunk = false;
-  // Encodes of the whole picture, at every size tried, and of the strips
+  // Encodes of the whole picture, at every size tried, and of the tiles
   // sampled from it to predict the sizes.
   int fullEncodes = 0;
   int sampleEncodes = 0;
@@ -54,15 +54,20 @@ bool canTargetSize(ImageType type, const WriteOptions& options);
 // the bytes that fit, less 5 %) until it fits at that quality or above, and
 // then the highest quality that fits at that size is taken.
 //
-// The search samples 16-row strips of the picture, encodes them to predict
-// the quality, and confirms with few whole encodes: the answer is a quality
-// q whose file fits while q + 1's does not (or q = 100). File sizes rise
-// with quality nearly but not strictly everywhere; where they do not, the q
-// found is such a pair's, and a higher quality that fits again is not
-// looked for. The result depends only on the picture and target.
+// The search encodes a sample of tiles from all over the picture (about a
+// twelfth of it) to predict the quality, and confirms with few whole
+// encodes, each of which corrects the prediction; small pictures are
+// searched with whole encodes alone. The answer is a quality q whose file
+// fits while q + 1's does not (or q = 100). File sizes rise with quality
+// nearly but not strictly everywhere; where they do not, the q found is
+// such a pair's, and a higher quality that fits again is not looked for.
+// The result depends only on the picture and target.
 //
-// Safe from any thread, with no state of its own; only the shrinking uses
-// the shared ThreadPool (through resampleBitmap). Throws Error for a type
+// Safe from any thread, with no state of its own. The encodes run on the
+// calling thread; the shared ThreadPool is used only by the engines it
+// calls: resampleBitmap when shrinking, and the colour conversion when
+// options.colour asks for sRGB (the pool runs one caller's tasks at a time,
+// so a worker thread may wait for the window's own resampling there). Throws Error for a type
 // canTargetSize refuses, a minQuality outside 1-100, and when the file
 // cannot fit at all (its metadata alone is too large); the codecs' errors
 // pass through.
