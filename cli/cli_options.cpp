@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "core/error.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
+#include "imageops/size_target.h"
 
 namespace pixmend::cli {
 
@@ -52,6 +54,19 @@ convert   Reads each INPUT (chosen by its extension: .bmp, .png,
   -f FORMAT   with -d: the format to write (png, jpg, bmp, gif, webp); by
               default the input's own
   --quality N quality 1-100 for JPEG and lossy WebP output (default 75)
+  --max-bytes N  writes each JPEG or lossy WebP file at the highest quality
+              whose file takes at most N bytes (N, NK or NM: K is 1000, M
+              1000000), instead of --quality; when even --min-quality's file
+              is larger, the picture is made smaller (with the last --mode)
+              until it fits, and a line on standard error says so. PNG, BMP,
+              GIF and lossless WebP output is refused
+  --min-quality Q  with --max-bytes: the lowest quality, 1-100 (default 40)
+  --long-edge N  after the operations, fits the picture into N x N pixels
+              (with the last --mode), never enlarging; 0 keeps its size
+  --share     for sending photos: --long-edge 2048, JPEG output (-d writes
+              .jpg files unless -f says otherwise), --max-bytes 1M,
+              --strip-gps and --to-srgb; -f, -o, --long-edge and --max-bytes
+              given too take precedence
   --progressive  writes progressive JPEG files
   -j N        converts N files at once (1-256; by default one a processor);
               the output files and the exit status are those of -j 1
@@ -229,7 +244,9 @@ std::uint64_t pixelCountOf(const std::string& option, const std::string& text) {
 
 int integerOf(const std::string& option, const std::string& text, int low, int high) {
   int value = 0;
-  bool digits = !text.empty() && text.size() <= 3;
+  // No more digits than high has, and at least 3: leading zeros are taken.
+  const std::size_t longest = std::max<std::size_t>(3, std::to_string(high).size());
+  bool digits = !text.empty() && text.size() <= longest;
   for (char c : text) {
     digits = digits && c >= '0' && c <= '9';
     if (digits) value = value * 10 + (c - '0');
@@ -238,6 +255,42 @@ int integerOf(const std::string& option, const std::string& text, int low, int h
     throw UsageError{option + " takes a number from " + std::to_string(low) + " to " +
                      std::to_string(high) + ": " + text};
   return value;
+}
+
+std::uint64_t byteCountOption(const std::string& option, const std::string& text) {
+  try {
+    return byteCountOf(text);
+  } catch (const Error& e) {
+    throw UsageError{option + ": " + e.what()};
+  }
+}
+
+// The type convert writes, where the command line tells it: -o's name, or
+// -f. Without either (-d alone) each input's own type is written.
+const ImageFormat* knownOutputFormat(const Options& options) {
+  if (options.output) return writeFormatOf(*options.output);
+  if (options.format) return saveFormatOfExtension("." + *options.format);
+  return nullptr;
+}
+
+// --share's defaults under the options given, and --long-edge as the last
+// operation.
+void completeConvert(Options& options, bool longEdgeGiven) {
+  if (options.share) {
+    if (options.directory && !options.format) options.format = kShareFormat;
+    if (!options.maxBytes) options.maxBytes = kShareMaxBytes;
+    if (!longEdgeGiven) options.longEdge = kShareLongEdge;
+    options.stripGps = true;
+    options.toSrgb = true;
+  }
+  if (options.longEdge > 0)
+    options.operations.push_back(
+        {Operation::Kind::Fit, options.longEdge, options.longEdge, options.mode, false});
+  if (!options.maxBytes) return;
+  const ImageFormat* format = knownOutputFormat(options);
+  if (format != nullptr && !canTargetSize(format->type, writeOptionsOf(options)))
+    throw UsageError{std::string("--max-bytes needs JPEG or lossy WebP output, not ") +
+                     std::string(format->label) + (options.lossless ? " (--lossless)" : "")};
 }
 
 }  // namespace
@@ -265,6 +318,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
   bool onlyInputs = false;
   int mode = 0;
   bool zoom = false;
+  bool longEdgeGiven = false;
+  bool minQualityGiven = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (onlyInputs || a.empty() || a[0] != '-' || a == "-") {
@@ -300,6 +355,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       const std::string& m = valueOf(arguments, i);
       if (m.size() != 1 || m[0] < '0' || m[0] > '4') throw UsageError{"--mode takes 0-4: " + m};
       mode = m[0] - '0';
+      options.mode = mode;
     } else if (options.command == Command::Convert && a == "--rotate") {
       const std::string& direction = valueOf(arguments, i);
       if (direction != "right" && direction != "left")
@@ -317,6 +373,16 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.operations.push_back({.kind = Operation::Kind::Mono});
     } else if (options.command == Command::Convert && a == "--quality") {
       options.quality = integerOf(a, valueOf(arguments, i), 1, 100);
+    } else if (options.command == Command::Convert && a == "--max-bytes") {
+      options.maxBytes = byteCountOption(a, valueOf(arguments, i));
+    } else if (options.command == Command::Convert && a == "--min-quality") {
+      options.minQuality = integerOf(a, valueOf(arguments, i), 1, 100);
+      minQualityGiven = true;
+    } else if (options.command == Command::Convert && a == "--long-edge") {
+      options.longEdge = integerOf(a, valueOf(arguments, i), 0, 65535);
+      longEdgeGiven = true;
+    } else if (options.command == Command::Convert && a == "--share") {
+      options.share = true;
     } else if (options.command == Command::Convert && a == "--progressive") {
       options.progressive = true;
     } else if (options.command == Command::Convert && (a == "-j" || a == "--jobs")) {
@@ -344,6 +410,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       throw UsageError{"-o takes a single input; use -d for several"};
     if (options.output) checkOutputName(*options.output);
     if (options.format && !options.directory) throw UsageError{"-f goes with -d"};
+    if (minQualityGiven && !options.maxBytes && !options.share)
+      throw UsageError{"--min-quality goes with --max-bytes or --share"};
+    completeConvert(options, longEdgeGiven);
   }
   return options;
 }

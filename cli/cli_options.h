@@ -38,6 +38,11 @@ struct Options {
   std::optional<std::string> format;     // -f png|jpg|bmp|gif|webp
   std::vector<Operation> operations;
   int quality = 75;                        // --quality, for JPEG and lossy WebP output
+  std::optional<std::uint64_t> maxBytes;   // --max-bytes N: the quality (or size) that fits
+  int minQuality = 40;                     // --min-quality Q: shrink rather than go below
+  bool share = false;                      // --share: the defaults below, for sending
+  int longEdge = 0;                        // --long-edge N, after the operations; 0 none
+  int mode = 0;                            // the last --mode: --long-edge's, and shrinking's
   bool progressive = false;                // --progressive, for JPEG output
   bool lossless = false;                   // --lossless, for WebP output
   ColourValue background = kWhite;         // --background, under alpha where it cannot go
@@ -52,6 +57,11 @@ struct Options {
 
 // Parses argv; throws UsageError.
 Options parseOptions(const std::vector<std::string>& arguments);
+
+// What --share stands for, where no option says otherwise.
+inline constexpr int kShareLongEdge = 2048;
+inline constexpr std::uint64_t kShareMaxBytes = 1'000'000;
+inline constexpr const char* kShareFormat = "jpg";
 
 // The writer's options of convert's outputs.
 WriteOptions writeOptionsOf(const Options& options);
