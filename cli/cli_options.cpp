@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
+#include "imageops/share_export.h"
 #include "imageops/size_target.h"
 
 namespace pixmend::cli {
@@ -273,15 +274,17 @@ const ImageFormat* knownOutputFormat(const Options& options) {
   return nullptr;
 }
 
-// --share's defaults under the options given, and --long-edge as the last
-// operation.
+// --share's defaults (the window's share dialog starts with the same) under
+// the options given, and --long-edge as the last operation.
 void completeConvert(Options& options, bool longEdgeGiven) {
   if (options.share) {
-    if (options.directory && !options.format) options.format = kShareFormat;
-    if (!options.maxBytes) options.maxBytes = kShareMaxBytes;
-    if (!longEdgeGiven) options.longEdge = kShareLongEdge;
-    options.stripGps = true;
-    options.toSrgb = true;
+    const ShareOptions share;
+    if (options.directory && !options.format)
+      options.format = std::string(imageFormatOf(share.type)->name());
+    if (!options.maxBytes) options.maxBytes = share.maxBytes;
+    if (!longEdgeGiven) options.longEdge = share.longEdge;
+    options.stripGps = options.stripGps || share.stripLocation;
+    options.toSrgb = options.toSrgb || share.toSrgb;
   }
   if (options.longEdge > 0)
     options.operations.push_back(

@@ -58,11 +58,6 @@ struct Options {
 // Parses argv; throws UsageError.
 Options parseOptions(const std::vector<std::string>& arguments);
 
-// What --share stands for, where no option says otherwise.
-inline constexpr int kShareLongEdge = 2048;
-inline constexpr std::uint64_t kShareMaxBytes = 1'000'000;
-inline constexpr const char* kShareFormat = "jpg";
-
 // The writer's options of convert's outputs.
 WriteOptions writeOptionsOf(const Options& options);
 

@@ -12,8 +12,10 @@
 
 #include "cli/cli_options.h"
 #include "core/bitmap.h"
+#include "core/file_io.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "imageops/share_export.h"
 #include "support/colour_support.h"
 #include "support/exif_support.h"
 #include "support/test_support.h"
@@ -191,6 +193,18 @@ TEST(CliSizeTargetTest, ShareWritesASmallUntaggedJpegWithoutLocation) {
     // The rest of the photo's data stays.
     EXPECT_NE(info.out.find("\tmake\tFernwick\n"), std::string::npos) << info.out;
   }
+}
+
+TEST(CliSizeTargetTest, ShareWritesTheWindowsSharedFileWithItsDefaults) {
+  const test::TemporaryFolder folder;
+  const std::string photo = writeCameraPhoto(folder);
+  const std::string out = folder.file("sent.jpg");
+  const CliRun run =
+      runCli("convert --share " + shellQuote(photo) + " -o " + shellQuote(out), folder);
+  ASSERT_EQ(run.status, 0) << run.err;
+  Bitmap original;
+  readImage(photo, original);
+  EXPECT_EQ(readFileBytes(out), sharedFile(original, ShareOptions{}).bytes);
 }
 
 TEST(CliSizeTargetTest, SaysWhenAPictureWasShrunk) {
