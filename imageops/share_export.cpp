@@ -58,7 +58,8 @@ SizedFile sharedFile(const Bitmap& picture, const ShareOptions& options) {
 }
 
 void writeSharedFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  writeFileAtomically(path, [&](const std::string& temporary) { writeFileBytes(temporary, bytes); });
+  writeFileAtomically(path,
+                      [&](const std::string& temporary) { writeFileBytes(temporary, bytes); });
 }
 
 std::string sharedFilePath(const std::string& path, ImageType type) {

@@ -50,8 +50,8 @@ std::optional<int> numberChoiceOf(const Setting& setting, std::string_view text)
   text = trimmed(text);
   if (!setting.minimumText.empty() && text == setting.minimumText) return setting.minimum;
   std::size_t end = 0;
-  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) != 0 ||
-                               text[end] == '.')) {
+  while (end < text.size() &&
+         (std::isdigit(static_cast<unsigned char>(text[end])) != 0 || text[end] == '.')) {
     ++end;
   }
   const std::string_view number = text.substr(0, end);

@@ -203,6 +203,12 @@ std::span<const CommandRow> commandTable() {
        .bareKey = true,
        .toolText = "切り抜き",
        .icon = "crop"},
+      {.command = acShare,
+       .handler = &MainForm::acShareExecute,
+       .caption = "共有用に保存(&H)...",
+       .hint =
+           "送ったり投稿したりするために、長辺とファイルサイズを決めて JPEG か WebP で保存します",
+       .shortcut = "Ctrl+Shift+S"},
   };
   // Row i describes command i: a row left out or out of place does not
   // compile, nor does a row without its handler.
@@ -218,7 +224,7 @@ using enum Command;
 // clang-format off
 constexpr CommandSlot kFileMenu[] = {
     acOpen, acFolderOpen, kSeparator,
-    acSave, acCloseTab, kSeparator,
+    acSave, acShare, acCloseTab, kSeparator,
     acImageInfo, kSeparator,
     acPrint, kSeparator,
     acExit};

@@ -46,6 +46,7 @@
 #include "ui/print_image.h"
 #include "ui/radio_group.h"
 #include "ui/settings_page.h"
+#include "ui/share_dialog.h"
 #include "ui/window_settings.h"
 
 namespace pixmend {
@@ -66,8 +67,6 @@ std::vector<std::string> stdStrings(const QStringList& texts) {
   for (const QString& text : texts) result.push_back(text.toStdString());
   return result;
 }
-
-const QString kOverwriteQuestion = QStringLiteral("%1 は既に存在します。\n上書きしますか？");
 
 // An empty tab strip is lower than one with tabs. It keeps the height of one
 // with tabs, so that opening the first document does not shrink the preview
@@ -488,7 +487,7 @@ void MainForm::acSaveExecute() {
   const std::string path = chosen.toStdString();
   const std::string target = savePathFor(path, index);
   if (!target.empty() && target != path && fileExists(target) &&
-      !services_->questionBox(this, kOverwriteQuestion.arg(qs(target)))) {
+      !services_->questionBox(this, overwriteQuestion(qs(target)))) {
     return;
   }
   run([&] { workspace_.save(path, index); });
@@ -564,6 +563,30 @@ void MainForm::acUserSizeResampleExecute() {
         run([&] { workspace_.resampleToSize(width, height, mode, newTab); });
       },
       *services_, options_.settingsPath, this);
+  services_->execDialog(dialog);
+}
+
+void MainForm::acShareExecute() {
+  const Document* document = workspace_.currentDocument();
+  if (document == nullptr) return;
+  // The original may have to be read again (its file, when it was let go).
+  Bitmap picture;
+  run([&] { picture = document->original.picture(); });
+  if (picture.isEmpty()) return;
+  const WorkspaceOptions& settings = workspace_.options();
+  const WriteOptions save = settings.writeOptions();
+  const ShareOptions base{.quality = settings.jpegQuality,
+                          .progressiveEncoding = settings.progressiveEncoding,
+                          .background = save.background,
+                          .resampleMode = std::max(settings.resampleMode, 0)};
+  // The save dialog's start for JPEG: the folder of the last save or the
+  // document's, and the document's name.
+  int jpegFilter = 1;
+  while (saveFormatAt(jpegFilter) != nullptr && saveFormatAt(jpegFilter)->type != kImageJpeg) {
+    ++jpegFilter;
+  }
+  ShareDialog dialog(std::move(picture), base, qs(workspace_.suggestedSavePath(jpegFilter)),
+                     *services_, options_.settingsPath, this);
   services_->execDialog(dialog);
 }
 

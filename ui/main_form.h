@@ -170,6 +170,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   // With a selection, crops to it; without one, starts the crop mode, in
   // which a plain drag on the picture draws one.
   void acCropExecute();
+  // The share dialog on the current document's original.
+  void acShareExecute();
   // Crops the document to the image view's selection (Enter).
   void applyCrop();
   void previewResized();

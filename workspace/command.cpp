@@ -45,6 +45,7 @@ constexpr CommandRuleRow kCommandRules[] = {
     {acFullScreen, "acFullScreen", Always},
     {acImageInfo, "acImageInfo", Document},
     {acCrop, "acCrop", ImageShown},
+    {acShare, "acShare", Document},
 };
 
 // Row i names command i: a row left out or out of place does not compile.

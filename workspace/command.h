@@ -43,9 +43,10 @@ enum class Command : int {
   acFullScreen,
   acImageInfo,
   acCrop,
+  acShare,
 };
 
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acCrop) + 1;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acShare) + 1;
 
 // The command's place in the action list, from 0.
 constexpr std::size_t commandIndex(Command command) { return static_cast<std::size_t>(command); }

@@ -100,10 +100,11 @@ TEST(ShareExportTest, IsTheSaveWritersFileWithoutALimitAndTheSearchsWithOne) {
 
   const ShareOptions limited{.longEdge = 500, .type = kImageWebp, .maxBytes = 40'000};
   const SizedFile file = sharedFile(photo, limited);
-  EXPECT_EQ(file.bytes, encodeToSize(shareFitted(photo, limited), {.type = kImageWebp,
-                                                                   .options = shareWriteOptions(limited),
-                                                                   .maxBytes = 40'000})
-                            .bytes);
+  EXPECT_EQ(
+      file.bytes,
+      encodeToSize(shareFitted(photo, limited),
+                   {.type = kImageWebp, .options = shareWriteOptions(limited), .maxBytes = 40'000})
+          .bytes);
 }
 
 TEST(ShareExportTest, ShrinksBelowTheLongEdgeOnlyWhenTheSizeAsksForIt) {
@@ -130,12 +131,9 @@ TEST(ShareExportTest, NamesTheFileWithItsTypesExtension) {
     const char* written;
   };
   const Case cases[] = {
-      {"/p/photo.jpg", kImageJpeg, "/p/photo.jpg"},
-      {"/p/photo.JPEG", kImageJpeg, "/p/photo.JPEG"},
-      {"/p/photo", kImageJpeg, "/p/photo.jpg"},
-      {"/p/photo.png", kImageJpeg, "/p/photo.jpg"},
-      {"/p/photo.jpg", kImageWebp, "/p/photo.webp"},
-      {"/p/.hidden", kImageWebp, "/p/.hidden.webp"},
+      {"/p/photo.jpg", kImageJpeg, "/p/photo.jpg"},  {"/p/photo.JPEG", kImageJpeg, "/p/photo.JPEG"},
+      {"/p/photo", kImageJpeg, "/p/photo.jpg"},      {"/p/photo.png", kImageJpeg, "/p/photo.jpg"},
+      {"/p/photo.jpg", kImageWebp, "/p/photo.webp"}, {"/p/.hidden", kImageWebp, "/p/.hidden.webp"},
       {"/p.d/photo", kImageWebp, "/p.d/photo.webp"},
   };
   for (const Case& c : cases) {
@@ -161,11 +159,11 @@ TEST(ShareExportTest, ComparesTheCentreWithTheSameAreaOfTheFile) {
     PixelRect written;  // of the file's picture
   };
   const Case cases[] = {
-      {0, 200, {400, 200, 200, 200}},     // the same pixels
-      {500, 200, {200, 100, 100, 100}},   // half the size
-      {250, 200, {100, 50, 50, 50}},      // a quarter
-      {0, 2000, {0, 0, 1000, 600}},       // the whole picture
-      {700, 103, {313, 173, 73, 73}},     // edges rounded outwards
+      {0, 200, {400, 200, 200, 200}},    // the same pixels
+      {500, 200, {200, 100, 100, 100}},  // half the size
+      {250, 200, {100, 50, 50, 50}},     // a quarter
+      {0, 2000, {0, 0, 1000, 600}},      // the whole picture
+      {700, 103, {313, 173, 73, 73}},    // edges rounded outwards
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.longEdge);
@@ -174,8 +172,9 @@ TEST(ShareExportTest, ComparesTheCentreWithTheSameAreaOfTheFile) {
     const ShareComparison comparison = shareComparison(photo, file, kImageJpeg, c.side);
     const int side = std::min(c.side, 600);
     const int width = std::min(c.side, 1000);
-    EXPECT_TRUE(test::rgbPixels(comparison.original) ==
-                test::rgbPixels(croppedBitmap(photo, {(1000 - width) / 2, (600 - side) / 2, width, side})));
+    EXPECT_TRUE(
+        test::rgbPixels(comparison.original) ==
+        test::rgbPixels(croppedBitmap(photo, {(1000 - width) / 2, (600 - side) / 2, width, side})));
     EXPECT_TRUE(test::rgbPixels(comparison.written) ==
                 test::rgbPixels(croppedBitmap(decoded(file, kImageJpeg), c.written)));
   }

@@ -59,10 +59,14 @@ TEST(NumberChoiceTest, EveryValueShowsAsATextThatReadsBack) {
     const char* text;
   };
   const Case cases[] = {
-      {longEdge(), 0, "原寸"},          {longEdge(), 1600, "1600"},
-      {maxBytes(), 0, "なし"},          {maxBytes(), 500'000, "500 KB"},
-      {maxBytes(), 2'000'000, "2 MB"},  {maxBytes(), 1'250'000, "1.25 MB"},
-      {maxBytes(), 999'999, "999.999 KB"}, {maxBytes(), 1'234'567, "1234.567 KB"},
+      {longEdge(), 0, "原寸"},
+      {longEdge(), 1600, "1600"},
+      {maxBytes(), 0, "なし"},
+      {maxBytes(), 500'000, "500 KB"},
+      {maxBytes(), 2'000'000, "2 MB"},
+      {maxBytes(), 1'250'000, "1.25 MB"},
+      {maxBytes(), 999'999, "999.999 KB"},
+      {maxBytes(), 1'234'567, "1234.567 KB"},
       {maxBytes(), 640, "640 B"},
   };
   for (const Case& c : cases) {

@@ -331,8 +331,9 @@ class MainFormTest : public QObject {
     QCOMPARE(
         menus,
         (QStringList{
-            QStringLiteral("ファイル(&F): acOpen acFolderOpen | acSave acCloseTab | acImageInfo | "
-                           "acPrint | acExit"),
+            QStringLiteral(
+                "ファイル(&F): acOpen acFolderOpen | acSave acShare acCloseTab | acImageInfo | "
+                "acPrint | acExit"),
             QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft "
                            "acCrop | acDeColor acMonotone"),
             QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
@@ -1707,6 +1708,7 @@ int runUiTests(int argc, char** argv) {
   failures += runClipboardTests(argc, argv);
   failures += runImageViewTests(argc, argv);
   failures += runCropTests(argc, argv);
+  failures += runShareDialogTests(argc, argv);
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);
   failures += runBackgroundOpeningTests(argc, argv);

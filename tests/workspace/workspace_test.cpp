@@ -521,7 +521,7 @@ TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
                                 acCut,       acCopy,           acTurnRight,
                                 acTurnLeft,  acSetPreviewSize, acUserSizeResample,
                                 acResample,  acFitPreview,     acFitWidth,
-                                acFitHeight, acImageInfo};
+                                acFitHeight, acImageInfo,      acShare};
   // On while a document's picture is shown on the image page.
   const CommandSet needShownImage{acCrop};
   const std::string colour = image("colour.bmp", 8, 8);
