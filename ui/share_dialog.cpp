@@ -125,18 +125,20 @@ ShareDialog::ShareDialog(Bitmap picture, const ShareOptions& base, QString start
   layout->setSizeConstraint(QLayout::SetFixedSize);
   reserveTitleWidth(*this, *layout);
 
-  preview_ = std::make_unique<SharePreview>(
-      picture_, [this](std::shared_ptr<const SharePrediction> prediction) {
-        QMetaObject::invokeMethod(
-            this, [this, prediction] { showPrediction(prediction); }, Qt::QueuedConnection);
-      });
   for (QWidget* control : std::initializer_list<QWidget*>{longEdge_, format_, maxBytes_,
                                                           stripLocation_, toSrgb_}) {
     onSettingChanged(control, this, [this](int) { optionsChanged(); });
   }
   connect(save_, &QPushButton::clicked, this, &ShareDialog::saveClick);
   connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+  // The kept choices are set one control at a time: the first prediction
+  // is asked for once they are all in place.
   loadWindowSettings(this, settingsPath_, kSettings, services_);
+  preview_ = std::make_unique<SharePreview>(
+      picture_, [this](std::shared_ptr<const SharePrediction> prediction) {
+        QMetaObject::invokeMethod(
+            this, [this, prediction] { showPrediction(prediction); }, Qt::QueuedConnection);
+      });
   optionsChanged();
 }
 
@@ -154,11 +156,11 @@ ShareOptions ShareDialog::options() const {
 }
 
 void ShareDialog::optionsChanged() {
-  // Loading the settings changes each control in turn: every change asks
-  // again, and only the last is worked out to the end.
   if (preview_ == nullptr) return;
+  // A control set to the value it had (a number typed again) asks nothing.
   const ShareOptions now = options();
-  if (prediction_ != nullptr && prediction_->options == now) return;
+  if (requested_ == now) return;
+  requested_ = now;
   prediction_ = nullptr;
   predictionText_->setText(QStringLiteral("計算中…"));
   save_->setEnabled(false);

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "core/bitmap.h"
 #include "imageops/share_export.h"
@@ -80,6 +81,8 @@ class ShareDialog : public QDialog {
   QLabel* writtenArea_ = nullptr;
   QPushButton* save_ = nullptr;
   QPushButton* close_ = nullptr;
+  // The options last asked for, and their prediction once it has come.
+  std::optional<ShareOptions> requested_;
   std::shared_ptr<const SharePrediction> prediction_;
   // Made after the controls, and destroyed first by the destructor: its
   // thread posts to this dialog.
