@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,14 +38,17 @@ constexpr ImageType kShareTypes[] = {kImageJpeg, kImageWebp};
 // original's area at 100 %.
 constexpr int kAreaSide = 200;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
+QString qs(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The centre shown in sRGB, as the clipboard takes it; the file's area
 // stretched to the original's size pixel by pixel, so its loss shows.
 QPixmap areaPixmap(const Bitmap& area, QSize size) {
   if (area.isEmpty()) return {};
   QImage image = toQImage(inSrgbColours(area));
-  if (image.size() != size) image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  if (image.size() != size)
+    image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   return QPixmap::fromImage(image);
 }
 
@@ -125,8 +130,8 @@ ShareDialog::ShareDialog(Bitmap picture, const ShareOptions& base, QString start
   layout->setSizeConstraint(QLayout::SetFixedSize);
   reserveTitleWidth(*this, *layout);
 
-  for (QWidget* control : std::initializer_list<QWidget*>{longEdge_, format_, maxBytes_,
-                                                          stripLocation_, toSrgb_}) {
+  for (QWidget* control :
+       std::initializer_list<QWidget*>{longEdge_, format_, maxBytes_, stripLocation_, toSrgb_}) {
     onSettingChanged(control, this, [this](int) { optionsChanged(); });
   }
   connect(save_, &QPushButton::clicked, this, &ShareDialog::saveClick);
@@ -190,15 +195,12 @@ void ShareDialog::saveClick() {
   // What is shown is what is written, whatever changes while the name is asked.
   const std::shared_ptr<const SharePrediction> prediction = prediction_;
   const ImageFormat& format = *imageFormatOf(prediction->options.type);
-  const QString filter = QStringLiteral("%1 (*%2)").arg(
-      QString::fromUtf8(format.caption.data(), static_cast<qsizetype>(format.caption.size())),
-      QString::fromUtf8(format.writtenExtension().data(),
-                        static_cast<qsizetype>(format.writtenExtension().size())));
+  const QString filter =
+      QStringLiteral("%1 (*%2)").arg(qs(format.caption), qs(format.writtenExtension()));
   int filterIndex = 1;
   const QString start = qs(sharedFilePath(start_.toStdString(), format.type));
-  const QString chosen = services_.saveFileName(
-      this, {filter}, QString::fromUtf8(format.name().data(), static_cast<qsizetype>(format.name().size())),
-      filterIndex, start);
+  const QString chosen =
+      services_.saveFileName(this, {filter}, qs(format.name()), filterIndex, start);
   if (chosen.isEmpty()) return;
   // The dialog confirmed the name it showed; the forced extension may name
   // another file, which must not be replaced without asking too.

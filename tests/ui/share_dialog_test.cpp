@@ -188,8 +188,7 @@ class ShareDialogTest : public QObject {
       QVERIFY(!dialog->toSrgbBox()->isChecked());
       QVERIFY(waitForPrediction(*dialog).has_value());
       // No size limit: the save settings' quality.
-      QCOMPARE(dialog->prediction()->file.quality,
-               window->workspace().options().jpegQuality);
+      QCOMPARE(dialog->prediction()->file.quality, window->workspace().options().jpegQuality);
       dialog->saveButton()->click();
     };
     window->action(Command::acShare)->trigger();
