@@ -19,8 +19,10 @@
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
+#include "imageops/crop.h"
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
+#include "imageops/size_target.h"
 #include "resample/view_fitting.h"
 #include "workspace/image_information.h"
 
@@ -80,18 +82,45 @@ void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap,
       case Operation::Kind::Mono:
         convertToMonochrome(bitmap, background);
         break;
+      case Operation::Kind::Crop:
+        bitmap =
+            croppedBitmap(bitmap, {operation.x, operation.y, operation.width, operation.height});
+        break;
+      case Operation::Kind::CropAspect:
+        bitmap = croppedBitmap(bitmap, centredAspectRect(bitmap.width(), bitmap.height(),
+                                                         operation.width, operation.height));
+        break;
     }
   }
 }
 
 namespace {
 
-void writeOutput(const Options& options, const Bitmap& bitmap, const std::string& path) {
+// Writes the picture to path; returns a line for standard error (empty
+// when there is nothing to say).
+std::string writeOutput(const Options& options, const Bitmap& bitmap, const std::string& path) {
   // An -o name was checked with the command line; here -d names the output
   // after an input of a type that is only read.
   const ImageFormat* format = writeFormatOf(path);
   if (format == nullptr) throw Error("no writer for the file type of " + path);
-  writeImageFile(bitmap, path, format->type, writeOptionsOf(options));
+  if (!options.maxBytes) {
+    writeImageFile(bitmap, path, format->type, writeOptionsOf(options));
+    return {};
+  }
+  const SizeTarget target{.type = format->type,
+                          .options = writeOptionsOf(options),
+                          .maxBytes = *options.maxBytes,
+                          .minQuality = options.minQuality,
+                          .resampleMode = options.mode};
+  if (!canTargetSize(target.type, target.options))
+    throw Error("--max-bytes needs JPEG or lossy WebP output, not " + std::string(format->label));
+  const SizedFile file = encodeToSize(bitmap, target);
+  writeFileAtomically(path,
+                      [&](const std::string& temporary) { writeFileBytes(temporary, file.bytes); });
+  if (!file.shrunk) return {};
+  return path + ": shrunk to " + std::to_string(file.width) + "x" + std::to_string(file.height) +
+         " at quality " + std::to_string(file.quality) + " to fit in " +
+         std::to_string(*options.maxBytes) + " bytes\n";
 }
 
 // The progress line and the messages of a batch, from any number of
@@ -195,7 +224,7 @@ int runConvert(const Options& options, std::ostream& err, bool showProgress) {
         try {
           Bitmap bitmap = readInput(input, options);
           applyOperations(options.operations, bitmap, options.background);
-          writeOutput(options, bitmap, outputPathFor(options, input));
+          message = writeOutput(options, bitmap, outputPathFor(options, input));
         } catch (const Error& e) {
           message = input + ": " + e.what() + "\n";
           failed = true;

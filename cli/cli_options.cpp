@@ -6,8 +6,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/error.h"
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
+#include "imageops/share_export.h"
+#include "imageops/size_target.h"
 
 namespace pixmend::cli {
 
@@ -52,6 +55,19 @@ convert   Reads each INPUT (chosen by its extension: .bmp, .png,
   -f FORMAT   with -d: the format to write (png, jpg, bmp, gif, webp); by
               default the input's own
   --quality N quality 1-100 for JPEG and lossy WebP output (default 75)
+  --max-bytes N  writes each JPEG or lossy WebP file at the highest quality
+              whose file takes at most N bytes (N, NK or NM: K is 1000, M
+              1000000), instead of --quality; when even --min-quality's file
+              is larger, the picture is made smaller (with the last --mode)
+              until it fits, and a line on standard error says so. PNG, BMP,
+              GIF and lossless WebP output is refused
+  --min-quality Q  with --max-bytes: the lowest quality, 1-100 (default 40)
+  --long-edge N  after the operations, fits the picture into N x N pixels
+              (with the last --mode), never enlarging; 0 keeps its size
+  --share     for sending photos: --long-edge 2048, JPEG output (-d writes
+              .jpg files unless -f says otherwise), --max-bytes 1M,
+              --strip-gps and --to-srgb; -f, -o, --long-edge and --max-bytes
+              given too take precedence
   --progressive  writes progressive JPEG files
   -j N        converts N files at once (1-256; by default one a processor);
               the output files and the exit status are those of -j 1
@@ -91,6 +107,13 @@ Operations, applied in the order given:
                 error diffusion, 2 an adaptive palette without dithering
   --mono        converts the image to black and white (1 bit, error
                 diffusion)
+  --crop WxH+X+Y  cuts the image to the W x H pixels whose top-left pixel
+                is (X, Y), counted from 0 in the image as the operations
+                before it left it; a rectangle not wholly inside the image
+                fails that file
+  --crop-aspect W:H  cuts the image to the largest rectangle of aspect
+                W:H centred in it (an odd pixel left over goes to the right
+                or the bottom)
 
 --max-pixels N  with info and convert: the largest picture, in pixels, a
                 reader agrees to decode (default 268435456, 16384 x 16384);
@@ -169,6 +192,43 @@ std::pair<int, int> sizeOf(const std::string& option, const std::string& text) {
   return {extents[0], extents[1]};
 }
 
+// Whole numbers of 1 to 9 digits separated by the characters of
+// `separators` in turn ("x++" for WxH+X+Y); nothing else.
+std::vector<int> numbersOf(const std::string& text, std::string_view separators) {
+  std::vector<int> numbers(1, 0);
+  std::size_t digits = 0;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9' && digits < 9) {
+      numbers.back() = numbers.back() * 10 + (c - '0');
+      ++digits;
+    } else if (digits > 0 && numbers.size() <= separators.size() &&
+               c == separators[numbers.size() - 1]) {
+      numbers.push_back(0);
+      digits = 0;
+    } else {
+      return {};
+    }
+  }
+  if (digits == 0 || numbers.size() != separators.size() + 1) return {};
+  return numbers;
+}
+
+// "WxH+X+Y": the size 1 or more, the corner 0 or more.
+Operation cropOf(const std::string& option, const std::string& text) {
+  const std::vector<int> n = numbersOf(text, "x++");
+  if (n.empty() || n[0] < 1 || n[1] < 1)
+    throw UsageError{option + " needs WIDTHxHEIGHT+X+Y, the size 1 or more: " + text};
+  return {.kind = Operation::Kind::Crop, .width = n[0], .height = n[1], .x = n[2], .y = n[3]};
+}
+
+// "W:H", each from 1 to 65535.
+Operation cropAspectOf(const std::string& option, const std::string& text) {
+  const std::vector<int> n = numbersOf(text, ":");
+  if (n.empty() || n[0] < 1 || n[1] < 1 || n[0] > 65535 || n[1] > 65535)
+    throw UsageError{option + " needs WIDTH:HEIGHT, each 1-65535: " + text};
+  return {.kind = Operation::Kind::CropAspect, .width = n[0], .height = n[1]};
+}
+
 const std::string& valueOf(const std::vector<std::string>& arguments, std::size_t& i) {
   if (i + 1 >= arguments.size()) throw UsageError{arguments[i] + " needs a value"};
   return arguments[++i];
@@ -185,7 +245,9 @@ std::uint64_t pixelCountOf(const std::string& option, const std::string& text) {
 
 int integerOf(const std::string& option, const std::string& text, int low, int high) {
   int value = 0;
-  bool digits = !text.empty() && text.size() <= 3;
+  // No more digits than high has, and at least 3: leading zeros are taken.
+  const std::size_t longest = std::max<std::size_t>(3, std::to_string(high).size());
+  bool digits = !text.empty() && text.size() <= longest;
   for (char c : text) {
     digits = digits && c >= '0' && c <= '9';
     if (digits) value = value * 10 + (c - '0');
@@ -194,6 +256,44 @@ int integerOf(const std::string& option, const std::string& text, int low, int h
     throw UsageError{option + " takes a number from " + std::to_string(low) + " to " +
                      std::to_string(high) + ": " + text};
   return value;
+}
+
+std::uint64_t byteCountOption(const std::string& option, const std::string& text) {
+  try {
+    return byteCountOf(text);
+  } catch (const Error& e) {
+    throw UsageError{option + ": " + e.what()};
+  }
+}
+
+// The type convert writes, where the command line tells it: -o's name, or
+// -f. Without either (-d alone) each input's own type is written.
+const ImageFormat* knownOutputFormat(const Options& options) {
+  if (options.output) return writeFormatOf(*options.output);
+  if (options.format) return saveFormatOfExtension("." + *options.format);
+  return nullptr;
+}
+
+// --share's defaults (the window's share dialog starts with the same) under
+// the options given, and --long-edge as the last operation.
+void completeConvert(Options& options, bool longEdgeGiven) {
+  if (options.share) {
+    const ShareOptions share;
+    if (options.directory && !options.format)
+      options.format = std::string(imageFormatOf(share.type)->name());
+    if (!options.maxBytes) options.maxBytes = share.maxBytes;
+    if (!longEdgeGiven) options.longEdge = share.longEdge;
+    options.stripGps = options.stripGps || share.stripLocation;
+    options.toSrgb = options.toSrgb || share.toSrgb;
+  }
+  if (options.longEdge > 0)
+    options.operations.push_back(
+        {Operation::Kind::Fit, options.longEdge, options.longEdge, options.mode, false});
+  if (!options.maxBytes) return;
+  const ImageFormat* format = knownOutputFormat(options);
+  if (format != nullptr && !canTargetSize(format->type, writeOptionsOf(options)))
+    throw UsageError{std::string("--max-bytes needs JPEG or lossy WebP output, not ") +
+                     std::string(format->label) + (options.lossless ? " (--lossless)" : "")};
 }
 
 }  // namespace
@@ -221,6 +321,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
   bool onlyInputs = false;
   int mode = 0;
   bool zoom = false;
+  bool longEdgeGiven = false;
+  bool minQualityGiven = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     if (onlyInputs || a.empty() || a[0] != '-' || a == "-") {
@@ -256,6 +358,7 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       const std::string& m = valueOf(arguments, i);
       if (m.size() != 1 || m[0] < '0' || m[0] > '4') throw UsageError{"--mode takes 0-4: " + m};
       mode = m[0] - '0';
+      options.mode = mode;
     } else if (options.command == Command::Convert && a == "--rotate") {
       const std::string& direction = valueOf(arguments, i);
       if (direction != "right" && direction != "left")
@@ -265,10 +368,24 @@ Options parseOptions(const std::vector<std::string>& arguments) {
     } else if (options.command == Command::Convert && a == "--reduce") {
       options.operations.push_back(
           {.kind = Operation::Kind::Reduce, .value = integerOf(a, valueOf(arguments, i), 0, 2)});
+    } else if (options.command == Command::Convert && a == "--crop") {
+      options.operations.push_back(cropOf(a, valueOf(arguments, i)));
+    } else if (options.command == Command::Convert && a == "--crop-aspect") {
+      options.operations.push_back(cropAspectOf(a, valueOf(arguments, i)));
     } else if (options.command == Command::Convert && a == "--mono") {
       options.operations.push_back({.kind = Operation::Kind::Mono});
     } else if (options.command == Command::Convert && a == "--quality") {
       options.quality = integerOf(a, valueOf(arguments, i), 1, 100);
+    } else if (options.command == Command::Convert && a == "--max-bytes") {
+      options.maxBytes = byteCountOption(a, valueOf(arguments, i));
+    } else if (options.command == Command::Convert && a == "--min-quality") {
+      options.minQuality = integerOf(a, valueOf(arguments, i), 1, 100);
+      minQualityGiven = true;
+    } else if (options.command == Command::Convert && a == "--long-edge") {
+      options.longEdge = integerOf(a, valueOf(arguments, i), 0, 65535);
+      longEdgeGiven = true;
+    } else if (options.command == Command::Convert && a == "--share") {
+      options.share = true;
     } else if (options.command == Command::Convert && a == "--progressive") {
       options.progressive = true;
     } else if (options.command == Command::Convert && (a == "-j" || a == "--jobs")) {
@@ -296,6 +413,9 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       throw UsageError{"-o takes a single input; use -d for several"};
     if (options.output) checkOutputName(*options.output);
     if (options.format && !options.directory) throw UsageError{"-f goes with -d"};
+    if (minQualityGiven && !options.maxBytes && !options.share)
+      throw UsageError{"--min-quality goes with --max-bytes or --share"};
+    completeConvert(options, longEdgeGiven);
   }
   return options;
 }

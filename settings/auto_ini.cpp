@@ -15,6 +15,7 @@ int readValue(const IniFile& file, const std::string& section, const Setting& se
     case ControlKind::ccCheckBox:
       return file.readBool(section, key, current != 0) ? 1 : 0;
     case ControlKind::ccEdit:
+    case ControlKind::ccComboBox:
       return std::clamp(file.readInteger(section, key, current), setting.minimum, setting.maximum);
     case ControlKind::ccRadioGroup: {
       // A stored index that names none of the items (a hand-edited or

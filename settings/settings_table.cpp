@@ -5,12 +5,14 @@ namespace {
 
 // Whether value is one the setting can hold: a check box's 0 or 1, an
 // edit's number within its range, a radio group's item or -1, a colour's
-// value (red in the low byte, no top byte).
+// value (red in the low byte, no top byte), a number box's number within its
+// range.
 constexpr bool holds(const Setting& setting, int value) {
   switch (setting.kind) {
     case ControlKind::ccCheckBox:
       return value == 0 || value == 1;
     case ControlKind::ccEdit:
+    case ControlKind::ccComboBox:
       return value >= setting.minimum && value <= setting.maximum;
     case ControlKind::ccRadioGroup:
       return value >= -1 && value < static_cast<int>(setting.items.size());
@@ -38,9 +40,15 @@ constexpr bool settingsTableIsSound() {
       return false;
     }
     const bool built = row.kind == ControlKind::ccCheckBox || row.kind == ControlKind::ccEdit ||
-                       row.kind == ControlKind::ccRadioGroup || row.kind == ControlKind::ccColor;
+                       row.kind == ControlKind::ccRadioGroup || row.kind == ControlKind::ccColor ||
+                       row.kind == ControlKind::ccComboBox;
     if (!built || !holds(row, row.defaultValue)) return false;
     if (row.kind == ControlKind::ccRadioGroup && row.items.empty()) return false;
+    // A number box shows its minimum by name, as the first of its list.
+    if (row.kind == ControlKind::ccComboBox &&
+        (row.items.empty() || row.minimumText.empty() || row.items.front() != row.minimumText)) {
+      return false;
+    }
   }
   return true;
 }

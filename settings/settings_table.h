@@ -13,6 +13,7 @@ namespace pixmend {
 inline constexpr std::string_view kMainFormSection = "MainForm";
 inline constexpr std::string_view kPreviewSizeSection = "PMPreviewSize";
 inline constexpr std::string_view kUserSizeSection = "UserSize";
+inline constexpr std::string_view kShareSection = "Share";
 
 // A window's section and whether it also stores the window's position
 // (checkWinState) and, with it, its size (checkWinSize).
@@ -26,6 +27,7 @@ inline constexpr SettingSection kSettingSections[] = {
     {kMainFormSection, true, true},
     {kPreviewSizeSection, false, false},
     {kUserSizeSection, false, false},
+    {kShareSection, false, false},
 };
 
 // The boxes that hold some of the settings on their pages.
@@ -52,6 +54,21 @@ inline constexpr std::string_view kSaveMetadataItems[] = {
     "位置情報を除く",
     "なし",
 };
+// The share dialog's choices. Its number boxes (ccComboBox: a list of
+// common values in which another number can be typed) show the minimum, 0,
+// as the row's minimumText; the file size is in bytes, shown in KB and MB
+// (numberChoiceText).
+inline constexpr std::string_view kShareLongEdgeItems[] = {
+    "原寸", "3840", "2048", "1600", "1280", "1024", "800",
+};
+inline constexpr std::string_view kShareMaxBytesItems[] = {
+    "なし", "200 KB", "500 KB", "1 MB", "2 MB", "8 MB",
+};
+// In the order of the values stored: JPEG, then lossy WebP.
+inline constexpr std::string_view kShareFormatItems[] = {
+    "JPEG",
+    "WebP",
+};
 // What the window draws under transparent pixels, in the order of the values.
 inline constexpr std::string_view kTransparencyDisplayItems[] = {
     "市松模様",
@@ -61,14 +78,18 @@ inline constexpr std::string_view kTransparencyDisplayItems[] = {
 
 // One stored option: its key in its window's section, which is also the name
 // of its control, and what the control needs. The value of every kind is an
-// integer: a check box 1 or 0, an edit its number, a radio group its item
-// index (-1 when none is chosen), a colour red | green << 8 | blue << 16.
+// integer: a check box 1 or 0, an edit or a number box its number, a radio
+// group its item index (-1 when none is chosen), a colour red | green << 8 |
+// blue << 16.
 struct Setting {
   std::string_view section;
   std::string_view key;
-  ControlKind kind;  // ccCheckBox, ccEdit (an integer edit), ccRadioGroup or ccColor
+  // ccCheckBox, ccEdit (an integer edit), ccRadioGroup, ccColor or ccComboBox
+  // (a number box: a list of common numbers, another one typed).
+  ControlKind kind;
   int defaultValue;
-  // ccEdit: the range, the step of its arrows and the most characters typed.
+  // ccEdit, ccComboBox: the range, the step of an edit's arrows and the most
+  // characters typed.
   int minimum = 0;
   int maximum = 0;
   int step = 1;
@@ -76,9 +97,11 @@ struct Setting {
   std::string_view group = {};    // the box it sits in, if any
   std::string_view caption = {};  // a check box's text, a group's title, an edit's label
   std::string_view hint = {};
-  std::span<const std::string_view> items = {};  // ccRadioGroup
-  // ccEdit: the unit shown after the number, and the text shown in place of
-  // the minimum when that value means something else (0 for "automatic").
+  // ccRadioGroup; ccComboBox: its list, the minimumText first.
+  std::span<const std::string_view> items = {};
+  // ccEdit: the unit shown after the number; ccEdit, ccComboBox: the text
+  // shown in place of the minimum when that value means something else (0
+  // for "automatic").
   std::string_view suffix = {};
   std::string_view minimumText = {};
 };
@@ -250,6 +273,50 @@ inline constexpr Setting kSettingsTable[] = {
      .defaultValue = 0,
      .caption = "リサンプル処理設定",
      .items = kResampleModeItems},
+
+    // The share dialog; the defaults are those of a file to send
+    // (kShareLongEdge, kShareMaxBytes, kShareType, both boxes on).
+    {.section = kShareSection,
+     .key = "ShareLongEdge",
+     .kind = ControlKind::ccComboBox,
+     .defaultValue = 2048,
+     .minimum = 0,
+     .maximum = 65535,
+     .maxLength = 5,
+     .caption = "長辺",
+     .hint = "長いほうの辺をこのピクセル数以下に縮小します (拡大はしません)",
+     .items = kShareLongEdgeItems,
+     .minimumText = "原寸"},
+    {.section = kShareSection,
+     .key = "ShareFormat",
+     .kind = ControlKind::ccRadioGroup,
+     .defaultValue = 0,
+     .caption = "形式",
+     .items = kShareFormatItems},
+    {.section = kShareSection,
+     .key = "ShareMaxBytes",
+     .kind = ControlKind::ccComboBox,
+     .defaultValue = 1'000'000,
+     .minimum = 0,
+     .maximum = 2'000'000'000,
+     .step = 1000,
+     .maxLength = 12,
+     .caption = "ファイルサイズの上限",
+     .hint = "この大きさに収まる最も高い品質で書き出します。数字だけなら KB です",
+     .items = kShareMaxBytesItems,
+     .minimumText = "なし"},
+    {.section = kShareSection,
+     .key = "ShareStripLocation",
+     .kind = ControlKind::ccCheckBox,
+     .defaultValue = 1,
+     .caption = "位置情報を削除",
+     .hint = "撮影場所 (GPS) の情報を書き出しません"},
+    {.section = kShareSection,
+     .key = "ShareToSrgb",
+     .kind = ControlKind::ccCheckBox,
+     .defaultValue = 1,
+     .caption = "sRGB に変換",
+     .hint = "色を sRGB に変換し、プロファイルを埋め込みません"},
 };
 
 // The settings of one section, in the order of the file; empty for a section

@@ -195,6 +195,20 @@ std::span<const CommandRow> commandTable() {
        .caption = "画像情報…",
        .hint = "画像のファイル、色、撮影の情報を表示します",
        .shortcut = "Ctrl+I"},
+      {.command = acCrop,
+       .handler = &MainForm::acCropExecute,
+       .caption = "切り抜き(&K)",
+       .hint = "ドラッグで囲んだ範囲に画像を切り抜きます。Enter で切り抜き、Esc で取り消します",
+       .shortcut = "C",
+       .bareKey = true,
+       .toolText = "切り抜き",
+       .icon = "crop"},
+      {.command = acShare,
+       .handler = &MainForm::acShareExecute,
+       .caption = "共有用に保存(&H)...",
+       .hint =
+           "送ったり投稿したりするために、長辺とファイルサイズを決めて JPEG か WebP で保存します",
+       .shortcut = "Ctrl+Shift+S"},
   };
   // Row i describes command i: a row left out or out of place does not
   // compile, nor does a row without its handler.
@@ -210,14 +224,14 @@ using enum Command;
 // clang-format off
 constexpr CommandSlot kFileMenu[] = {
     acOpen, acFolderOpen, kSeparator,
-    acSave, acCloseTab, kSeparator,
+    acSave, acShare, acCloseTab, kSeparator,
     acImageInfo, kSeparator,
     acPrint, kSeparator,
     acExit};
 constexpr CommandSlot kEditMenu[] = {
     acUndo, kSeparator,
     acCut, acCopy, acPaste, kSeparator,
-    acTurnRight, acTurnLeft, kSeparator,
+    acTurnRight, acTurnLeft, acCrop, kSeparator,
     acDeColor, acMonotone};
 constexpr CommandSlot kViewMenu[] = {
     acSetPreviewSize, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight, kSeparator,
@@ -237,7 +251,7 @@ constexpr MenuLayout kMainMenu[] = {
 constexpr CommandSlot kImagePopupMenu[] = {
     acOpen, acFolderOpen, acSave, acPrint, kSeparator,
     acCut, acCopy, acPaste, kSeparator,
-    acTurnRight, acTurnLeft, acDeColor, acMonotone, kSeparator,
+    acTurnRight, acTurnLeft, acCrop, acDeColor, acMonotone, kSeparator,
     acSetPreviewSize, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight};
 
 constexpr CommandSlot kToolBar[] = {
@@ -245,7 +259,8 @@ constexpr CommandSlot kToolBar[] = {
     acPrint, kSeparator,
     acCut, acCopy, acPaste, kSeparator,
     acZoomAccept, acResample, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight, kSeparator,
-    acDeColor, acMonotone};
+    acDeColor, acMonotone, kSeparator,
+    acCrop};
 // clang-format on
 
 }  // namespace

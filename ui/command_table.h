@@ -58,7 +58,8 @@ std::span<const MenuLayout> mainMenu();
 // The pop-up menu of the image view.
 std::span<const CommandSlot> imagePopupMenu();
 // The tool bar, from left to right. acResample stands for the button with
-// the drop-down arrow that opens the resample mode menu.
+// the drop-down arrow that opens the resample mode menu; acCrop's button has
+// an arrow that opens the menu of the selection's aspects.
 std::span<const CommandSlot> toolBar();
 
 }  // namespace pixmend

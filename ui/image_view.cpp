@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWheelEvent>
 
 #include "colour/colour_conversion.h"
@@ -20,6 +21,12 @@ namespace {
 constexpr int kWheelLinePixels = 20;
 // The angle of one notch, in the eighths of a degree that Qt reports.
 constexpr int kWheelNotch = 120;
+// How near the pointer must come to a selection's handle to take it, and
+// the size of the squares the handles are drawn as, in screen pixels.
+constexpr int kHandleReach = 6;
+constexpr int kHandleSize = 7;
+// What lies outside a crop selection is dimmed by this black.
+const QColor kOutsideSelection(0, 0, 0, 128);
 
 // image, shown from bitmap, with the pixels whose colour is bitmap's colour
 // key made transparent. The key is compared with the bitmap's own pixels, so
@@ -122,6 +129,8 @@ void ImageView::setPan(PanOffset pan) {
 void ImageView::updateCursor() {
   if (dragging_) {
     setCursor(Qt::ClosedHandCursor);
+  } else if (cropMode_) {
+    setCursor(Qt::CrossCursor);
   } else if (overhangs()) {
     setCursor(Qt::OpenHandCursor);
   } else {
@@ -137,6 +146,100 @@ void ImageView::paintEvent(QPaintEvent*) {
     painter.fillRect(-pan_.x, -pan_.y, image_.width(), image_.height(), backdropBrush(backdrop_));
   }
   painter.drawImage(-pan_.x, -pan_.y, image_);
+  paintSelection(painter);
+}
+
+void ImageView::setCropMapping(const DisplayMapping& mapping) {
+  if (mapping == cropMapping_) return;
+  cropMapping_ = mapping;
+  const CropAspect aspect = selection_.aspect();
+  selection_ = CropSelection(mapping.originalWidth(), mapping.originalHeight());
+  selection_.setAspect(aspect);
+  selectionDrag_ = SelectionDrag::None;
+  update();
+}
+
+void ImageView::setCropMode(bool on) {
+  cropMode_ = on;
+  updateCursor();
+}
+
+void ImageView::setCropAspect(CropAspect aspect) {
+  selection_.setAspect(aspect);
+  update();
+}
+
+std::optional<PixelRect> ImageView::cropSelection() const {
+  if (selection_.isEmpty()) return std::nullopt;
+  return selection_.rect();
+}
+
+void ImageView::cancelCrop() {
+  selection_.clear();
+  selectionDrag_ = SelectionDrag::None;
+  cropMode_ = false;
+  updateCursor();
+  update();
+}
+
+PixelPoint ImageView::displayPoint(QPointF position) const {
+  const QPoint point = position.toPoint();
+  return {point.x() + pan_.x, point.y() + pan_.y};
+}
+
+PixelRect ImageView::shownSelection() const { return cropMapping_.toDisplay(selection_.rect()); }
+
+void ImageView::paintSelection(QPainter& painter) const {
+  if (selection_.isEmpty()) return;
+  const PixelRect shown = shownSelection();
+  const QRect selected(shown.x - pan_.x, shown.y - pan_.y, shown.width, shown.height);
+  QPainterPath outside;
+  outside.addRect(QRect(-pan_.x, -pan_.y, image_.width(), image_.height()));
+  outside.addRect(selected);  // odd-even: the selection is a hole
+  painter.fillPath(outside, kOutsideSelection);
+  // A white line under a dashed black one shows on any picture.
+  const QRect border = selected.adjusted(0, 0, -1, -1);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::white, 1));
+  painter.drawRect(border);
+  painter.setPen(QPen(Qt::black, 1, Qt::DashLine));
+  painter.drawRect(border);
+  const int left = border.left(), right = border.right(), top = border.top(),
+            bottom = border.bottom();
+  const int middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+  const QPoint handles[] = {{left, top},     {middleX, top},    {right, top},   {right, middleY},
+                            {right, bottom}, {middleX, bottom}, {left, bottom}, {left, middleY}};
+  painter.setPen(QPen(Qt::black, 1));
+  painter.setBrush(Qt::white);
+  for (const QPoint& handle : handles) {
+    painter.drawRect(handle.x() - kHandleSize / 2, handle.y() - kHandleSize / 2, kHandleSize - 1,
+                     kHandleSize - 1);
+  }
+}
+
+bool ImageView::pressSelection(QPointF position, bool drawing) {
+  if (image_.isNull() || cropMapping_.originalWidth() == 0) return false;
+  const PixelPoint point = displayPoint(position);
+  const PixelPoint inOriginal = cropMapping_.toOriginal(point);
+  if (!selection_.isEmpty()) {
+    const CropHandle handle = handleAt(shownSelection(), point, kHandleReach);
+    if (handle == CropHandle::Inside) {
+      selectionDrag_ = SelectionDrag::Move;
+      moveStart_ = inOriginal;
+      moveStartRect_ = selection_.rect();
+      return true;
+    }
+    if (handle != CropHandle::None) {
+      selection_.grab(handle);
+      selectionDrag_ = SelectionDrag::Resize;
+      return true;
+    }
+  }
+  if (!drawing) return false;
+  selection_.begin(inOriginal);
+  selectionDrag_ = SelectionDrag::Draw;
+  update();
+  return true;
 }
 
 void ImageView::resizeEvent(QResizeEvent* event) {
@@ -150,6 +253,8 @@ void ImageView::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void ImageView::mousePressEvent(QMouseEvent* event) {
+  const bool drawing = cropMode_ || event->modifiers().testFlag(Qt::ShiftModifier);
+  if (event->button() == Qt::LeftButton && pressSelection(event->position(), drawing)) return;
   if (event->button() != Qt::LeftButton || !overhangs()) {
     QWidget::mousePressEvent(event);
     return;
@@ -161,6 +266,29 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
+  if (selectionDrag_ != SelectionDrag::None) {
+    const PixelPoint point = cropMapping_.toOriginal(displayPoint(event->position()));
+    switch (selectionDrag_) {
+      case SelectionDrag::Draw:
+        selection_.dragTo(point);
+        break;
+      case SelectionDrag::Resize:
+        selection_.resizeTo(point);
+        break;
+      case SelectionDrag::Move: {
+        // From where the move began, so that an edge that held the
+        // selection back does not leave it behind the pointer.
+        const PixelRect& now = selection_.rect();
+        selection_.moveBy(point.x - moveStart_.x - (now.x - moveStartRect_.x),
+                          point.y - moveStart_.y - (now.y - moveStartRect_.y));
+        break;
+      }
+      case SelectionDrag::None:
+        break;
+    }
+    update();
+    return;
+  }
   if (!dragging_) {
     QWidget::mouseMoveEvent(event);
     return;
@@ -171,6 +299,13 @@ void ImageView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+  if (selectionDrag_ != SelectionDrag::None && event->button() == Qt::LeftButton) {
+    // A click draws nothing: the empty selection goes.
+    if (selectionDrag_ == SelectionDrag::Draw && selection_.isEmpty()) selection_.clear();
+    selectionDrag_ = SelectionDrag::None;
+    update();
+    return;
+  }
   if (!dragging_ || event->button() != Qt::LeftButton) {
     QWidget::mouseReleaseEvent(event);
     return;

@@ -3,13 +3,17 @@
 #include <QImage>
 #include <QPoint>
 #include <QWidget>
+#include <optional>
 
 #include "colour/colour_profile.h"
 #include "core/bitmap.h"
+#include "core/pixel_rect.h"
+#include "workspace/crop_selection.h"
 #include "workspace/transparency_backdrop.h"
 #include "workspace/view_pan.h"
 
 class QMenu;
+class QPainter;
 
 namespace pixmend {
 
@@ -22,6 +26,10 @@ namespace pixmend {
 // the preview area, stays the same.
 // Transparent pixels (alpha, or a colour key) are drawn over the backdrop,
 // which moves with the picture.
+// A crop selection is drawn on it by a drag with Shift held, or by a plain
+// drag in the crop mode; it is kept in the original's pixels (through the
+// crop mapping), shown with its eight handles over a dimmed outside, and
+// moved or resized by dragging it or its handles.
 class ImageView : public QWidget {
   Q_OBJECT
 
@@ -38,6 +46,20 @@ class ImageView : public QWidget {
   void setPopupMenu(QMenu* menu) { popup_ = menu; }
   // The picture's pixel shown at the control's top-left corner.
   QPoint pan() const { return {pan_.x, pan_.y}; }
+
+  // Between the picture shown and the original it was fitted from; a
+  // selection is dropped when the mapping changes (another picture or fit).
+  void setCropMapping(const DisplayMapping& mapping);
+  // In the crop mode a plain drag draws a selection rather than panning.
+  void setCropMode(bool on);
+  bool cropMode() const { return cropMode_; }
+  void setCropAspect(CropAspect aspect);
+  // The selection in the original's pixels; nullopt when there is none.
+  std::optional<PixelRect> cropSelection() const;
+  // Whether a selection or the crop mode is there for Esc to cancel.
+  bool cropping() const { return cropMode_ || cropSelection().has_value(); }
+  // Drops the selection and leaves the crop mode.
+  void cancelCrop();
 
  signals:
   void resized();
@@ -58,6 +80,14 @@ class ImageView : public QWidget {
   bool overhangs() const;
   void setPan(PanOffset pan);
   void updateCursor();
+  // The picture's point under a point of the control.
+  PixelPoint displayPoint(QPointF position) const;
+  // The selection on the picture shown, in its pixels.
+  PixelRect shownSelection() const;
+  void paintSelection(QPainter& painter) const;
+  // Starts what a left-button press at position does to the selection;
+  // false when it leaves the selection alone (the press may pan).
+  bool pressSelection(QPointF position, bool drawing);
 
   QImage image_;
   // The picture in a profile of its own that image_ was converted from, and
@@ -68,6 +98,15 @@ class ImageView : public QWidget {
   TransparencyBackdrop backdrop_ = TransparencyBackdrop::Checkerboard;
   QMenu* popup_ = nullptr;
   PanOffset pan_;
+  DisplayMapping cropMapping_{0, 0, 0, 0};
+  CropSelection selection_{0, 0};
+  bool cropMode_ = false;
+  // What a drag with the left button does to the selection, and where a
+  // move began.
+  enum class SelectionDrag { None, Draw, Move, Resize };
+  SelectionDrag selectionDrag_ = SelectionDrag::None;
+  PixelPoint moveStart_;
+  PixelRect moveStartRect_;
   // The pointer and the pan where a drag began; no drag while dragging_ is off.
   bool dragging_ = false;
   QPoint dragStart_;

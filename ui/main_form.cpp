@@ -1,6 +1,7 @@
 #include "ui/main_form.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -45,6 +46,7 @@
 #include "ui/print_image.h"
 #include "ui/radio_group.h"
 #include "ui/settings_page.h"
+#include "ui/share_dialog.h"
 #include "ui/window_settings.h"
 
 namespace pixmend {
@@ -65,8 +67,6 @@ std::vector<std::string> stdStrings(const QStringList& texts) {
   for (const QString& text : texts) result.push_back(text.toStdString());
   return result;
 }
-
-const QString kOverwriteQuestion = QStringLiteral("%1 は既に存在します。\n上書きしますか？");
 
 // An empty tab strip is lower than one with tabs. It keeps the height of one
 // with tabs, so that opening the first document does not shrink the preview
@@ -205,6 +205,7 @@ void MainForm::createToolBar() {
     } else {
       bar->addAction(action(command));
     }
+    if (command == Command::acCrop) createCropAspectPopup(bar);
   });
 }
 
@@ -229,6 +230,27 @@ QToolButton* MainForm::createTmpChange(QToolBar* bar) {
   tmpChange_->setPopupMode(QToolButton::MenuButtonPopup);
   tmpChange_->setMenu(resampleModePopup_);
   return tmpChange_;
+}
+
+void MainForm::createCropAspectPopup(QToolBar* bar) {
+  // The arrow of acCrop's button, as TmpChange's: its face crops, its menu
+  // picks the aspect. A box beside the button would not leave the bar room
+  // for every button in a window of the starting width.
+  cropAspectPopup_ = new QMenu(this);
+  cropAspectPopup_->setObjectName(QStringLiteral("CropAspectPopup"));
+  auto* group = new QActionGroup(cropAspectPopup_);
+  const std::span<const CropAspectChoice> choices = cropAspectChoices();
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    QAction* item = cropAspectPopup_->addAction(QString::fromUtf8(choices[i].caption));
+    item->setCheckable(true);
+    item->setChecked(i == 0);
+    item->setActionGroup(group);
+    connect(item, &QAction::triggered, this,
+            [this, aspect = choices[i].aspect] { imageView_->setCropAspect(aspect); });
+  }
+  auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action(Command::acCrop)));
+  button->setMenu(cropAspectPopup_);
+  button->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
 void MainForm::createPages() {
@@ -357,9 +379,22 @@ void MainForm::changeEvent(QEvent* event) {
 }
 
 void MainForm::keyPressEvent(QKeyEvent* event) {
-  // Esc reaches the window only when no control took it. While a batch is
-  // read it stops the reading first; the next Esc leaves full screen.
+  // Esc reaches the window only when no control took it. A crop selection
+  // (or the crop mode) goes first; while a batch is read Esc stops the
+  // reading; the next Esc leaves full screen.
   const bool plainEscape = event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier;
+  const bool enter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                     (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (enter && imageView_->cropSelection().has_value()) {
+    applyCrop();
+    event->accept();
+    return;
+  }
+  if (plainEscape && imageView_->cropping()) {
+    imageView_->cancelCrop();
+    event->accept();
+    return;
+  }
   if (plainEscape && workspace_.opening()) {
     run([this] { workspace_.stopOpening(); });
     event->accept();
@@ -452,7 +487,7 @@ void MainForm::acSaveExecute() {
   const std::string path = chosen.toStdString();
   const std::string target = savePathFor(path, index);
   if (!target.empty() && target != path && fileExists(target) &&
-      !services_->questionBox(this, kOverwriteQuestion.arg(qs(target)))) {
+      !services_->questionBox(this, overwriteQuestion(qs(target)))) {
     return;
   }
   run([&] { workspace_.save(path, index); });
@@ -528,6 +563,30 @@ void MainForm::acUserSizeResampleExecute() {
         run([&] { workspace_.resampleToSize(width, height, mode, newTab); });
       },
       *services_, options_.settingsPath, this);
+  services_->execDialog(dialog);
+}
+
+void MainForm::acShareExecute() {
+  const Document* document = workspace_.currentDocument();
+  if (document == nullptr) return;
+  // The original may have to be read again (its file, when it was let go).
+  Bitmap picture;
+  run([&] { picture = document->original.picture(); });
+  if (picture.isEmpty()) return;
+  const WorkspaceOptions& settings = workspace_.options();
+  const WriteOptions save = settings.writeOptions();
+  const ShareOptions base{.quality = settings.jpegQuality,
+                          .progressiveEncoding = settings.progressiveEncoding,
+                          .background = save.background,
+                          .resampleMode = std::max(settings.resampleMode, 0)};
+  // The save dialog's start for JPEG: the folder of the last save or the
+  // document's, and the document's name.
+  int jpegFilter = 1;
+  while (saveFormatAt(jpegFilter) != nullptr && saveFormatAt(jpegFilter)->type != kImageJpeg) {
+    ++jpegFilter;
+  }
+  ShareDialog dialog(std::move(picture), base, qs(workspace_.suggestedSavePath(jpegFilter)),
+                     *services_, options_.settingsPath, this);
   services_->execDialog(dialog);
 }
 
@@ -616,6 +675,22 @@ void MainForm::turnBy(Command command) {
   run([this, angle, fill] { workspace_.turn(angle, fill); });
 }
 
+void MainForm::acCropExecute() {
+  if (imageView_->cropSelection().has_value()) {
+    applyCrop();
+    return;
+  }
+  imageView_->setCropMode(true);
+  imageView_->setFocus();
+}
+
+void MainForm::applyCrop() {
+  const std::optional<PixelRect> selection = imageView_->cropSelection();
+  if (!selection) return;
+  imageView_->cancelCrop();
+  run([this, rect = *selection] { workspace_.crop(rect); });
+}
+
 void MainForm::acDeColorExecute() {
   run([this] { workspace_.reduceDisplayColours(); });
 }
@@ -694,6 +769,7 @@ void MainForm::showState() {
   } else {
     imageView_->setBitmap(workspace_.display());
   }
+  imageView_->setCropMapping(workspace_.displayMapping());
   if (workspace_.history().image().isEmpty()) {
     historyImage_->clear();
   } else {

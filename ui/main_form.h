@@ -17,6 +17,7 @@
 #include "workspace/workspace.h"
 
 class QAction;
+class QActionGroup;
 class QLabel;
 class QMenu;
 class QTabBar;
@@ -67,6 +68,9 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   ImageView* historyImage() const { return historyImage_; }
   QMenu* resampleModePopup() const { return resampleModePopup_; }
   QToolButton* tmpChange() const { return tmpChange_; }
+  // The aspects a crop selection can keep, one checkable item each in the
+  // order of cropAspectChoices, on the arrow of acCrop's tool button.
+  QMenu* cropAspectPopup() const { return cropAspectPopup_; }
   QMenu* imagePopup() const { return imagePopup_; }
   QString statusText() const;
   // "読み込み中 12/500" while a batch is read in the background; empty otherwise.
@@ -114,6 +118,7 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void createMenus();
   void createToolBar();
   QToolButton* createTmpChange(QToolBar* bar);
+  void createCropAspectPopup(QToolBar* bar);
   void createPages();
   void connectCommands();
   // Gives both views the backdrop the options ask for.
@@ -167,6 +172,13 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void acPrevImageExecute();
   void acFullScreenExecute();
   void acImageInfoExecute();
+  // With a selection, crops to it; without one, starts the crop mode, in
+  // which a plain drag on the picture draws one.
+  void acCropExecute();
+  // The share dialog on the current document's original.
+  void acShareExecute();
+  // Crops the document to the image view's selection (Enter).
+  void applyCrop();
   void previewResized();
   void resizeSettled();
   void updateMinimumSize();
@@ -186,6 +198,7 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   QMenu* imagePopup_ = nullptr;
   QMenu* resampleModePopup_ = nullptr;
   QToolButton* tmpChange_ = nullptr;
+  QMenu* cropAspectPopup_ = nullptr;
   SettingsPage* settingsPage_ = nullptr;
   QTimer resizeTimer_;
   bool temporaryModeChange_ = false;

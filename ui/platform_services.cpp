@@ -147,6 +147,10 @@ QString cannotOpenHomePageMessage(const QString& url) {
   return QStringLiteral("ホームページ %1 を開けません").arg(url);
 }
 
+QString overwriteQuestion(const QString& path) {
+  return QStringLiteral("%1 は既に存在します。\n上書きしますか？").arg(path);
+}
+
 QString cannotOpenMapMessage(const QString& url) {
   return QStringLiteral("地図 %1 を開けません").arg(url);
 }

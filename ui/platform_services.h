@@ -114,6 +114,9 @@ inline constexpr const char* kNoDefaultPrinterMessage = "デフォルト プリ�
 // they name the file or the address.
 QString cannotOpenManualMessage(const QString& path);
 QString cannotOpenHomePageMessage(const QString& url);
+// The question before a save replaces the file at path that its dialog did
+// not ask about (a name given another extension).
+QString overwriteQuestion(const QString& path);
 // The message when the shell cannot show a photo's location on the map;
 // it names the address.
 QString cannotOpenMapMessage(const QString& url);

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ui/colour_button.h"
+#include "ui/number_box.h"
 #include "ui/radio_group.h"
 
 namespace pixmend {
@@ -62,8 +63,16 @@ ColourButton* createColourButton(const Setting& setting, QWidget* parent) {
   return button;
 }
 
+NumberBox* createNumberBox(const Setting& setting, QWidget* parent) {
+  auto* box = new NumberBox(setting, parent);
+  nameAndHint(box, setting);
+  return box;
+}
+
 QWidget* createSettingControl(const Setting& setting, QWidget* parent) {
   switch (setting.kind) {
+    case ControlKind::ccComboBox:
+      return createNumberBox(setting, parent);
     case ControlKind::ccCheckBox:
       return createCheckBox(setting, parent);
     case ControlKind::ccEdit:
@@ -79,7 +88,8 @@ bool isSettingControl(const QWidget* widget) {
   return qobject_cast<const QCheckBox*>(widget) != nullptr ||
          qobject_cast<const QSpinBox*>(widget) != nullptr ||
          qobject_cast<const RadioGroup*>(widget) != nullptr ||
-         qobject_cast<const ColourButton*>(widget) != nullptr;
+         qobject_cast<const ColourButton*>(widget) != nullptr ||
+         qobject_cast<const NumberBox*>(widget) != nullptr;
 }
 
 int settingValue(const QWidget* control) {
@@ -89,6 +99,7 @@ int settingValue(const QWidget* control) {
   if (const auto* button = qobject_cast<const ColourButton*>(control)) {
     return static_cast<int>(button->colour());
   }
+  if (const auto* numbers = qobject_cast<const NumberBox*>(control)) return numbers->value();
   return 0;
 }
 
@@ -101,6 +112,8 @@ void setSettingValue(QWidget* control, int value) {
     group->setItemIndex(value);
   } else if (auto* button = qobject_cast<ColourButton*>(control)) {
     button->setColour(static_cast<ColourValue>(value));
+  } else if (auto* numbers = qobject_cast<NumberBox*>(control)) {
+    numbers->setValue(value);
   }
 }
 
@@ -116,6 +129,8 @@ void onSettingChanged(QWidget* control, QObject* context, std::function<void(int
     QObject::connect(
         button, &ColourButton::colourChanged, context,
         [changed = std::move(changed)](ColourValue colour) { changed(static_cast<int>(colour)); });
+  } else if (auto* numbers = qobject_cast<NumberBox*>(control)) {
+    QObject::connect(numbers, &NumberBox::valueChanged, context, std::move(changed));
   }
 }
 

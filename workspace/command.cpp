@@ -44,6 +44,8 @@ constexpr CommandRuleRow kCommandRules[] = {
     {acPrevImage, "acPrevImage", DocumentWithFile},
     {acFullScreen, "acFullScreen", Always},
     {acImageInfo, "acImageInfo", Document},
+    {acCrop, "acCrop", ImageShown},
+    {acShare, "acShare", Document},
 };
 
 // Row i names command i: a row left out or out of place does not compile.

@@ -42,9 +42,11 @@ enum class Command : int {
   acPrevImage,
   acFullScreen,
   acImageInfo,
+  acCrop,
+  acShare,
 };
 
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acImageInfo) + 1;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acShare) + 1;
 
 // The command's place in the action list, from 0.
 constexpr std::size_t commandIndex(Command command) { return static_cast<std::size_t>(command); }
@@ -88,6 +90,8 @@ enum class CommandEnabling {
   UndoStep,
   // The current document was read from a file.
   DocumentWithFile,
+  // A document's picture is shown on the image page.
+  ImageShown,
 };
 
 // The class the command belongs to.

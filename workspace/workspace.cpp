@@ -26,6 +26,7 @@
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
+#include "imageops/crop.h"
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
@@ -886,6 +887,29 @@ void Workspace::turn(int angle, ColourValue fill) {
   });
 }
 
+void Workspace::crop(const PixelRect& rect) {
+  command([&] {
+    Document* document = editableCurrent();
+    if (document == nullptr || display_.isEmpty() || page_ != Page::Image) return;
+    BusyScope busy(host_);
+    // Cut from every pixel of the original, not from the display: the
+    // display's edits (a reduction, a fit's loss) are left behind, as by a fit.
+    document->original = KeptPicture(croppedBitmap(document->original.picture(), rect));
+    const Bitmap cropped = document->original.picture();
+    if (!applyFit(*document, cropped, options_.resampleMode, viewFitTarget(options_.zoom))) {
+      display_ = cropped;
+    }
+    recordHistory();
+  });
+}
+
+DisplayMapping Workspace::displayMapping() const {
+  const Document* document = currentDocument();
+  if (document == nullptr) return {0, 0, 0, 0};
+  return {display_.width(), display_.height(), document->original.width(),
+          document->original.height()};
+}
+
 void Workspace::reduceDisplayColours() {
   command([&] {
     if (currentOriginal() == nullptr || display_.isEmpty()) return;
@@ -1164,6 +1188,8 @@ CommandSet Workspace::enabledCommands(bool clipboardHasBitmap) const {
       case CommandEnabling::UndoStep:
         return any && ((page_ == Page::History && history_.count() > 0) ||
                        (page_ == Page::Image && undoSteps_ + 1 < history_.count()));
+      case CommandEnabling::ImageShown:
+        return any && page_ == Page::Image && !display_.isEmpty();
       case CommandEnabling::DocumentWithFile: {
         const Document* document = currentDocument();
         return document != nullptr && !document->path.empty();

@@ -9,12 +9,14 @@
 
 #include "core/bitmap.h"
 #include "core/colour.h"
+#include "core/pixel_rect.h"
 #include "formats/image_formats.h"
 #include "resample/view_fitting.h"
 #include "settings/settings_table.h"
 #include "workspace/background_reading.h"
 #include "workspace/command.h"
 #include "workspace/command_failure.h"
+#include "workspace/crop_selection.h"
 #include "workspace/fitted_view.h"
 #include "workspace/history.h"
 #include "workspace/image_information.h"
@@ -280,6 +282,16 @@ class Workspace {
   // acMonotone: converts the display image to two colours (the original is
   // kept) and records it.
   void convertDisplayToMonochrome();
+  // acCrop with a rectangle of the current original's pixels: the original
+  // is cut to it at full resolution (croppedBitmap), the display fitted to
+  // the preview area again from it as a window fit does, and one history
+  // entry recorded; undo gives the uncut original and display back. Only
+  // while the image page shows a picture. A rectangle not wholly inside the
+  // original fails the command and changes nothing.
+  void crop(const PixelRect& rect);
+  // Between the display and the current original, for a selection drawn on
+  // the display; all sizes 0 with no document.
+  DisplayMapping displayMapping() const;
 
   // --- history -----------------------------------------------------------------
   // acAddHistory: records the display image as the newest history entry;

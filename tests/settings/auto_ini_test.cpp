@@ -205,6 +205,14 @@ TEST(TAutoIni, TheTableDrivesReadingOfOutOfRangeAndMalformedValues) {
       {kUserSizeSection, "UserResample", "5", 0, 3},
       {kUserSizeSection, "UserResample", "4", 4},
       {kUserSizeSection, "UserNewTab", "0", 0},
+      {kShareSection, "ShareLongEdge", "1600", 1600},
+      {kShareSection, "ShareLongEdge", "70000", 65535},
+      {kShareSection, "ShareLongEdge", "-1", 0, 800},
+      {kShareSection, "ShareMaxBytes", "500000", 500'000},
+      {kShareSection, "ShareMaxBytes", "3000000000", 1'000'000},  // no int: unread
+      {kShareSection, "ShareMaxBytes", "1M", 200'000, 200'000},
+      {kShareSection, "ShareFormat", "2", 0, 1},
+      {kShareSection, "ShareToSrgb", "0", 0},
   };
   for (const Case& c : cases) {
     FakeWindow window(c.section, "Window");

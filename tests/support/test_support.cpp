@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -222,6 +223,27 @@ Bitmap randomPicture(int width, int height, std::uint32_t seed) {
     std::copy_n(bytes.data() + rowBytes * static_cast<std::size_t>(y), rowBytes, picture.row(y));
   }
   return picture;
+}
+
+Bitmap grainyPhoto(int width, int height) {
+  Bitmap bitmap;
+  bitmap.setPixelFormat(PixelFormat::Format24Bit);
+  bitmap.setSize(width, height);
+  std::uint32_t state = 2463534242u;
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bitmap.row(y);
+    for (int x = 0; x < width; ++x) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      const int grain = static_cast<int>(state & 15) - 8;
+      const int wave = static_cast<int>(50 * std::sin(x * 0.02) * std::cos(y * 0.015));
+      row[3 * x] = static_cast<std::uint8_t>(std::clamp(x * 255 / width + grain, 0, 255));
+      row[3 * x + 1] = static_cast<std::uint8_t>(std::clamp(128 + wave + grain, 0, 255));
+      row[3 * x + 2] = static_cast<std::uint8_t>(std::clamp(y * 255 / height + grain, 0, 255));
+    }
+  }
+  return bitmap;
 }
 
 }  // namespace pixmend::test

@@ -92,4 +92,8 @@ std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed);
 // unequal to it.
 Bitmap randomPicture(int width, int height, std::uint32_t seed);
 
+// A photo-like 24-bit picture: colour gradients and slow waves under fine
+// grain, so that every step of a lossy coder's quality changes its size.
+Bitmap grainyPhoto(int width, int height);
+
 }  // namespace pixmend::test

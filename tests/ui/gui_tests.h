@@ -17,6 +17,12 @@ int runClipboardTests(int argc, char** argv);
 // The picture view's tests; the number of failures.
 int runImageViewTests(int argc, char** argv);
 
+// The tests of cropping from the window; the number of failures.
+int runCropTests(int argc, char** argv);
+
+// The share dialog's tests; the number of failures.
+int runShareDialogTests(int argc, char** argv);
+
 // The printing tests; the number of failures.
 int runPrintImageTests(int argc, char** argv);
 

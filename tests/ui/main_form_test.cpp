@@ -331,17 +331,18 @@ class MainFormTest : public QObject {
     QCOMPARE(
         menus,
         (QStringList{
-            QStringLiteral("ファイル(&F): acOpen acFolderOpen | acSave acCloseTab | acImageInfo | "
-                           "acPrint | acExit"),
-            QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft | "
-                           "acDeColor acMonotone"),
+            QStringLiteral(
+                "ファイル(&F): acOpen acFolderOpen | acSave acShare acCloseTab | acImageInfo | "
+                "acPrint | acExit"),
+            QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft "
+                           "acCrop | acDeColor acMonotone"),
             QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
                            "acFitWidth acFitHeight | acNextImage acPrevImage | acFullScreen"),
             QStringLiteral("ヘルプ(&H): acHelp | acMyWeb | acVersionInfo"),
         }));
     QCOMPARE(entries(window->imagePopup()->actions()),
              QStringLiteral("acOpen acFolderOpen acSave acPrint | acCut acCopy acPaste | "
-                            "acTurnRight acTurnLeft acDeColor acMonotone | acSetPreviewSize "
+                            "acTurnRight acTurnLeft acCrop acDeColor acMonotone | acSetPreviewSize "
                             "acUserSizeResample acFitPreview acFitWidth acFitHeight"));
 
     auto* bar = window->findChild<QToolBar*>(QStringLiteral("ToolBar"));
@@ -349,7 +350,7 @@ class MainFormTest : public QObject {
     QCOMPARE(entries(bar->actions()),
              QStringLiteral("acOpen acFolderOpen acSave acCloseTab | acPrint | acCut acCopy "
                             "acPaste | acZoomAccept TmpChange acUserSizeResample acFitPreview "
-                            "acFitWidth acFitHeight | acDeColor acMonotone"));
+                            "acFitWidth acFitHeight | acDeColor acMonotone | acCrop"));
     QStringList faces;
     for (QAction* action : bar->actions()) {
       if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action))) {
@@ -358,7 +359,7 @@ class MainFormTest : public QObject {
     }
     QCOMPARE(faces.join(QLatin1Char(' ')),
              QStringLiteral("開く フォルダ 保存 閉じる 印刷 切り取り コピー 貼り付け 拡大 モード "
-                            "サイズ 全体 横幅 縦幅 256色 2値"));
+                            "サイズ 全体 横幅 縦幅 256色 2値 切り抜き"));
     QVERIFY(window->tmpChange()->popupMode() == QToolButton::MenuButtonPopup);
     QCOMPARE(window->tmpChange()->menu(), window->resampleModePopup());
   }
@@ -1706,6 +1707,8 @@ int runUiTests(int argc, char** argv) {
   failures += runSettingsPageTests(argc, argv);
   failures += runClipboardTests(argc, argv);
   failures += runImageViewTests(argc, argv);
+  failures += runCropTests(argc, argv);
+  failures += runShareDialogTests(argc, argv);
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);
   failures += runBackgroundOpeningTests(argc, argv);

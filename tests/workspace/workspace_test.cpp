@@ -521,7 +521,9 @@ TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
                                 acCut,       acCopy,           acTurnRight,
                                 acTurnLeft,  acSetPreviewSize, acUserSizeResample,
                                 acResample,  acFitPreview,     acFitWidth,
-                                acFitHeight, acImageInfo};
+                                acFitHeight, acImageInfo,      acShare};
+  // On while a document's picture is shown on the image page.
+  const CommandSet needShownImage{acCrop};
   const std::string colour = image("colour.bmp", 8, 8);
   const std::string grey = image("grey.bmp", 8, 8, makeColour(9, 9, 9), PixelFormat::Format8Bit);
   const std::string few = image("few.bmp", 8, 8, makeColour(0, 0, 128), PixelFormat::Format4Bit);
@@ -632,6 +634,9 @@ TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
     CommandSet expected = free;
     for (const Command command : allCommands()) {
       if (w.documentCount() > 0 && needDocument.contains(command)) expected.insert(command);
+      if (w.documentCount() > 0 && c.page == Page::Image && needShownImage.contains(command)) {
+        expected.insert(command);
+      }
     }
     for (const Command command : c.alsoOn) expected.insert(command);
     const CommandSet enabled = w.enabledCommands(c.clipboardHasBitmap);
