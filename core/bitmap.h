@@ -12,6 +12,9 @@
 
 namespace pixmend {
 
+struct Animation;
+using SharedAnimation = std::shared_ptr<const Animation>;
+
 class Canvas;
 
 using Palette = std::vector<PaletteEntry>;
@@ -109,6 +112,13 @@ class Bitmap {
   // carries it on, as its pixels are still in the same colour space.
   const SharedMetadata& metadata() const { return metadata_; }
   void setMetadata(SharedMetadata metadata) { metadata_ = std::move(metadata); }
+  // The frames of an animated picture, of which this picture is the first;
+  // nullptr for a still. Shared by every copy, never changed in place. A
+  // picture made from this one by an engine that knows nothing of frames is
+  // a still.
+  const SharedAnimation& animation() const { return animation_; }
+  void setAnimation(SharedAnimation animation) { animation_ = std::move(animation); }
+  bool isAnimated() const { return animation_ != nullptr; }
   // The colour profile's bytes; empty when the pixels are sRGB.
   const std::vector<std::uint8_t>& iccProfile() const;
 
@@ -186,6 +196,7 @@ class Bitmap {
   bool transparent_ = false;
   ColourValue transparentColour_ = kAutomaticTransparentColour;
   SharedMetadata metadata_;
+  SharedAnimation animation_;
 };
 
 // Whether the layout of bitmap can hold pixels that are not opaque: the alpha
