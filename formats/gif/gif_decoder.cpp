@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "core/animation.h"
 #include "core/pixel_limit.h"
 #include "formats/gif/gif_image.h"
 #include "formats/gif/lzw_decoder.h"
@@ -224,6 +225,13 @@ class GifReader {
 
   void readImageData(TGIFSubImage& frame) {
     checkPixelLimit(frame.descriptor.width, frame.descriptor.height);
+    // Every frame is composited onto a canvas of its own: the canvases of
+    // all frames together are held to the pixel limit before this one's
+    // pixels take any memory.
+    const TGIFHeader& header = image_.header();
+    const bool screenSized = header.screenWidth > 0 && header.screenHeight > 0;
+    canvases_.add(screenSized ? header.screenWidth : frame.descriptor.width,
+                  screenSized ? header.screenHeight : frame.descriptor.height);
     const std::uint64_t bytes = std::uint64_t{frame.descriptor.width} * frame.descriptor.height;
     if (bytes > image_.pixelLimit() - pixelBytes_) throw GIFException(kGifAllocationFailed);
     pixelBytes_ += bytes;
@@ -259,6 +267,7 @@ class GifReader {
   TGIFImage& image_;
   std::size_t position_ = 0;
   std::uint64_t pixelBytes_ = 0;
+  FramePixelBudget canvases_;
 };
 
 }  // namespace

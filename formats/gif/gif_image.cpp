@@ -9,6 +9,8 @@
 #include "core/file_io.h"
 #include "core/pixel_rows.h"
 #include "formats/gif/cube_reduction.h"
+#include "formats/gif/gif_animation_import.h"
+#include "formats/gif/gif_compositor.h"
 #include "formats/gif/gif_decoder.h"
 #include "formats/gif/gif_encoder.h"
 
@@ -63,6 +65,10 @@ void TGIFImage::clear() {
 
 void TGIFImage::importBitmap(const Bitmap& bitmap) {
   clear();
+  if (bitmap.isAnimated()) {
+    importGifAnimation(*bitmap.animation(), *this);
+    return;
+  }
   auto frame = std::make_unique<TGIFSubImage>();
   if (!bitmap.isEmpty()) {
     if (bitmap.width() > kMaxGifSize || bitmap.height() > kMaxGifSize)
@@ -272,6 +278,7 @@ Bitmap TGIFImage::frameBitmap(const TGIFSubImage& frame) const {
 
 Bitmap TGIFImage::toBitmap() const {
   if (frames_.empty()) return Bitmap();
+  if (gifImageFrameCount(*this) > 1) return compositeGifAnimation(*this);
   const TGIFSubImage& first = *frames_.front();
   const int screenWidth = header_.screenWidth;
   const int screenHeight = header_.screenHeight;

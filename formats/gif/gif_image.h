@@ -13,9 +13,10 @@
 
 namespace pixmend {
 
-// A GIF document. The writer imports one Bitmap as a single frame and writes
-// it; the reader reads every frame of a file and converts the first one back
-// into a Bitmap. Errors are GIFException.
+// A GIF document. The writer imports one Bitmap as a single frame, or an
+// animated one as its frames, and writes it; the reader reads every frame of
+// a file and converts it back into a Bitmap: a single frame as a still, two
+// or more composited into an animation. Errors are GIFException.
 class TGIFImage {
  public:
   using WarningHandler = std::function<void(std::string_view message)>;
@@ -35,7 +36,8 @@ class TGIFImage {
   std::vector<std::unique_ptr<TGIFSubImage>>& frames() { return frames_; }
   const std::vector<std::unique_ptr<TGIFSubImage>>& frames() const { return frames_; }
 
-  // Replaces the content by one frame made from bitmap.
+  // Replaces the content by one frame made from bitmap, or by the frames of
+  // its animation.
   void importBitmap(const Bitmap& bitmap);
   // The GIF file of the content; writeFile writes it to path.
   std::vector<std::uint8_t> saveToBytes() const;
@@ -45,7 +47,8 @@ class TGIFImage {
   void loadFromBytes(std::span<const std::uint8_t> file);
   void readFile(const std::string& path);
 
-  // The first frame as a Bitmap; empty when there is no frame.
+  // The first frame as a Bitmap, carrying the composited animation when two
+  // or more frames have pixels; empty when there is no frame.
   Bitmap toBitmap() const;
 
   // Non-fatal problems met while reading; none is installed by default.
