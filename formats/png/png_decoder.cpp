@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "core/out_of_memory.h"
 #include "core/pixel_limit.h"
+#include "formats/png/apng_reader.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_metadata.h"
 #include "formats/png/png_object.h"
@@ -660,14 +661,14 @@ Bitmap readPngFile(const std::string& path) {
   PngFileInputStream stream(path);
   TPNGObject png;
   png.readFromStream(stream);
-  return png.toBitmap();
+  return withPngAnimation(png, png.toBitmap());
 }
 
 Bitmap readPngData(std::span<const std::uint8_t> bytes) {
   PngMemoryInputStream stream(bytes);
   TPNGObject png;
   png.readFromStream(stream);
-  return png.toBitmap();
+  return withPngAnimation(png, png.toBitmap());
 }
 
 }  // namespace pixmend

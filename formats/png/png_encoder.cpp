@@ -13,6 +13,7 @@
 #include "core/out_of_memory.h"
 #include "core/pixel_rows.h"
 #include "core/thread_pool.h"
+#include "formats/png/apng_writer.h"
 #include "formats/png/png_errors.h"
 #include "formats/png/png_metadata.h"
 #include "formats/png/png_object.h"
@@ -503,6 +504,11 @@ void TPNGObject::assignFromBitmap(const Bitmap& bitmap) {
 }
 
 std::vector<std::uint8_t> pngFileData(const Bitmap& bitmap) {
+  if (bitmap.isAnimated()) {
+    PngMemoryOutputStream stream;
+    writeApngStream(bitmap, stream);
+    return stream.bytes();
+  }
   TPNGObject png;
   png.assignFromBitmap(bitmap);
   PngMemoryOutputStream stream;
@@ -511,6 +517,12 @@ std::vector<std::uint8_t> pngFileData(const Bitmap& bitmap) {
 }
 
 void writePngFile(const Bitmap& bitmap, const std::string& path) {
+  if (bitmap.isAnimated()) {
+    PngFileOutputStream stream(path);
+    writeApngStream(bitmap, stream);
+    stream.close();
+    return;
+  }
   TPNGObject png;
   png.assignFromBitmap(bitmap);
   PngFileOutputStream stream(path);

@@ -9,6 +9,7 @@
 
 #include "colour/colour_profile.h"
 #include "core/alpha.h"
+#include "core/animation.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/pixel_limit.h"
@@ -59,10 +60,13 @@ void decodeStill(std::span<const std::uint8_t> data, Bitmap& bitmap) {
   if (status != VP8_STATUS_OK) fail(status);
 }
 
-// The first frame as the animation shows it: drawn on the canvas, which
-// libwebp's animation decoder composes (with straight alpha; the canvas
-// starts transparent).
-void decodeFirstFrame(std::span<const std::uint8_t> data, Bitmap& bitmap) {
+// Every frame of an animation as it shows on the canvas, which libwebp's
+// animation decoder composes (with straight alpha; the canvas starts
+// transparent). The frames together are held to the pixel limit before any
+// is decoded. A file that says it has no alpha gives frames in Format24Bit,
+// as its first frame always read; with alpha, the frames stay in the alpha
+// layout unless every one is opaque. A single frame gives a still.
+Bitmap decodeAnimation(std::span<const std::uint8_t> data, bool hasAlpha) {
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) fail(VP8_STATUS_INVALID_PARAM);
   options.color_mode = MODE_BGRA;
@@ -73,23 +77,44 @@ void decodeFirstFrame(std::span<const std::uint8_t> data, Bitmap& bitmap) {
   if (decoder == nullptr) fail(VP8_STATUS_BITSTREAM_ERROR);
   WebPAnimInfo info;
   if (!WebPAnimDecoderGetInfo(decoder.get(), &info)) fail(VP8_STATUS_BITSTREAM_ERROR);
-  if (static_cast<int>(info.canvas_width) != bitmap.width() ||
-      static_cast<int>(info.canvas_height) != bitmap.height())
-    fail(VP8_STATUS_BITSTREAM_ERROR);
-  std::uint8_t* canvas = nullptr;
-  int timestamp = 0;
-  if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp)) fail(VP8_STATUS_BITSTREAM_ERROR);
-  const std::size_t width = static_cast<std::size_t>(bitmap.width());
-  const bool withAlpha = bitmap.pixelFormat() == PixelFormat::Format32BitAlpha;
-  for (int y = 0; y < bitmap.height(); ++y) {
-    const std::uint8_t* in = canvas + static_cast<std::size_t>(y) * width * 4;
-    std::uint8_t* out = bitmap.row(y);
-    if (withAlpha) {
-      std::memcpy(out, in, width * 4);
-    } else {
-      for (std::size_t x = 0; x < width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+  if (info.frame_count == 0) fail(VP8_STATUS_BITSTREAM_ERROR);
+  FramePixelBudget budget;
+  for (std::uint32_t i = 0; i < info.frame_count; ++i)
+    budget.add(info.canvas_width, info.canvas_height);
+
+  const int width = static_cast<int>(info.canvas_width);
+  const int height = static_cast<int>(info.canvas_height);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+  std::vector<AnimationFrame> frames;
+  int previousTimestamp = 0;
+  bool opaque = true;
+  while (WebPAnimDecoderHasMoreFrames(decoder.get())) {
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
+      fail(VP8_STATUS_BITSTREAM_ERROR);
+    Bitmap picture;
+    picture.setPixelFormat(hasAlpha ? PixelFormat::Format32BitAlpha : PixelFormat::Format24Bit);
+    picture.setSizeForOverwrite(width, height);
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* in = canvas + static_cast<std::size_t>(y) * rowBytes;
+      std::uint8_t* out = picture.row(y);
+      if (hasAlpha) {
+        std::memcpy(out, in, rowBytes);
+      } else {
+        for (int x = 0; x < width; ++x) std::memcpy(out + 3 * x, in + 4 * x, 3);
+      }
     }
+    clearPadding(picture);
+    opaque = opaque && isFullyOpaque(picture);
+    // Timestamps are when each frame ends.
+    frames.push_back({std::move(picture), timestamp - previousTimestamp});
+    previousTimestamp = timestamp;
   }
+  if (frames.size() != info.frame_count) fail(VP8_STATUS_BITSTREAM_ERROR);
+  if (opaque)
+    for (AnimationFrame& frame : frames) dropOpaqueAlpha(frame.picture);
+  return withAnimation(std::move(frames), static_cast<int>(info.loop_count));
 }
 
 // The payload of the file's first chunk of this name; empty when it has none.
@@ -132,17 +157,18 @@ Bitmap readWebpData(std::span<const std::uint8_t> data) {
   if (status != VP8_STATUS_OK) fail(status);
   // For an animation these are the canvas's; every frame lies within it.
   checkPixelLimit(features.width, features.height);
+  if (features.has_animation) {
+    Bitmap animated = decodeAnimation(data, features.has_alpha != 0);
+    animated.setMetadata(metadataOf(data));
+    return animated;
+  }
   Bitmap bitmap;
   // A file that says it has alpha decodes into the alpha layout; if every
   // pixel turns out opaque it reads as any opaque file does.
   bitmap.setPixelFormat(features.has_alpha ? PixelFormat::Format32BitAlpha
                                            : PixelFormat::Format24Bit);
   bitmap.setSizeForOverwrite(features.width, features.height);
-  if (features.has_animation) {
-    decodeFirstFrame(data, bitmap);
-  } else {
-    decodeStill(data, bitmap);
-  }
+  decodeStill(data, bitmap);
   clearPadding(bitmap);
   dropOpaqueAlpha(bitmap);
   bitmap.setMetadata(metadataOf(data));

@@ -11,9 +11,12 @@ namespace pixmend {
 inline constexpr const char* kInvalidWebpMessage = "WebP イメージが不正です";
 inline constexpr const char* kUnsupportedWebpMessage = "この WebP イメージには対応していません";
 
-// Decodes a WebP stream with libwebp: a still picture, or the first frame of
-// an animation as it shows on the animation's canvas. The result is
-// Format24Bit; alpha is dropped. It carries the file's ICCP chunk when that is
+// Decodes a WebP stream with libwebp: a still picture, or an animation with
+// every frame as it shows on the animation's canvas, its delay (from
+// libwebp's timestamps) and loop count; the picture is the first frame, and
+// the frames together are held to the pixel limit before any is decoded.
+// Pixels with alpha keep it in the alpha layout; an opaque picture (every
+// frame of an animation opaque) is Format24Bit. It carries the file's ICCP chunk when that is
 // an RGB profile, its EXIF chunk (as TIFF bytes, a leading "Exif\0\0" taken
 // off) and its XMP chunk; a damaged profile or EXIF block is left out without
 // a word. A size above the pixel limit fails with

@@ -18,7 +18,10 @@ inline constexpr int kWebpMaxExtent = 16383;
 // The bitmap's metadata is embedded as it is, in ICCP, EXIF and XMP chunks
 // (libwebpmux): an RGB colour profile as it is, pixels in a grey profile
 // converted to sRGB and written untagged. Without metadata the file is the
-// encoder's plain output.
+// encoder's plain output. An animated bitmap is written as an animation
+// (libwebp's animation encoder) with every frame's delay and the loop count,
+// lossless frames keeping even the colours under clear pixels; frames that do
+// not differ from the one before are joined into it, their delays added.
 std::vector<std::uint8_t> webpFileData(const Bitmap& bitmap, int quality, bool lossless);
 
 // Writes webpFileData to path, replacing any file there.
