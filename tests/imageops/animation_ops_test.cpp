@@ -77,7 +77,7 @@ TEST(MapFrames, EveryOperationActsOnEachFrameKeepingDelaysAndLoops) {
     for (int i = 0; i < 3; ++i) {
       const Bitmap expected = c.op(frameOf(source, i));
       expectSamePicture(frameOf(result, i), expected, c.name + (" frame " + std::to_string(i)));
-      EXPECT_FALSE(frameOf(result, i).isAnimated()) << c.name;
+      EXPECT_FALSE(animation.frames[static_cast<std::size_t>(i)].picture.isAnimated()) << c.name;
     }
     // Each frame its own palette: the reductions are not of the first
     // frame's colours.

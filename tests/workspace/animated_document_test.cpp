@@ -134,6 +134,7 @@ TEST_F(AnimatedDocumentTest, EditsActOnEveryFrameOfTheOriginalAndTheDisplay) {
 }
 
 TEST_F(AnimatedDocumentTest, TheHistoryKeepsTheFramesAndUndoBringsThemBack) {
+  workspace.recordHistory();
   const int before = workspace.history().count();
   const Bitmap fitted = workspace.display();
   workspace.turn(-90, kWhite);
