@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/animation.h"
 #include "core/bitmap.h"
 #include "core/console_lock.h"
 #include "core/error.h"
@@ -18,6 +19,7 @@
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "imageops/animation_ops.h"
 #include "imageops/colour_reduction.h"
 #include "imageops/crop.h"
 #include "imageops/monochrome.h"
@@ -59,42 +61,69 @@ std::string outputPathFor(const Options& options, const std::string& input) {
 
 }  // namespace
 
-void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap,
-                     ColourValue background) {
-  for (const Operation& operation : operations) {
-    switch (operation.kind) {
-      case Operation::Kind::Resize:
-        resampleBitmap(bitmap, operation.mode, operation.width, operation.height);
-        break;
-      case Operation::Kind::Fit:
-        bitmap =
-            fitToView(bitmap, operation.mode, operation.width, operation.height, operation.zoom)
-                .image;
-        break;
-      case Operation::Kind::Rotate:
-        // No fill pixel occurs at +-90 degrees; white stands for the
-        // window's background colour.
-        bitmap = turnImage(bitmap, operation.value, kWhite);
-        break;
-      case Operation::Kind::Reduce:
-        reduceColours(bitmap, operation.value);
-        break;
-      case Operation::Kind::Mono:
-        convertToMonochrome(bitmap, background);
-        break;
-      case Operation::Kind::Crop:
-        bitmap =
-            croppedBitmap(bitmap, {operation.x, operation.y, operation.width, operation.height});
-        break;
-      case Operation::Kind::CropAspect:
-        bitmap = croppedBitmap(bitmap, centredAspectRect(bitmap.width(), bitmap.height(),
-                                                         operation.width, operation.height));
-        break;
-    }
+namespace {
+
+// One operation on one still picture.
+void applyOperation(const Operation& operation, Bitmap& bitmap, ColourValue background) {
+  switch (operation.kind) {
+    case Operation::Kind::Resize:
+      resampleBitmap(bitmap, operation.mode, operation.width, operation.height);
+      break;
+    case Operation::Kind::Fit:
+      bitmap = fitToView(bitmap, operation.mode, operation.width, operation.height, operation.zoom)
+                   .image;
+      break;
+    case Operation::Kind::Rotate:
+      // No fill pixel occurs at +-90 degrees; white stands for the
+      // window's background colour.
+      bitmap = turnImage(bitmap, operation.value, kWhite);
+      break;
+    case Operation::Kind::Reduce:
+      reduceColours(bitmap, operation.value);
+      break;
+    case Operation::Kind::Mono:
+      convertToMonochrome(bitmap, background);
+      break;
+    case Operation::Kind::Crop:
+      bitmap = croppedBitmap(bitmap, {operation.x, operation.y, operation.width, operation.height});
+      break;
+    case Operation::Kind::CropAspect:
+      bitmap = croppedBitmap(bitmap, centredAspectRect(bitmap.width(), bitmap.height(),
+                                                       operation.width, operation.height));
+      break;
   }
 }
 
+}  // namespace
+
+void applyOperations(const std::vector<Operation>& operations, Bitmap& bitmap,
+                     ColourValue background) {
+  if (operations.empty()) return;
+  // The whole chain runs on one frame before the next, so that only one
+  // frame's intermediate pictures are held at a time.
+  bitmap = mapFrames(bitmap, [&](const Bitmap& frame) {
+    Bitmap result = frame;
+    for (const Operation& operation : operations) applyOperation(operation, result, background);
+    return result;
+  });
+}
+
+Bitmap chosenFrame(const Bitmap& picture, int frame) {
+  const int count = picture.isAnimated() ? picture.animation()->frameCount() : 1;
+  if (frame < 1 || frame > count) {
+    throw Error("--frame " + std::to_string(frame) + " is out of range: the picture has " +
+                std::to_string(count) + (count == 1 ? " frame" : " frames"));
+  }
+  return stillFrame(picture, frame - 1);
+}
+
 namespace {
+
+// Whether a file of the type keeps every frame of an animation; the others
+// are written with the first frame, as a still.
+bool holdsAnimation(ImageType type) {
+  return type == kImagePng || type == kImageGif || type == kImageWebp;
+}
 
 // Writes the picture to path; returns a line for standard error (empty
 // when there is nothing to say).
@@ -103,9 +132,14 @@ std::string writeOutput(const Options& options, const Bitmap& bitmap, const std:
   // after an input of a type that is only read.
   const ImageFormat* format = writeFormatOf(path);
   if (format == nullptr) throw Error("no writer for the file type of " + path);
+  std::string notice;
+  if (bitmap.isAnimated() && !holdsAnimation(format->type)) {
+    notice = path + ": " + std::string(format->label) + " holds one picture: wrote the first of " +
+             std::to_string(bitmap.animation()->frameCount()) + " frames\n";
+  }
   if (!options.maxBytes) {
     writeImageFile(bitmap, path, format->type, writeOptionsOf(options));
-    return {};
+    return notice;
   }
   const SizeTarget target{.type = format->type,
                           .options = writeOptionsOf(options),
@@ -117,10 +151,10 @@ std::string writeOutput(const Options& options, const Bitmap& bitmap, const std:
   const SizedFile file = encodeToSize(bitmap, target);
   writeFileAtomically(path,
                       [&](const std::string& temporary) { writeFileBytes(temporary, file.bytes); });
-  if (!file.shrunk) return {};
-  return path + ": shrunk to " + std::to_string(file.width) + "x" + std::to_string(file.height) +
-         " at quality " + std::to_string(file.quality) + " to fit in " +
-         std::to_string(*options.maxBytes) + " bytes\n";
+  if (!file.shrunk) return notice;
+  return notice + path + ": shrunk to " + std::to_string(file.width) + "x" +
+         std::to_string(file.height) + " at quality " + std::to_string(file.quality) +
+         " to fit in " + std::to_string(*options.maxBytes) + " bytes\n";
 }
 
 // The progress line and the messages of a batch, from any number of
@@ -197,6 +231,11 @@ void writeMetadataLines(std::ostream& out, const std::string& path, const Bitmap
   if (const auto size = fileSizeOf(path)) line("file-size", std::to_string(*size));
   const std::optional<std::string> profile = profileNameOf(picture);
   line("colour-profile", !profile ? "none" : profile->empty() ? "(unnamed)" : *profile);
+  if (const SharedAnimation& animation = picture.animation()) {
+    line("frames", std::to_string(animation->frameCount()));
+    line("duration", std::to_string(animation->durationMs()));
+    line("loop", animation->loopCount == 0 ? "forever" : std::to_string(animation->loopCount));
+  }
   for (const InformationRow& row : photoDetailRows(photoDetailsOf(picture))) {
     line(row.key, row.value);
   }
@@ -223,6 +262,7 @@ int runConvert(const Options& options, std::ostream& err, bool showProgress) {
         std::string message;
         try {
           Bitmap bitmap = readInput(input, options);
+          if (options.frame) bitmap = chosenFrame(bitmap, *options.frame);
           applyOperations(options.operations, bitmap, options.background);
           message = writeOutput(options, bitmap, outputPathFor(options, input));
         } catch (const Error& e) {

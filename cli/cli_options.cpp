@@ -41,6 +41,11 @@ info      Prints one line per file, separated by tabs: the path, WIDTHxHEIGHT,
                                 north and east positive ("35.681236,
                                 139.767125")
               A field the block lacks, or holds damaged, has no line.
+              An animated file (GIF, PNG, WebP) adds, after
+              colour-profile:
+                frames          the number of frames
+                duration        the sum of the frames' delays in ms
+                loop            "forever" or the number of plays
 
 convert   Reads each INPUT (chosen by its extension: .bmp, .png,
           .jpg/.jpe/.jpeg, .gif, .mag, .webp, .tif/.tiff, .heic/.heif/.hif,
@@ -82,6 +87,9 @@ convert   Reads each INPUT (chosen by its extension: .bmp, .png,
               fields
   --strip     drops all EXIF and XMP data; the colour profile stays, as
               the colours depend on it
+  --frame N   takes frame N of an animation (counted from 1, each frame
+              the whole picture as it shows) and writes it as a still; a
+              still has frame 1 only, and a file without frame N fails
 
 JPEG and TIFF files open upright as their orientation tag says (for info
 too); --no-auto-orient reads them as stored.
@@ -89,6 +97,11 @@ too); --no-auto-orient reads them as stored.
 JPEG, PNG and WebP output carries the input's colour profile and its EXIF
 and XMP data, with the orientation upright, the pixel size the written one
 and no EXIF thumbnail; BMP and GIF output is converted to sRGB.
+
+An animated GIF, PNG or WebP file is converted frame by frame: every
+operation acts on each frame, and the delays and the number of plays stay.
+GIF, PNG and WebP output keeps the frames; JPEG and BMP output holds the
+first frame only, and a line on standard error says so.
 
 Operations, applied in the order given:
   --resize WxH  resamples to exactly W x H pixels
@@ -398,6 +411,8 @@ Options parseOptions(const std::vector<std::string>& arguments) {
       options.toSrgb = true;
     } else if (options.command == Command::Convert && a == "--strip-gps") {
       options.stripGps = true;
+    } else if (options.command == Command::Convert && a == "--frame") {
+      options.frame = integerOf(a, valueOf(arguments, i), 1, 65535);
     } else if (options.command == Command::Convert && a == "--strip") {
       options.strip = true;
     } else {

@@ -53,6 +53,7 @@ struct Options {
   bool metadata = false;                   // info --metadata: the fields below each file's line
   int jobs = 0;                            // -j N: files converted at once; 0 for one a processor
   std::optional<std::uint64_t> maxPixels;  // --max-pixels N, for every reader
+  std::optional<int> frame;                // --frame N: that frame (from 1) as a still
 };
 
 // Parses argv; throws UsageError.

@@ -15,7 +15,7 @@
 #include "core/file_failure.h"
 #include "formats/load_dispatch.h"
 #include "resample/view_fitting.h"
-#include "workspace/colour_key.h"
+#include "workspace/frame_fitting.h"
 
 namespace pixmend {
 
@@ -58,9 +58,8 @@ void fitOutcome(ReadOutcome& outcome, const FitRequest& request) {
   outcome.request = request;
   if (outcome.picture.isEmpty()) return;
   try {
-    Fitted fitted = fitAxis(outcome.picture, request.mode, request.target, request.previewWidth,
-                            request.previewHeight);
-    keepColourKey(outcome.picture, fitted.image);
+    Fitted fitted = fitEveryFrame(outcome.picture, request.mode, request.target,
+                                  request.previewWidth, request.previewHeight);
     outcome.view = std::move(fitted.image);
     outcome.reduced = fitted.reduced;
   } catch (const std::exception&) {

@@ -114,6 +114,9 @@ std::size_t KeptPicture::compressedBytes() const {
 void KeptPicture::release() {
   if (!isResident()) return;
   State& state = *state_;
+  // An animation stays as it is: its frames are counted with it and kept
+  // whole, never compressed one by one or read again apart from the rest.
+  if (state.picture.isAnimated()) return;
   if (state.file.has_value() && fileUnchanged(*state.file)) {
     state.picture = Bitmap();
     return;

@@ -72,7 +72,8 @@ class KeptPicture {
 
   // Lets the pixels go when they can be read again from an unchanged file;
   // otherwise keeps them compressed (a file that changed since makes the
-  // picture one of memory only). Nothing for a picture already released.
+  // picture one of memory only). Nothing for a picture already released,
+  // nor for an animated one, which stays in memory with all its frames.
   void release();
   // Lets the picture go for good, compressed form included; a picture that
   // can be read from its file stays readable. A forgotten picture answers

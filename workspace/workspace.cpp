@@ -13,6 +13,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/animation.h"
 #include "core/error.h"
 #include "core/file_failure.h"
 #include "core/file_io.h"
@@ -25,14 +26,29 @@
 #include "formats/image_formats.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "imageops/animation_ops.h"
 #include "imageops/colour_reduction.h"
 #include "imageops/crop.h"
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
+#include "resample/resample_bitmap.h"
 #include "resample/view_fitting.h"
-#include "workspace/colour_key.h"
+#include "workspace/frame_fitting.h"
 
 namespace pixmend {
+
+namespace {
+
+// picture resampled to width x height, every frame of an animated one.
+Bitmap resampledFrames(const Bitmap& picture, int mode, int width, int height) {
+  return mapFrames(picture, [&](const Bitmap& frame) {
+    Bitmap resampled = frame;
+    resampleBitmap(resampled, mode, width, height);
+    return resampled;
+  });
+}
+
+}  // namespace
 
 Workspace::Workspace(WorkspaceHost& host) : host_(host) {}
 
@@ -489,7 +505,7 @@ void Workspace::resampleToSize(int width, int height, int mode, bool newTab) {
       noteFailure(plainFailure(ResampleError().what()));
       return;
     }
-    if (!guardedResample([&] { resampleBitmap(copy, mode, width, height); })) return;
+    if (!guardedResample([&] { copy = resampledFrames(copy, mode, width, height); })) return;
     if (newTab) {
       // The copy shows the same file, resized: it keeps its caption and its
       // place in the folder.
@@ -778,10 +794,9 @@ std::string Workspace::suggestedSavePath(int filterIndex) const {
 bool Workspace::applyFit(Document& document, const Bitmap& source, int mode, FitTarget target) {
   Fitted fitted;
   if (!guardedResample(
-          [&] { fitted = fitAxis(source, mode, target, previewWidth_, previewHeight_); })) {
+          [&] { fitted = fitEveryFrame(source, mode, target, previewWidth_, previewHeight_); })) {
     return false;
   }
-  keepColourKey(source, fitted.image);
   display_ = std::move(fitted.image);
   // The fit of the original itself is the document's view for this request.
   const bool ofOriginal =
@@ -836,7 +851,7 @@ void Workspace::applyResampleMode(int tag) {
     Bitmap copy = original->picture();
     const int width = display_.width();
     const int height = display_.height();
-    if (guardedResample([&] { resampleBitmap(copy, mode, width, height); })) {
+    if (guardedResample([&] { copy = resampledFrames(copy, mode, width, height); })) {
       display_ = std::move(copy);
     }
     recordHistory();
@@ -865,16 +880,19 @@ void Workspace::turn(int angle, ColourValue fill) {
     BusyScope busy(host_);
     // The original turns whole, so later fits still start from every pixel of
     // it; the display turns as it stands, edits included, and is fitted again.
-    Bitmap turnedView = turnImage(display_, angle, fill);
+    const auto turnFrame = [&](const Bitmap& frame) { return turnImage(frame, angle, fill); };
+    Bitmap turnedView = mapFrames(display_, turnFrame);
     const KeptPicture unturned = document->original;
     const Bitmap& unturnedPicture = unturned.picture();
-    document->original = KeptPicture(turnImage(unturnedPicture, angle, fill));
+    document->original = KeptPicture(mapFrames(unturnedPicture, turnFrame));
     // A quarter turn of a plain 24-bit picture is undone exactly by the turn
     // back: the history can keep the turned pixels and turn them back when
     // stepped back to, rather than one copy per turn. A turn makes any other
     // opaque picture plain 24-bit (its palette or transparent colour gone),
-    // so its entries keep it as it was; pictures with alpha keep theirs too.
-    const bool turnsBackExactly = unturnedPicture.pixelFormat() == PixelFormat::Format24Bit &&
+    // so its entries keep it as it was; pictures with alpha keep theirs too,
+    // and so do animations, whose frames may differ in layout.
+    const bool turnsBackExactly = !unturnedPicture.isAnimated() &&
+                                  unturnedPicture.pixelFormat() == PixelFormat::Format24Bit &&
                                   !unturnedPicture.transparent() &&
                                   unturnedPicture.transparentColourIsAutomatic();
     if (angle % 90 == 0 && turnsBackExactly) {
@@ -894,7 +912,9 @@ void Workspace::crop(const PixelRect& rect) {
     BusyScope busy(host_);
     // Cut from every pixel of the original, not from the display: the
     // display's edits (a reduction, a fit's loss) are left behind, as by a fit.
-    document->original = KeptPicture(croppedBitmap(document->original.picture(), rect));
+    document->original =
+        KeptPicture(mapFrames(document->original.picture(),
+                              [&](const Bitmap& frame) { return croppedBitmap(frame, rect); }));
     const Bitmap cropped = document->original.picture();
     if (!applyFit(*document, cropped, options_.resampleMode, viewFitTarget(options_.zoom))) {
       display_ = cropped;
@@ -921,7 +941,12 @@ void Workspace::reduceDisplayColours() {
 void Workspace::reduceColoursOf(Bitmap& image) {
   BusyScope busy(host_);
   try {
-    reduceColours(image, options_.reduceColorMode);
+    // Each frame gets a palette of its own.
+    image = mapFrames(image, [&](const Bitmap& frame) {
+      Bitmap reduced = frame;
+      reduceColours(reduced, options_.reduceColorMode);
+      return reduced;
+    });
   } catch (const ColourReductionError& error) {
     noteFailure(plainFailure(error.what()));
   }
@@ -932,7 +957,12 @@ void Workspace::convertDisplayToMonochrome() {
     if (currentOriginal() == nullptr || display_.isEmpty()) return;
     {
       BusyScope busy(host_);
-      convertToMonochrome(display_, options_.transparentBackground & 0xFFFFFF);
+      const ColourValue background = options_.transparentBackground & 0xFFFFFF;
+      display_ = mapFrames(display_, [&](const Bitmap& frame) {
+        Bitmap monochrome = frame;
+        convertToMonochrome(monochrome, background);
+        return monochrome;
+      });
     }
     recordHistory();
   });
@@ -989,7 +1019,7 @@ namespace {
 
 // image turned clockwise by quarterTurns (0-3) quarter turns: exact moves of
 // the pixels, so no fill colour shows.
-Bitmap turnedBy(const Bitmap& image, int quarterTurns) {
+Bitmap turnedFrameBy(const Bitmap& image, int quarterTurns) {
   switch (quarterTurns) {
     case 1:
       return turnImage(image, 90, kWhite);
@@ -1000,6 +1030,10 @@ Bitmap turnedBy(const Bitmap& image, int quarterTurns) {
     default:
       return image;
   }
+}
+
+Bitmap turnedBy(const Bitmap& image, int quarterTurns) {
+  return mapFrames(image, [&](const Bitmap& frame) { return turnedFrameBy(frame, quarterTurns); });
 }
 
 }  // namespace
@@ -1028,9 +1062,16 @@ std::size_t Workspace::memoryHeld() const {
   std::unordered_set<const void*> blocks;
   std::unordered_set<const void*> pictures;
   std::size_t held = 0;
-  const auto countBitmap = [&](const Bitmap& bitmap) {
+  const auto countBlock = [&](const Bitmap& bitmap) {
     const void* block = bitmap.pixelBlockIdentity();
     if (block != nullptr && blocks.insert(block).second) held += bitmap.pixelBytes();
+  };
+  // Every frame of an animation stays in memory with the picture.
+  const auto countBitmap = [&](const Bitmap& bitmap) {
+    countBlock(bitmap);
+    if (const SharedAnimation& animation = bitmap.animation()) {
+      for (const AnimationFrame& frame : animation->frames) countBlock(frame.picture);
+    }
   };
   const auto countKept = [&](const KeptPicture& kept) {
     if (kept.isEmpty() || !pictures.insert(kept.identity()).second) return;
@@ -1059,7 +1100,9 @@ namespace {
 // The bytes that letting go of picture's pixels would free, when no other
 // copy shares their block.
 std::size_t residentBytes(const KeptPicture& picture) {
-  return picture.isResident() ? picture.picture().pixelBytes() : 0;
+  if (!picture.isResident()) return 0;
+  const Bitmap& pixels = picture.picture();
+  return pixels.isAnimated() ? pixels.animation()->pixelBytes() : pixels.pixelBytes();
 }
 
 }  // namespace
@@ -1210,9 +1253,18 @@ std::string sizeText(const char* prefix, int width, int height) {
   return prefix + std::to_string(width) + "x" + std::to_string(height);
 }
 
+// " フレーム 2/5" for an animated picture showing frame index 1; nothing for a
+// still.
+std::string frameText(const Bitmap& picture, int shownFrame) {
+  if (!picture.isAnimated()) return {};
+  const int count = picture.animation()->frameCount();
+  return " フレーム " + std::to_string(std::clamp(shownFrame, 0, count - 1) + 1) + "/" +
+         std::to_string(count);
+}
+
 }  // namespace
 
-std::string Workspace::statusText() const {
+std::string Workspace::statusText(int shownFrame) const {
   switch (page_) {
     case Page::Image: {
       const Document* document = currentDocument();
@@ -1223,14 +1275,15 @@ std::string Workspace::statusText() const {
       return sizeText("元画像", original.width(), original.height()) +
              std::string(layoutLabel(original.pixelFormat())) +
              sizeText("→保存対象画像", display_.width(), display_.height()) +
-             std::string(layoutLabel(display_.pixelFormat())) + std::to_string(percent) + "％";
+             std::string(layoutLabel(display_.pixelFormat())) + std::to_string(percent) + "％" +
+             frameText(display_, shownFrame);
     }
     case Page::History: {
       const Bitmap& image = history_.image();
       if (history_.count() == 0) return "履歴はありません";
       if (image.isEmpty()) return {};
       return sizeText("画像情報", image.width(), image.height()) +
-             std::string(layoutLabel(image.pixelFormat()));
+             std::string(layoutLabel(image.pixelFormat())) + frameText(image, shownFrame);
     }
     case Page::Settings:
       return {};

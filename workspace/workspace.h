@@ -320,7 +320,10 @@ class Workspace {
   // --- what the window shows -----------------------------------------------------
   // The commands the enabling rules leave on; all others are off.
   CommandSet enabledCommands(bool clipboardHasBitmap) const;
-  std::string statusText() const;
+  // The status bar's text; an animated picture adds " フレーム i/N", where i
+  // counts from 1 the frame shown (shownFrame, from 0: the first while the
+  // animation does not play).
+  std::string statusText(int shownFrame = 0) const;
   // The text of document index's tab: its caption, or its file name with
   // the extension when another document has the same caption but another
   // file name (small.webp beside small.tif). Empty for an index out of range.

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/animation.h"
+#include "core/pixel_rect.h"
+#include "imageops/colour_reduction.h"
+#include "imageops/crop.h"
+#include "imageops/monochrome.h"
+#include "imageops/rotation.h"
+#include "resample/resample_bitmap.h"
+#include "support/test_support.h"
+#include "workspace/kept_picture.h"
+#include "workspace/workspace.h"
+#include "workspace/workspace_host.h"
+
+namespace pixmend {
+namespace {
+
+class QuietHost : public WorkspaceHost {
+ public:
+  void beginBusy() override {}
+  void endBusy() override {}
+};
+
+// Three unlike 60 x 40 frames, shown 50, 80 and 120 ms, played twice.
+Bitmap threeFrames() {
+  return withAnimation({{test::randomPicture(60, 40, 21), 50},
+                        {test::grainyPhoto(60, 40), 80},
+                        {test::randomPicture(60, 40, 23), 120}},
+                       2);
+}
+
+// Whether picture is an animation of three frames with the delays and loop
+// count of threeFrames(), each frame the picture expected(i) gives.
+void expectFrames(const Bitmap& picture, const std::function<Bitmap(int)>& expected,
+                  const std::string& what) {
+  ASSERT_TRUE(picture.isAnimated()) << what;
+  const Animation& animation = *picture.animation();
+  ASSERT_EQ(animation.frameCount(), 3) << what;
+  EXPECT_EQ(animation.loopCount, 2) << what;
+  EXPECT_EQ(animation.durationMs(), 250) << what;
+  for (int i = 0; i < 3; ++i) {
+    const Bitmap want = expected(i);
+    const Bitmap& frame = frameOf(picture, i);
+    ASSERT_EQ(frame.width(), want.width()) << what << " frame " << i;
+    ASSERT_EQ(frame.height(), want.height()) << what << " frame " << i;
+    EXPECT_EQ(frame.pixelFormat(), want.pixelFormat()) << what << " frame " << i;
+    EXPECT_EQ(test::rgbPixels(frame), test::rgbPixels(want)) << what << " frame " << i;
+  }
+}
+
+Bitmap resampled(Bitmap picture, int width, int height) {
+  resampleBitmap(picture, 0, width, height);
+  return picture;
+}
+
+class AnimatedDocumentTest : public ::testing::Test {
+ protected:
+  AnimatedDocumentTest() {
+    workspace.setPreviewSize(30, 30);
+    workspace.addDocument("anim", source);
+  }
+
+  const Bitmap& original() const { return workspace.documents()[0].original.picture(); }
+
+  const Bitmap source = threeFrames();
+  QuietHost host;
+  Workspace workspace{host};
+};
+
+TEST_F(AnimatedDocumentTest, TheFitShowsEveryFrameAndTheStatusCountsThem) {
+  expectFrames(
+      workspace.display(), [&](int i) { return resampled(frameOf(source, i), 30, 20); }, "fit");
+  EXPECT_EQ(workspace.statusText(), "元画像60x40(24bit)→保存対象画像30x20(24bit)50％ フレーム 1/3");
+  EXPECT_TRUE(workspace.statusText(2).ends_with(" フレーム 3/3"));
+  // A still says nothing of frames.
+  workspace.addDocument("still", test::randomPicture(30, 20, 3));
+  EXPECT_EQ(workspace.statusText(), "元画像30x20(24bit)→保存対象画像30x20(24bit)100％");
+}
+
+TEST_F(AnimatedDocumentTest, EditsActOnEveryFrameOfTheOriginalAndTheDisplay) {
+  workspace.resampleToSize(24, 36, 0, false);
+  expectFrames(
+      original(), [&](int i) { return resampled(frameOf(source, i), 24, 36); }, "exact size");
+  expectFrames(
+      workspace.display(),
+      [&](int i) { return resampled(resampled(frameOf(source, i), 24, 36), 20, 30); },
+      "exact size, fitted");
+
+  workspace.turn(90, kWhite);
+  expectFrames(
+      original(),
+      [&](int i) { return turnImage(resampled(frameOf(source, i), 24, 36), 90, kWhite); },
+      "turned");
+  ASSERT_TRUE(workspace.display().isAnimated());
+  EXPECT_EQ(workspace.display().width(), 30);
+
+  workspace.crop({2, 4, 30, 12});
+  expectFrames(
+      original(),
+      [&](int i) {
+        return croppedBitmap(turnImage(resampled(frameOf(source, i), 24, 36), 90, kWhite),
+                             {2, 4, 30, 12});
+      },
+      "cropped");
+  const Bitmap cropped = original();
+
+  workspace.options().reduceColorMode = 2;
+  workspace.reduceDisplayColours();
+  expectFrames(
+      workspace.display(),
+      [&](int i) {
+        Bitmap frame = frameOf(cropped, i);
+        reduceColours(frame, 2);
+        return frame;
+      },
+      "reduced");
+  const Bitmap reduced = workspace.display();
+
+  workspace.convertDisplayToMonochrome();
+  expectFrames(
+      workspace.display(),
+      [&](int i) {
+        Bitmap frame = frameOf(reduced, i);
+        convertToMonochrome(frame, kWhite);
+        return frame;
+      },
+      "monochrome");
+  // The original keeps its colours, every frame of it.
+  EXPECT_EQ(frameOf(original(), 2).pixelFormat(), PixelFormat::Format24Bit);
+}
+
+TEST_F(AnimatedDocumentTest, TheHistoryKeepsTheFramesAndUndoBringsThemBack) {
+  workspace.recordHistory();
+  const int before = workspace.history().count();
+  const Bitmap fitted = workspace.display();
+  workspace.turn(-90, kWhite);
+  workspace.convertDisplayToMonochrome();
+  EXPECT_EQ(workspace.history().count(), before + 2);
+  ASSERT_TRUE(workspace.history().entry(0).image.picture().isAnimated());
+  EXPECT_EQ(workspace.history().entry(0).image.picture().animation()->frameCount(), 3);
+
+  workspace.undo();
+  workspace.undo();
+  expectFrames(
+      workspace.display(), [&](int i) { return frameOf(fitted, i); }, "undone");
+  expectFrames(
+      original(), [&](int i) { return frameOf(source, i); }, "original undone");
+}
+
+TEST_F(AnimatedDocumentTest, MemoryCountsEveryFrameAndKeepsThemInMemory) {
+  // The original's three frames and the display's three, at the least.
+  EXPECT_GE(workspace.memoryHeld(),
+            source.animation()->pixelBytes() + workspace.display().animation()->pixelBytes());
+
+  KeptPicture kept(source);
+  kept.release();
+  EXPECT_TRUE(kept.isResident());
+  EXPECT_EQ(kept.compressedBytes(), 0u);
+  expectFrames(
+      kept.picture(), [&](int i) { return frameOf(source, i); }, "kept");
+
+  // Under a budget too small for anything, a document not shown lets go of
+  // what it can, and comes back with every frame.
+  workspace.addDocument("still", test::randomPicture(30, 20, 3));
+  workspace.options().memoryBudgetOverride = 1;
+  workspace.recordHistory();
+  workspace.selectDocument(0);
+  expectFrames(
+      original(), [&](int i) { return frameOf(source, i); }, "after the budget");
+  expectFrames(
+      workspace.display(), [&](int i) { return resampled(frameOf(source, i), 30, 20); },
+      "shown again");
+}
+
+}  // namespace
+}  // namespace pixmend
