@@ -113,11 +113,19 @@ struct CodedFrame {
 
 // The rectangle of `frame` over `before`; with keepUnchanged, pixels equal
 // to what is under them become transparent. Empty colours when more than
-// 256 entries would be needed.
+// 256 entries would be needed. A frame with transparent pixels anywhere
+// declares a transparent index even when its rectangle has none: some
+// readers clear a frame disposed of with 2 to the background colour unless
+// the next frame has one.
 CodedFrame code(const ShownCanvas& frame, const ShownCanvas& before, const Rectangle& area,
                 bool keepUnchanged) {
   CodedFrame coded;
   std::unordered_map<Shown, std::uint8_t> indexOf;
+  if (std::find(frame.pixels.begin(), frame.pixels.end(), kClear) != frame.pixels.end()) {
+    indexOf.emplace(kClear, 0);
+    coded.clearIndex = 0;
+    coded.colours.push_back({0, 0, 0});
+  }
   bool tooMany = false;
   for (int y = area.top; y < area.bottom && !tooMany; ++y)
     for (int x = area.left; x < area.right; ++x) {
@@ -134,7 +142,8 @@ CodedFrame code(const ShownCanvas& frame, const ShownCanvas& before, const Recta
           coded.colours.push_back({0, 0, 0});
         } else {
           coded.colours.push_back({static_cast<std::uint8_t>(p >> 16),
-                                   static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p)});
+                                   static_cast<std::uint8_t>(p >> 8),
+                                   static_cast<std::uint8_t>(p)});
         }
       }
       coded.indices.push_back(entry->second);
@@ -152,8 +161,8 @@ std::size_t codedSize(const CodedFrame& coded) {
   return out.size();
 }
 
-std::unique_ptr<TGIFSubImage> subImage(const CodedFrame& coded, const Rectangle& area,
-                                       int disposal, int delayMs) {
+std::unique_ptr<TGIFSubImage> subImage(const CodedFrame& coded, const Rectangle& area, int disposal,
+                                       int delayMs) {
   auto frame = std::make_unique<TGIFSubImage>();
   auto control = std::make_unique<TGIFGraphicControlExtension>();
   control->packed = static_cast<std::uint8_t>(disposal << 2);
@@ -185,7 +194,7 @@ void importGifAnimation(const Animation& animation, TGIFImage& image) {
   std::vector<ShownCanvas> frames;
   for (const AnimationFrame& frame : animation.frames) frames.push_back(shownFrame(frame.picture));
   const ShownCanvas nothing{first.width(), first.height(),
-                       std::vector<Shown>(frames.front().pixels.size(), kClear)};
+                            std::vector<Shown>(frames.front().pixels.size(), kClear)};
 
   // What shows before each frame follows from the plan of the frame before
   // it, so a frame is planned (and may grow the one before) before any is

@@ -42,9 +42,9 @@ struct PillowAnimation {
 };
 
 PillowAnimation readWithPillow(const std::string& path) {
-  const test::CommandResult result = test::runCommand(
-      "/usr/bin/python3 " + test::shellQuote(toolPath()) + " frames " + test::shellQuote(path) +
-      " 2>/dev/null");
+  const test::CommandResult result =
+      test::runCommand("/usr/bin/python3 " + test::shellQuote(toolPath()) + " frames " +
+                       test::shellQuote(path) + " 2>/dev/null");
   PillowAnimation animation;
   const std::size_t first = result.output.find('\n');
   const std::size_t second = result.output.find('\n', first + 1);
@@ -55,7 +55,8 @@ PillowAnimation readWithPillow(const std::string& path) {
   std::istringstream delays(result.output.substr(first + 1, second - first - 1));
   for (int delay; delays >> delay;) animation.delays.push_back(delay);
   const std::size_t bytes = static_cast<std::size_t>(animation.width) * animation.height * 4;
-  if (result.output.size() - second - 1 != bytes * static_cast<std::size_t>(count)) return animation;
+  if (result.output.size() - second - 1 != bytes * static_cast<std::size_t>(count))
+    return animation;
   for (int i = 0; i < count; ++i) {
     const auto at = result.output.begin() + static_cast<std::ptrdiff_t>(second + 1 + bytes * i);
     animation.frames.emplace_back(at, at + static_cast<std::ptrdiff_t>(bytes));
@@ -107,8 +108,9 @@ GifBuilder& control(GifBuilder& gif, int disposal, int delay, int transparentInd
 Bytes disposalFile(int disposal) {
   GifBuilder gif;
   gif.header(4, 3, 4).raw({0x21, 0xFF, 11}).text("NETSCAPE2.0").raw({3, 1, 3, 0, 0});
-  control(gif, 1, 10, 15).descriptor(0, 0, 4, 3).raw(
-      stream({1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 10, 11}, 4));
+  control(gif, 1, 10, 15)
+      .descriptor(0, 0, 4, 3)
+      .raw(stream({1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 10, 11}, 4));
   control(gif, disposal, 20, 15).descriptor(1, 0, 2, 2).raw(stream({12, 13, 14, 15}, 4));
   control(gif, 1, 30, 15).descriptor(0, 1, 2, 2).raw(stream({2, 2, 15, 3}, 4));
   return gif.trailer().bytes();
@@ -121,7 +123,7 @@ TEST(GifAnimationRead, EveryDisposalMatchesPillow) {
   } cases[] = {
       {0, {130, 131, 132, 255}},  // kept: frame 1's pixel
       {1, {130, 131, 132, 255}},
-      {2, {0, 0, 0, 0}},  // cleared to transparent
+      {2, {0, 0, 0, 0}},       // cleared to transparent
       {3, {30, 31, 32, 255}},  // restored: frame 0's pixel
   };
   test::TemporaryFolder folder;

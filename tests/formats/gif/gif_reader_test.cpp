@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/animation.h"
 #include "core/pixel_rows.h"
 #include "formats/gif/cube_reduction.h"
 #include "formats/gif/gif_encoder.h"
@@ -219,7 +220,7 @@ TEST(GifReader, FrameSmallerThanTheScreenLiesOnWhite) {
   EXPECT_EQ(cut.pixel(0, 1), kWhite);
 }
 
-TEST(GifReader, SeveralFramesGiveTheFirstAndTrailingCommentAddsAFrame) {
+TEST(GifReader, SeveralFramesAreCompositedAndTrailingCommentAddsAFrame) {
   const Bytes file = GifBuilder()
                          .header(2, 1, 2)
                          .descriptor(0, 0, 2, 1)
@@ -236,7 +237,13 @@ TEST(GifReader, SeveralFramesGiveTheFirstAndTrailingCommentAddsAFrame) {
   EXPECT_FALSE(image.frames()[2]->hasImage());
   const auto& comment = static_cast<const TGIFCommentExtension&>(*image.frames()[2]->extensions[0]);
   EXPECT_EQ(comment.lines, (std::vector<std::string>{"hey"}));
-  EXPECT_EQ(indicesOf(image.toBitmap()), (std::vector<int>{1, 2}));
+  // The two frames with pixels make an animation; the comment's frame none.
+  const Bitmap picture = image.toBitmap();
+  ASSERT_TRUE(picture.isAnimated());
+  ASSERT_EQ(picture.animation()->frameCount(), 2);
+  EXPECT_EQ(picture.pixel(0, 0), makeColour(10, 11, 12));
+  EXPECT_EQ(picture.pixel(1, 0), makeColour(20, 21, 22));
+  EXPECT_EQ(frameOf(picture, 1).pixel(1, 0), makeColour(30, 31, 32));
 }
 
 TEST(GifReader, ExtensionsAreRead) {
