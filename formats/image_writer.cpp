@@ -1,7 +1,11 @@
 #include "formats/image_writer.h"
 
+#include <utility>
+#include <vector>
+
 #include "colour/colour_conversion.h"
 #include "core/alpha.h"
+#include "core/animation.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "core/file_utilities.h"
@@ -25,8 +29,9 @@ bool losesAlpha(const Bitmap& bitmap, const ImageFormat& format) {
 
 }  // namespace
 
-Bitmap pictureToWrite(const Bitmap& bitmap, const ImageFormat& format,
-                      const WriteOptions& options) {
+namespace {
+
+Bitmap stillToWrite(const Bitmap& bitmap, const ImageFormat& format, const WriteOptions& options) {
   Bitmap prepared = bitmap;
   if (prepared.metadata() != nullptr) {
     // Before the GIF writer reduces the picture to 256 colours, so the
@@ -40,6 +45,21 @@ Bitmap pictureToWrite(const Bitmap& bitmap, const ImageFormat& format,
   // After any conversion: the background is a colour as the user sees it.
   if (losesAlpha(prepared, format)) flattenOver(prepared, options.background);
   return prepared;
+}
+
+}  // namespace
+
+Bitmap pictureToWrite(const Bitmap& bitmap, const ImageFormat& format,
+                      const WriteOptions& options) {
+  if (!bitmap.isAnimated()) return stillToWrite(bitmap, format, options);
+  // Every frame is in the colours of the first and is converted and laid
+  // over the background as it is.
+  std::vector<AnimationFrame> frames = bitmap.animation()->frames;
+  for (AnimationFrame& frame : frames) {
+    frame.picture.setMetadata(bitmap.metadata());
+    frame.picture = stillToWrite(frame.picture, format, options);
+  }
+  return withAnimation(std::move(frames), bitmap.animation()->loopCount);
 }
 
 void writeImage(const Bitmap& bitmap, const std::string& path, ImageType type,

@@ -8,6 +8,7 @@
 
 #include "colour/colour_conversion.h"
 #include "core/alpha.h"
+#include "core/animation.h"
 #include "core/error.h"
 #include "core/file_failure.h"
 #include "core/file_io.h"
@@ -72,6 +73,10 @@ TEST(ImageWriter, TheWriterGetsSrgbWhereItsTypeHoldsNoProfileOrTheOptionsAskForI
   Bitmap srgb = photo;
   convertToSrgb(srgb);
   ASSERT_NE(test::rgbPixels(srgb), test::rgbPixels(photo));
+  Bitmap second = test::randomPicture(48, 32, 5);
+  second.setMetadata(photo.metadata());
+  Bitmap secondSrgb = second;
+  convertToSrgb(secondSrgb);
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << imageFormatOf(c.type)->name() << " " << int(c.colour));
     const Bitmap written = pictureToWrite(photo, *imageFormatOf(c.type), {.colour = c.colour});
@@ -86,6 +91,15 @@ TEST(ImageWriter, TheWriterGetsSrgbWhereItsTypeHoldsNoProfileOrTheOptionsAskForI
       EXPECT_EQ(written.iccProfile(), test::adobeRgbProfile());
       EXPECT_TRUE(written.sharesPixelsWith(photo));
     }
+    // Every frame of an animation is prepared as the first is.
+    const Bitmap animated = withAnimation({{photo, 50}, {second, 70}}, 0);
+    const Bitmap writtenAnimation =
+        pictureToWrite(animated, *imageFormatOf(c.type), {.colour = c.colour});
+    ASSERT_TRUE(writtenAnimation.isAnimated());
+    EXPECT_EQ(writtenAnimation.animation()->frames[1].delayMs, 70);
+    EXPECT_EQ(test::rgbPixels(writtenAnimation), test::rgbPixels(written));
+    EXPECT_EQ(test::rgbPixels(frameOf(writtenAnimation, 1)),
+              test::rgbPixels(c.srgb ? secondSrgb : second));
   }
 }
 
