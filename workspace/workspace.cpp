@@ -30,6 +30,7 @@
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
+#include "workspace/animation_player.h"
 #include "workspace/colour_key.h"
 
 namespace pixmend {
@@ -1190,6 +1191,8 @@ CommandSet Workspace::enabledCommands(bool clipboardHasBitmap) const {
                        (page_ == Page::Image && undoSteps_ + 1 < history_.count()));
       case CommandEnabling::ImageShown:
         return any && page_ == Page::Image && !display_.isEmpty();
+      case CommandEnabling::AnimationShown:
+        return any && page_ == Page::Image && !display_.isEmpty() && shownFrameCount_ > 0;
       case CommandEnabling::DocumentWithFile: {
         const Document* document = currentDocument();
         return document != nullptr && !document->path.empty();
@@ -1220,10 +1223,13 @@ std::string Workspace::statusText() const {
       const KeptPicture& original = document->original;
       const auto percent = static_cast<std::int64_t>(static_cast<double>(display_.width()) /
                                                      original.width() * 100.0);
-      return sizeText("元画像", original.width(), original.height()) +
-             std::string(layoutLabel(original.pixelFormat())) +
-             sizeText("→保存対象画像", display_.width(), display_.height()) +
-             std::string(layoutLabel(display_.pixelFormat())) + std::to_string(percent) + "％";
+      std::string text = sizeText("元画像", original.width(), original.height()) +
+                         std::string(layoutLabel(original.pixelFormat())) +
+                         sizeText("→保存対象画像", display_.width(), display_.height()) +
+                         std::string(layoutLabel(display_.pixelFormat())) +
+                         std::to_string(percent) + "％";
+      if (shownFrameCount_ > 0) text += " " + frameStatusText(shownFrame_, shownFrameCount_);
+      return text;
     }
     case Page::History: {
       const Bitmap& image = history_.image();
@@ -1236,6 +1242,11 @@ std::string Workspace::statusText() const {
       return {};
   }
   return {};
+}
+
+void Workspace::setShownFrame(int index, int count) {
+  shownFrame_ = index;
+  shownFrameCount_ = count;
 }
 
 std::string Workspace::tabText(int index) const {

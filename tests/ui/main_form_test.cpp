@@ -337,7 +337,8 @@ class MainFormTest : public QObject {
             QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft "
                            "acCrop | acDeColor acMonotone"),
             QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
-                           "acFitWidth acFitHeight | acNextImage acPrevImage | acFullScreen"),
+                           "acFitWidth acFitHeight | acNextImage acPrevImage | acPlayPause "
+                           "acPreviousFrame acNextFrame | acFullScreen"),
             QStringLiteral("ヘルプ(&H): acHelp | acMyWeb | acVersionInfo"),
         }));
     QCOMPARE(entries(window->imagePopup()->actions()),
@@ -1708,6 +1709,7 @@ int runUiTests(int argc, char** argv) {
   failures += runClipboardTests(argc, argv);
   failures += runImageViewTests(argc, argv);
   failures += runCropTests(argc, argv);
+  failures += runAnimationPlayTests(argc, argv);
   failures += runShareDialogTests(argc, argv);
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);
