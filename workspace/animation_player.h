@@ -23,11 +23,11 @@ struct AnimationPlayerOptions {
   // Called on the worker thread when the frame the player waits for has
   // been fitted; it must not call back into the player (the window posts
   // a call to advance to its own thread).
-  std::function<void()> frameReady;
+  std::function<void()> frameReady = {};
   // The fitted frames kept at once: beyond it only the frames just ahead
   // of the shown one are kept, and fitted again on the next play.
   std::size_t keptBytes = std::size_t{256} << 20;
-  FrameFit fit;
+  FrameFit fit = {};
 };
 
 
