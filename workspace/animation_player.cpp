@@ -17,7 +17,6 @@
 
 namespace pixmend {
 
-
 // What the player and its worker share, under one mutex.
 struct AnimationPlayer::Shared {
   Shared(SharedAnimation playing, AnimationPlayerOptions options)
@@ -46,8 +45,8 @@ struct AnimationPlayer::Shared {
     views.assign(static_cast<std::size_t>(count()), Bitmap());
     views[0] = firstView;
     const std::size_t frameBytes = std::max<std::size_t>(firstView.pixelBytes(), 1);
-    ahead = static_cast<int>(std::clamp<std::size_t>(keptBytes / frameBytes, 2,
-                                                     static_cast<std::size_t>(count())));
+    ahead = static_cast<int>(
+        std::clamp<std::size_t>(keptBytes / frameBytes, 2, static_cast<std::size_t>(count())));
   }
   // Moves the kept frames to start at index, dropping those left behind.
   void moveAnchor(int index, bool waited) {
@@ -94,7 +93,8 @@ void AnimationPlayer::Shared::work() {
     const Bitmap first = firstView;
     lock.unlock();
 
-    Bitmap view = fit(animation->frames[static_cast<std::size_t>(index)].picture, first, fitRequest);
+    Bitmap view =
+        fit(animation->frames[static_cast<std::size_t>(index)].picture, first, fitRequest);
 
     lock.lock();
     // A fit for another size, or of a frame the player has moved past, is
@@ -109,7 +109,8 @@ void AnimationPlayer::Shared::work() {
 }
 
 AnimationPlayer::AnimationPlayer(SharedAnimation animation, Bitmap firstView,
-                                 const FitRequest& request, std::int64_t nowMs, AnimationPlayerOptions options) {
+                                 const FitRequest& request, std::int64_t nowMs,
+                                 AnimationPlayerOptions options) {
   if (animation == nullptr || animation->frameCount() < 2) {
     throw std::invalid_argument("AnimationPlayer: an animation of two or more frames");
   }
@@ -262,8 +263,8 @@ void AnimationPlayer::waitUntilFitted(int index) const {
 Bitmap fitAnimationFrame(const Bitmap& frame, const Bitmap& firstView, const FitRequest& request) {
   if (frame.width() == firstView.width() && frame.height() == firstView.height()) return frame;
   try {
-    Fitted fitted = fitAxis(frame, request.mode, request.target, request.previewWidth,
-                            request.previewHeight);
+    Fitted fitted =
+        fitAxis(frame, request.mode, request.target, request.previewWidth, request.previewHeight);
     keepColourKey(frame, fitted.image);
     return std::move(fitted.image);
   } catch (const std::exception&) {

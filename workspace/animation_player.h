@@ -30,7 +30,6 @@ struct AnimationPlayerOptions {
   FrameFit fit = {};
 };
 
-
 // Plays an animated picture in the view: which frame is shown, whether it
 // plays, and when the next frame is due. Times are milliseconds of a steady
 // clock that the caller reads and passes in (the window its own, a test a

@@ -74,8 +74,8 @@ class AnimationPlayTest : public QObject {
     QVERIFY(player != nullptr);
     QVERIFY(window->imageView()->image().width() < 1200);
     QVERIFY(window->statusText().endsWith(frameText(0)));
-    for (const Command command : {Command::acPlayPause, Command::acPreviousFrame,
-                                  Command::acNextFrame}) {
+    for (const Command command :
+         {Command::acPlayPause, Command::acPreviousFrame, Command::acNextFrame}) {
       QVERIFY(window->action(command)->isEnabled());
     }
 

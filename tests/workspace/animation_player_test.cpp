@@ -321,8 +321,11 @@ TEST(AnimationPlayer, PlaysOnlyAViewOfItsFrames) {
   } cases[] = {
       {"the fit of frame 0", firstViewOf(animation, kView), true},
       {"frame 0 unfitted", animation->frames[0].picture, true},
-      {"turned", test::makeBitmap(PixelFormat::Format24Bit, 15, 20, std::vector<std::uint32_t>(15 * 20)), false},
-      {"cut", test::makeBitmap(PixelFormat::Format24Bit, 12, 9, std::vector<std::uint32_t>(12 * 9)), false},
+      {"turned",
+       test::makeBitmap(PixelFormat::Format24Bit, 15, 20, std::vector<std::uint32_t>(15 * 20)),
+       false},
+      {"cut", test::makeBitmap(PixelFormat::Format24Bit, 12, 9, std::vector<std::uint32_t>(12 * 9)),
+       false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(viewShowsFrames(*animation, c.view, kView), c.plays) << c.name;
