@@ -2,6 +2,7 @@
 // Space pauses and resumes, "," and "." step, the status bar tells the frame.
 #include <QAction>
 #include <QColor>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <cstdint>
