@@ -302,10 +302,20 @@ class MainFormTest : public QObject {
     QVERIFY(window->action(Command::acFullScreen)->isCheckable());
     QCOMPARE(window->action(Command::acTurnRight)->data(), QVariant(90));
     QCOMPARE(window->action(Command::acTurnLeft)->data(), QVariant(-90));
-    // The arrows and page keys are the image view's; every other key the window's.
+    QCOMPARE(window->action(Command::acPlayPause)->shortcuts(),
+             (QList<QKeySequence>{Qt::Key_Space}));
+    QCOMPARE(window->action(Command::acPreviousFrame)->shortcuts(),
+             (QList<QKeySequence>{Qt::Key_Comma}));
+    QCOMPARE(window->action(Command::acNextFrame)->shortcuts(),
+             (QList<QKeySequence>{Qt::Key_Period}));
+    // The arrows, page keys and the animation's keys (which edits and
+    // buttons take for themselves) are the image view's; every other key the
+    // window's.
     QCOMPARE(window->imageView()->actions(),
-             (QList<QAction*>{window->action(Command::acNextImage),
-                              window->action(Command::acPrevImage)}));
+             (QList<QAction*>{
+                 window->action(Command::acNextImage), window->action(Command::acPrevImage),
+                 window->action(Command::acPlayPause), window->action(Command::acPreviousFrame),
+                 window->action(Command::acNextFrame)}));
   }
 
   void menusToolBarAndPopupListTheCommandsInOrder() {
