@@ -209,6 +209,24 @@ std::span<const CommandRow> commandTable() {
        .hint =
            "送ったり投稿したりするために、長辺とファイルサイズを決めて JPEG か WebP で保存します",
        .shortcut = "Ctrl+Shift+S"},
+      {.command = acPlayPause,
+       .handler = &MainForm::acPlayPauseExecute,
+       .caption = "再生／一時停止",
+       .hint = "アニメーションの再生を一時停止し、また再開します",
+       .shortcut = "Space",
+       .imageViewKeys = true},
+      {.command = acPreviousFrame,
+       .handler = &MainForm::acPreviousFrameExecute,
+       .caption = "前のフレーム",
+       .hint = "一時停止中のアニメーションの前のフレームを表示します",
+       .shortcut = ",",
+       .imageViewKeys = true},
+      {.command = acNextFrame,
+       .handler = &MainForm::acNextFrameExecute,
+       .caption = "次のフレーム",
+       .hint = "一時停止中のアニメーションの次のフレームを表示します",
+       .shortcut = ".",
+       .imageViewKeys = true},
   };
   // Row i describes command i: a row left out or out of place does not
   // compile, nor does a row without its handler.
@@ -236,6 +254,7 @@ constexpr CommandSlot kEditMenu[] = {
 constexpr CommandSlot kViewMenu[] = {
     acSetPreviewSize, acUserSizeResample, acFitPreview, acFitWidth, acFitHeight, kSeparator,
     acNextImage, acPrevImage, kSeparator,
+    acPlayPause, acPreviousFrame, acNextFrame, kSeparator,
     acFullScreen};
 constexpr CommandSlot kHelpMenu[] = {
     acHelp, kSeparator,

@@ -22,7 +22,10 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +124,10 @@ MainForm::MainForm(MainFormOptions options, QWidget* parent)
   resizeTimer_.setSingleShot(true);
   resizeTimer_.setInterval(kResizeSettleMs);
   connect(&resizeTimer_, &QTimer::timeout, this, &MainForm::resizeSettled);
+  clock_.start();
+  frameTimer_.setSingleShot(true);
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&frameTimer_, &QTimer::timeout, this, &MainForm::advanceAnimation);
 
   setAcceptDrops(true);
   setGeometry(0, 0, kInitialWidth, kInitialHeight);
@@ -764,10 +771,11 @@ void MainForm::showState() {
   syncDocumentTabs();
   syncHistoryTabs();
   syncOptions();
+  syncAnimation();
   if (workspace_.display().isEmpty()) {
     imageView_->clear();
   } else {
-    imageView_->setBitmap(workspace_.display());
+    imageView_->setBitmap(player_ != nullptr ? player_->shownView() : workspace_.display());
   }
   imageView_->setCropMapping(workspace_.displayMapping());
   if (workspace_.history().image().isEmpty()) {
@@ -775,6 +783,109 @@ void MainForm::showState() {
   } else {
     historyImage_->setBitmap(workspace_.history().image());
   }
+}
+
+std::optional<MainForm::PlaySource> MainForm::playSource() const {
+  const Document* document = workspace_.currentDocument();
+  const Bitmap& display = workspace_.display();
+  if (document == nullptr || display.isEmpty() || workspace_.activePage() != Page::Image) {
+    return std::nullopt;
+  }
+  // The frames are fitted as the display was: for the document's view when
+  // it is of this original, else as a window fit would.
+  const WorkspaceOptions& options = workspace_.options();
+  const FitRequest request = document->view.original == document->original.identity()
+                                 ? document->view.request
+                                 : FitRequest{workspace_.previewWidth(), workspace_.previewHeight(),
+                                              options.resampleMode, viewFitTarget(options.zoom)};
+  // The display's own frames (an edit made them), else the original's; an
+  // original let go is not read again only to play it.
+  SharedAnimation animation = display.animation();
+  if (animation == nullptr && document->original.isResident()) {
+    animation = document->original.picture().animation();
+  }
+  if (animation == nullptr || !viewShowsFrames(*animation, display, request)) return std::nullopt;
+  return PlaySource{std::move(animation), request};
+}
+
+void MainForm::syncAnimation() {
+  std::optional<PlaySource> source = playSource();
+  if (!source) {
+    frameTimer_.stop();
+    player_.reset();
+    playedAnimation_ = nullptr;
+    playedFirstView_ = nullptr;
+    workspace_.setShownFrame(0, 0);
+    return;
+  }
+  const Bitmap& display = workspace_.display();
+  if (player_ != nullptr && source->animation == playedAnimation_) {
+    // The same animation: a new fit of it goes on from the frame shown.
+    if (display.pixelBlockIdentity() != playedFirstView_) {
+      player_->setFitRequest(source->request, display);
+      playedFirstView_ = display.pixelBlockIdentity();
+    }
+  } else {
+    player_.reset();
+    playedAnimation_ = source->animation;
+    playedFirstView_ = display.pixelBlockIdentity();
+    player_ = std::make_unique<AnimationPlayer>(
+        std::move(source->animation), display, source->request, clock_.elapsed(),
+        AnimationPlayerOptions{.frameReady = [this] { animationFrameReady(); }});
+  }
+  workspace_.setShownFrame(player_->shownFrame(), player_->frameCount());
+  scheduleNextFrame();
+}
+
+void MainForm::advanceAnimation() {
+  if (player_ == nullptr) return;
+  if (player_->advance(clock_.elapsed())) showAnimationFrame();
+  scheduleNextFrame();
+}
+
+void MainForm::showAnimationFrame() {
+  imageView_->setBitmap(player_->shownView());
+  workspace_.setShownFrame(player_->shownFrame(), player_->frameCount());
+  updateStatusText();
+}
+
+void MainForm::scheduleNextFrame() {
+  const std::optional<std::int64_t> next =
+      player_ != nullptr ? player_->nextChangeMs() : std::nullopt;
+  if (!next) {
+    frameTimer_.stop();
+    return;
+  }
+  frameTimer_.start(static_cast<int>(
+      std::clamp<std::int64_t>(*next - clock_.elapsed(), 0, std::numeric_limits<int>::max())));
+}
+
+void MainForm::animationFrameReady() {
+  if (framePosted_.exchange(true)) return;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        // Cleared first, as for the adoption of files read in the background.
+        framePosted_ = false;
+        advanceAnimation();
+      },
+      Qt::QueuedConnection);
+}
+
+void MainForm::acPlayPauseExecute() {
+  if (player_ == nullptr) return;
+  player_->togglePause(clock_.elapsed());
+  showAnimationFrame();
+  scheduleNextFrame();
+}
+
+void MainForm::acPreviousFrameExecute() {
+  // A frame still being fitted shows when it is ready (animationFrameReady).
+  if (player_ != nullptr && player_->step(-1)) showAnimationFrame();
+}
+
+void MainForm::acNextFrameExecute() {
+  if (player_ != nullptr && player_->step(1)) showAnimationFrame();
 }
 
 void MainForm::syncDocumentTabs() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
@@ -8,11 +9,13 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
 #include "ui/command_table.h"
 #include "ui/platform_services.h"
+#include "workspace/animation_player.h"
 #include "workspace/command.h"
 #include "workspace/workspace.h"
 
@@ -73,6 +76,8 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   QMenu* cropAspectPopup() const { return cropAspectPopup_; }
   QMenu* imagePopup() const { return imagePopup_; }
   QString statusText() const;
+  // What plays the animation the image page shows; nullptr for a still.
+  const AnimationPlayer* animationPlayer() const { return player_.get(); }
   // "読み込み中 12/500" while a batch is read in the background; empty otherwise.
   QString loadingText() const;
 
@@ -136,6 +141,25 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void syncHistoryTabs();
   void syncOptions();
 
+  // Playing an animation: the animation the image page shows, and the fit
+  // of its frames; nullopt for a still, or for a display that is not its
+  // first frame (an edit made it a still).
+  struct PlaySource {
+    SharedAnimation animation;
+    FitRequest request;
+  };
+  std::optional<PlaySource> playSource() const;
+  // Starts playing the animation the image page shows, or keeps playing it
+  // (fitted anew when its view changed size), or stops for a still.
+  void syncAnimation();
+  // The frame's time or its fit has come: shows what is due and sets the
+  // timer for the next change.
+  void advanceAnimation();
+  void showAnimationFrame();
+  void scheduleNextFrame();
+  // Called on the player's worker thread: posts one advanceAnimation.
+  void animationFrameReady();
+
   // The routines that carry out the commands, named after them; the command
   // table gives each command its routine.
   friend std::span<const CommandRow> commandTable();
@@ -177,6 +201,10 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   void acCropExecute();
   // The share dialog on the current document's original.
   void acShareExecute();
+  // Space, "," and ".": the animation shown.
+  void acPlayPauseExecute();
+  void acPreviousFrameExecute();
+  void acNextFrameExecute();
   // Crops the document to the image view's selection (Enter).
   void applyCrop();
   void previewResized();
@@ -208,6 +236,15 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   // Set while an adoption is posted and has not begun: the worker threads'
   // word that outcomes are ready then posts nothing more.
   std::atomic<bool> adoptionPosted_ = false;
+  // The animation playing, what it plays, and the display it took as its
+  // first frame (a pixel block identity).
+  QElapsedTimer clock_;
+  QTimer frameTimer_;
+  std::atomic<bool> framePosted_ = false;
+  SharedAnimation playedAnimation_;
+  const void* playedFirstView_ = nullptr;
+  // Last, so that its worker, which posts to this window, stops first.
+  std::unique_ptr<AnimationPlayer> player_;
 };
 
 }  // namespace pixmend

@@ -46,6 +46,9 @@ constexpr CommandRuleRow kCommandRules[] = {
     {acImageInfo, "acImageInfo", Document},
     {acCrop, "acCrop", ImageShown},
     {acShare, "acShare", Document},
+    {acPlayPause, "acPlayPause", AnimationShown},
+    {acPreviousFrame, "acPreviousFrame", AnimationShown},
+    {acNextFrame, "acNextFrame", AnimationShown},
 };
 
 // Row i names command i: a row left out or out of place does not compile.

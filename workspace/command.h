@@ -44,9 +44,12 @@ enum class Command : int {
   acImageInfo,
   acCrop,
   acShare,
+  acPlayPause,
+  acPreviousFrame,
+  acNextFrame,
 };
 
-inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acShare) + 1;
+inline constexpr std::size_t kCommandCount = static_cast<std::size_t>(Command::acNextFrame) + 1;
 
 // The command's place in the action list, from 0.
 constexpr std::size_t commandIndex(Command command) { return static_cast<std::size_t>(command); }
@@ -92,6 +95,8 @@ enum class CommandEnabling {
   DocumentWithFile,
   // A document's picture is shown on the image page.
   ImageShown,
+  // The image page shows an animation, which the window plays.
+  AnimationShown,
 };
 
 // The class the command belongs to.

@@ -33,6 +33,8 @@
 #include "imageops/rotation.h"
 #include "resample/resample_bitmap.h"
 #include "resample/view_fitting.h"
+#include "workspace/animation_player.h"
+#include "workspace/colour_key.h"
 #include "workspace/frame_fitting.h"
 
 namespace pixmend {
@@ -1233,6 +1235,8 @@ CommandSet Workspace::enabledCommands(bool clipboardHasBitmap) const {
                        (page_ == Page::Image && undoSteps_ + 1 < history_.count()));
       case CommandEnabling::ImageShown:
         return any && page_ == Page::Image && !display_.isEmpty();
+      case CommandEnabling::AnimationShown:
+        return any && page_ == Page::Image && !display_.isEmpty() && shownFrameCount_ > 0;
       case CommandEnabling::DocumentWithFile: {
         const Document* document = currentDocument();
         return document != nullptr && !document->path.empty();
@@ -1276,7 +1280,7 @@ std::string Workspace::statusText(int shownFrame) const {
              std::string(layoutLabel(original.pixelFormat())) +
              sizeText("→保存対象画像", display_.width(), display_.height()) +
              std::string(layoutLabel(display_.pixelFormat())) + std::to_string(percent) + "％" +
-             frameText(display_, shownFrame);
+             frameText(display_, shownFrameCount_ > 0 ? shownFrame_ : shownFrame);
     }
     case Page::History: {
       const Bitmap& image = history_.image();
@@ -1289,6 +1293,11 @@ std::string Workspace::statusText(int shownFrame) const {
       return {};
   }
   return {};
+}
+
+void Workspace::setShownFrame(int index, int count) {
+  shownFrame_ = index;
+  shownFrameCount_ = count;
 }
 
 std::string Workspace::tabText(int index) const {

@@ -324,6 +324,10 @@ class Workspace {
   // counts from 1 the frame shown (shownFrame, from 0: the first while the
   // animation does not play).
   std::string statusText(int shownFrame = 0) const;
+  // The frame of an animation the window shows: index (from 0) of count;
+  // count 0 while no animation plays. The image page's status text then
+  // tells that frame.
+  void setShownFrame(int index, int count);
   // The text of document index's tab: its caption, or its file name with
   // the extension when another document has the same caption but another
   // file name (small.webp beside small.tif). Empty for an index out of range.
@@ -448,6 +452,10 @@ class Workspace {
   // The folder of the last file opened, where the open dialog goes on.
   std::string lastOpenFolder_;
   DocumentId lastDocumentId_ = kNoDocument;
+  // The frame the window shows of an animation, and the animation's frames
+  // (0 for none).
+  int shownFrame_ = 0;
+  int shownFrameCount_ = 0;
   // Counts the shows of documents: Document::lastShown.
   std::uint64_t showCount_ = 0;
   // The batch being read on worker threads, and the failures it met so far.

@@ -20,6 +20,9 @@ int runImageViewTests(int argc, char** argv);
 // The tests of cropping from the window; the number of failures.
 int runCropTests(int argc, char** argv);
 
+// The tests of playing an animation in the window; the number of failures.
+int runAnimationPlayTests(int argc, char** argv);
+
 // The share dialog's tests; the number of failures.
 int runShareDialogTests(int argc, char** argv);
 

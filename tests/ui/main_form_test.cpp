@@ -302,10 +302,20 @@ class MainFormTest : public QObject {
     QVERIFY(window->action(Command::acFullScreen)->isCheckable());
     QCOMPARE(window->action(Command::acTurnRight)->data(), QVariant(90));
     QCOMPARE(window->action(Command::acTurnLeft)->data(), QVariant(-90));
-    // The arrows and page keys are the image view's; every other key the window's.
+    QCOMPARE(window->action(Command::acPlayPause)->shortcuts(),
+             (QList<QKeySequence>{Qt::Key_Space}));
+    QCOMPARE(window->action(Command::acPreviousFrame)->shortcuts(),
+             (QList<QKeySequence>{Qt::Key_Comma}));
+    QCOMPARE(window->action(Command::acNextFrame)->shortcuts(),
+             (QList<QKeySequence>{Qt::Key_Period}));
+    // The arrows, page keys and the animation's keys (which edits and
+    // buttons take for themselves) are the image view's; every other key the
+    // window's.
     QCOMPARE(window->imageView()->actions(),
-             (QList<QAction*>{window->action(Command::acNextImage),
-                              window->action(Command::acPrevImage)}));
+             (QList<QAction*>{
+                 window->action(Command::acNextImage), window->action(Command::acPrevImage),
+                 window->action(Command::acPlayPause), window->action(Command::acPreviousFrame),
+                 window->action(Command::acNextFrame)}));
   }
 
   void menusToolBarAndPopupListTheCommandsInOrder() {
@@ -337,7 +347,8 @@ class MainFormTest : public QObject {
             QStringLiteral("編集(&E): acUndo | acCut acCopy acPaste | acTurnRight acTurnLeft "
                            "acCrop | acDeColor acMonotone"),
             QStringLiteral("表示(&V): acSetPreviewSize acUserSizeResample acFitPreview "
-                           "acFitWidth acFitHeight | acNextImage acPrevImage | acFullScreen"),
+                           "acFitWidth acFitHeight | acNextImage acPrevImage | acPlayPause "
+                           "acPreviousFrame acNextFrame | acFullScreen"),
             QStringLiteral("ヘルプ(&H): acHelp | acMyWeb | acVersionInfo"),
         }));
     QCOMPARE(entries(window->imagePopup()->actions()),
@@ -1708,6 +1719,7 @@ int runUiTests(int argc, char** argv) {
   failures += runClipboardTests(argc, argv);
   failures += runImageViewTests(argc, argv);
   failures += runCropTests(argc, argv);
+  failures += runAnimationPlayTests(argc, argv);
   failures += runShareDialogTests(argc, argv);
   failures += runPrintImageTests(argc, argv);
   failures += runLicenceNoticesTests(argc, argv);

@@ -545,6 +545,11 @@ TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
   const Steps monochrome = [](Workspace& w) { w.convertDisplayToMonochrome(); };
   const Steps fitWidth = [](Workspace& w) { w.fitWidth(); };
   const Steps undo = [](Workspace& w) { w.undo(); };
+  // The window plays the frames of an animation and tells which it shows.
+  const Steps playing = [&](Workspace& w) {
+    paste(w);
+    w.setShownFrame(1, 3);
+  };
   struct Case {
     const char* what;
     Steps steps;
@@ -624,6 +629,16 @@ TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
        Page::Image,
        false,
        {acDeColor, acMonotone, acUndo}},
+      {"an animation played",
+       playing,
+       Page::Image,
+       false,
+       {acDeColor, acMonotone, acPlayPause, acPreviousFrame, acNextFrame}},
+      {"an animation played, history page",
+       playing,
+       Page::History,
+       false,
+       {acDeColor, acMonotone, acUndo}},
   };
   for (const Case& c : cases) {
     RecordingHost h;
@@ -645,6 +660,20 @@ TEST_F(WorkspaceTest, TheEnablingRulesSetEveryCommand) {
           << c.what << ": " << commandName(command);
     }
   }
+}
+
+TEST_F(WorkspaceTest, TheStatusTextEndsWithTheFramePlayed) {
+  workspace.setPreviewSize(100, 100);
+  workspace.paste(solid(8, 8, makeColour(5, 6, 7)));
+  const std::string still = workspace.statusText();
+  ASSERT_FALSE(still.empty());
+  workspace.setShownFrame(2, 10);
+  EXPECT_EQ(workspace.statusText(), still + " フレーム 3/10");
+  workspace.setActivePage(Page::History);
+  EXPECT_EQ(workspace.statusText().find("フレーム"), std::string::npos);
+  workspace.setActivePage(Page::Image);
+  workspace.setShownFrame(0, 0);
+  EXPECT_EQ(workspace.statusText(), still);
 }
 
 TEST_F(WorkspaceTest, UndoBringsBackAnEntryEvenFromAnotherDocument) {
