@@ -1280,7 +1280,8 @@ std::string Workspace::statusText(int shownFrame) const {
              std::string(layoutLabel(original.pixelFormat())) +
              sizeText("→保存対象画像", display_.width(), display_.height()) +
              std::string(layoutLabel(display_.pixelFormat())) + std::to_string(percent) + "％" +
-             frameText(display_, shownFrameCount_ > 0 ? shownFrame_ : shownFrame);
+             (shownFrameCount_ > 0 ? " " + frameStatusText(shownFrame_, shownFrameCount_)
+                                   : frameText(display_, shownFrame));
     }
     case Page::History: {
       const Bitmap& image = history_.image();
