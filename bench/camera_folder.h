@@ -48,6 +48,13 @@ inline pixmend::Bitmap photo(int width, int height, int seed) {
   return bitmap;
 }
 
+// Photo number (from 1) of a folder preparePhotos made.
+inline std::filesystem::path photoPath(const std::filesystem::path& photos, int number) {
+  char name[32];
+  std::snprintf(name, sizeof name, "photo-%04d.jpg", number);
+  return photos / name;
+}
+
 // Makes the distinct photos in folder/sources and links them under count
 // names in folder/photos-COUNT (a folder holding only those), keeping what a
 // run before made. Returns the photos' folder.
@@ -72,9 +79,7 @@ inline std::filesystem::path preparePhotos(const std::filesystem::path& folder, 
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());
   for (int i = 1; i <= count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "photo-%04d.jpg", i);
-    const std::filesystem::path link = photos / name;
+    const std::filesystem::path link = photoPath(photos, i);
     if (std::filesystem::exists(link)) continue;
     std::filesystem::create_hard_link(
         sources / ("source-" + std::to_string((i - 1) % kDistinctPhotos + 1) + ".jpg"), link);

@@ -68,7 +68,7 @@ void flip(const std::filesystem::path& photos, int steps, int pauseMs, bool prep
   Host host(prepare, prepare);
   pixmend::Workspace workspace(host);
   workspace.setPreviewSize(kPreviewWidth, kPreviewHeight);
-  const std::string first = (photos / "photo-0001.jpg").string();
+  const std::string first = pixmend::bench::photoPath(photos, 1).string();
   const auto start = Clock::now();
   workspace.openFiles({first}, false);
   const double openMs = msSince(start);
@@ -100,10 +100,8 @@ void coldOpens(const std::filesystem::path& photos, int count, bool quick,
     Host host(true, quick);
     pixmend::Workspace workspace(host);
     workspace.setPreviewSize(kPreviewWidth, kPreviewHeight);
-    char name[32];
-    std::snprintf(name, sizeof name, "photo-%04d.jpg", i + 1);
     const auto start = Clock::now();
-    workspace.openFiles({(photos / name).string()}, false);
+    workspace.openFiles({pixmend::bench::photoPath(photos, i + 1).string()}, false);
     const double exact = msSince(start);
     exactMs.push_back(exact);
     firstMs.push_back(
@@ -127,16 +125,17 @@ void compareColdOpens(const std::filesystem::path& photos, int count) {
   // What the first look costs with a processor of its own.
   std::vector<double> aloneMs;
   for (int i = 0; i < count; ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "photo-%04d.jpg", i + 1);
     const auto start = Clock::now();
     std::optional<pixmend::FitSize> size;
     pixmend::Bitmap quick =
-        pixmend::readReducedImage((photos / name).string(), {}, [&](pixmend::PixelExtent full) {
-          size = pixmend::fitSize(full.width, full.height, pixmend::FitTarget::Area, kPreviewWidth,
-                                  kPreviewHeight);
-          return pixmend::PixelExtent{size->width, size->height};
-        }).picture;
+        pixmend::readReducedImage(pixmend::bench::photoPath(photos, i + 1).string(), {},
+                                  [&](pixmend::PixelExtent full) {
+                                    size = pixmend::fitSize(full.width, full.height,
+                                                            pixmend::FitTarget::Area, kPreviewWidth,
+                                                            kPreviewHeight);
+                                    return pixmend::PixelExtent{size->width, size->height};
+                                  })
+            .picture;
     pixmend::resampleBitmap(quick, 0, size->width, size->height);
     aloneMs.push_back(msSince(start));
   }
