@@ -45,7 +45,9 @@ class AnimationPlayTest : public QObject {
     options.services = &services_;
     auto window = std::make_unique<MainForm>(std::move(options));
     window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
+    // Space, "," and "." are window shortcuts: they reach only an active window.
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window.get())) return nullptr;
     return window;
   }
 
