@@ -1,151 +1,33 @@
 #include "imageops/adaptive_palette.h"
 
-#include <span>
 #include <utility>
 #include <vector>
 
+#include "core/histogram_palette.h"
+
 namespace pixmend {
-
-namespace {
-
-constexpr int kCells = 32 * 64 * 32;
-constexpr int kMaxDepth = 8;
-
-__extension__ typedef __int128 Wide;
-
-int cellOf(int red, int green, int blue) {
-  return (red >> 3) * 2048 + (green >> 2) * 32 + (blue >> 3);
-}
-
-// A non-empty histogram cell with the mean colour of its pixels.
-struct Cell {
-  int number = 0;
-  int colour[3] = {};
-  std::int64_t count = 0;
-};
-
-// n-weighted sums of one component over a part of the list.
-struct Moments {
-  std::int64_t sum = 0;      // of n c
-  std::int64_t squares = 0;  // of n c^2
-};
-
-class Splitter {
- public:
-  explicit Splitter(std::vector<std::uint8_t>& indexOfCell) : indexOfCell_(indexOfCell) {}
-
-  void split(std::span<Cell> part, int depth) {
-    if (part.empty()) return;
-    std::int64_t total = 0;
-    Moments m[3];
-    for (const Cell& c : part) {
-      total += c.count;
-      for (int k = 0; k < 3; ++k) {
-        m[k].sum += c.count * c.colour[k];
-        m[k].squares += c.count * c.colour[k] * c.colour[k];
-      }
-    }
-    if (depth == kMaxDepth) {
-      addEntry(part, total, m);
-      return;
-    }
-    // total^2 times each variance (mean of squares minus square of mean), in
-    // exact integers: comparing these compares the variances.
-    Wide v[3];
-    for (int k = 0; k < 3; ++k) v[k] = Wide{total} * m[k].squares - Wide{m[k].sum} * m[k].sum;
-    int axis;
-    if (3 * v[0] >= 4 * v[1] && 3 * v[0] >= 2 * v[2])
-      axis = 0;
-    else if (4 * v[1] >= 3 * v[0] && 3 * v[1] >= 2 * v[2])
-      axis = 1;
-    else
-      axis = 2;
-
-    // Cells at or below the mean first: c <= sum / total, exactly.
-    const std::int64_t sum = m[axis].sum;
-    auto atOrBelow = [&](const Cell& c) { return c.colour[axis] * total <= sum; };
-    std::size_t front = 0, back = part.size();
-    for (;;) {
-      while (front < back && atOrBelow(part[front])) ++front;
-      while (front < back && !atOrBelow(part[back - 1])) --back;
-      if (front >= back) break;
-      std::swap(part[front], part[back - 1]);
-      ++front;
-      --back;
-    }
-    split(part.subspan(front), depth + 1);
-    split(part.first(front), depth + 1);
-  }
-
-  const std::vector<RgbQuad>& palette() const { return palette_; }
-
- private:
-  // The rounded mean, halves to the even neighbour.
-  static std::uint8_t roundedMean(std::int64_t sum, std::int64_t total) {
-    std::int64_t q = sum / total;
-    const std::int64_t twice = 2 * (sum % total);
-    if (twice > total || (twice == total && q % 2 == 1)) ++q;
-    return static_cast<std::uint8_t>(q);
-  }
-
-  void addEntry(std::span<const Cell> part, std::int64_t total, const Moments (&m)[3]) {
-    const auto index = static_cast<std::uint8_t>(palette_.size());
-    palette_.push_back({roundedMean(m[2].sum, total), roundedMean(m[1].sum, total),
-                        roundedMean(m[0].sum, total), 0});
-    for (const Cell& c : part) indexOfCell_[static_cast<std::size_t>(c.number)] = index;
-  }
-
-  std::vector<std::uint8_t>& indexOfCell_;
-  std::vector<RgbQuad> palette_;
-};
-
-}  // namespace
 
 void ConvertTrueColorTo8BitRGBLow(DibImage& image) {
   if (image.bitCount() != 24) return;
   const int width = image.width(), height = image.height();
 
-  // Per cell: pixel count and the sums of the low bits the cell drops.
-  std::vector<std::uint32_t> count(kCells);
-  std::vector<std::uint64_t> lowSums(static_cast<std::size_t>(kCells) * 3);
+  HistogramPalette palette;
   for (int k = 0; k < height; ++k) {
     const std::uint8_t* row = image.memoryRow(k);
-    for (int x = 0; x < width; ++x) {
-      const int b = row[3 * x], g = row[3 * x + 1], r = row[3 * x + 2];
-      const auto cell = static_cast<std::size_t>(cellOf(r, g, b));
-      ++count[cell];
-      lowSums[3 * cell] += static_cast<std::uint64_t>(r & 7);
-      lowSums[3 * cell + 1] += static_cast<std::uint64_t>(g & 3);
-      lowSums[3 * cell + 2] += static_cast<std::uint64_t>(b & 7);
-    }
+    for (int x = 0; x < width; ++x) palette.add(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
   }
+  palette.build(256);
 
-  std::vector<Cell> cells;
-  for (int n = 0; n < kCells; ++n) {
-    const std::uint32_t c = count[static_cast<std::size_t>(n)];
-    if (c == 0) continue;
-    const std::uint64_t* low = &lowSums[3 * static_cast<std::size_t>(n)];
-    Cell cell;
-    cell.number = n;
-    cell.count = c;
-    cell.colour[0] = 8 * (n >> 11) + static_cast<int>(low[0] / c);
-    cell.colour[1] = 4 * ((n >> 5) & 63) + static_cast<int>(low[1] / c);
-    cell.colour[2] = 8 * (n & 31) + static_cast<int>(low[2] / c);
-    cells.push_back(cell);
-  }
-
-  std::vector<std::uint8_t> indexOfCell(kCells);
-  Splitter splitter(indexOfCell);
-  splitter.split(cells, 0);
-
+  std::vector<RgbQuad> table;
+  for (const PaletteEntry& entry : palette.colours())
+    table.push_back({entry.blue, entry.green, entry.red, 0});
   DibImage result;
-  result.reset(width, height, 8, splitter.palette());
+  result.reset(width, height, 8, table);
   for (int k = 0; k < height; ++k) {
     const std::uint8_t* row = image.memoryRow(k);
     std::uint8_t* out = result.memoryRow(k);
     for (int x = 0; x < width; ++x)
-      out[x] =
-          indexOfCell[static_cast<std::size_t>(cellOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]))];
+      out[x] = palette.indexOf(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
   }
   image = std::move(result);
 }

@@ -224,8 +224,9 @@ std::vector<std::uint8_t> TGIFImage::saveToBytes() const {
     putWord(out, d.width);
     putWord(out, d.height);
     out.push_back(descriptorPacked);
-    int bits = largestBits;
-    int count = 1 << largestBits;
+    // A frame without a table of its own is coded for the global one.
+    int bits = global.colourCount() > 0 ? global.bitsForColours() : largestBits;
+    int count = 1 << bits;
     if (local.colourCount() > 0) {
       putColorMap(out, local);
       bits = local.bitsForColours();

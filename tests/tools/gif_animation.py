@@ -45,6 +45,15 @@ def moving_block(width, height, count):
     return frames
 
 
+def taking_turns():
+    """Two frames shown in turn: the first with a hole, the second a block
+    that covers part of it."""
+    first = with_hole(ramp(12, 8, 0), (1, 1, 5, 5))
+    second = first.copy()
+    second.paste((250, 200, 30, 255), (3, 2, 9, 7))
+    return [first, second, first, second, first]
+
+
 # Each case: frames, keyword arguments to save.
 CASES = {
     # Three plays, delays of several lengths.
@@ -57,6 +66,8 @@ CASES = {
                        with_hole(ramp(10, 8, 1), (4, 1, 9, 6)),
                        ramp(10, 8, 2).convert("RGBA")],
                       {"duration": 60, "loop": 0, "disposal": 2}),
+    # Frames that take turns, with transparency.
+    "turns": lambda: (taking_turns(), {"duration": 80, "loop": 0, "disposal": 2}),
 }
 
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,7 +150,7 @@ TEST(GifAnimationRead, EveryDisposalMatchesPillow) {
 
 TEST(GifAnimationRead, PillowMadeAnimationsMatchPillow) {
   test::TemporaryFolder folder;
-  for (const char* name : {"delays", "once", "holes"}) {
+  for (const char* name : {"delays", "once", "holes", "turns"}) {
     SCOPED_TRACE(name);
     const std::string path = folder.file(std::string(name) + ".gif");
     ASSERT_TRUE(makeWithPillow(path, name));
@@ -239,7 +241,7 @@ std::string writeAnimation(const Bitmap& picture, test::TemporaryFolder& folder,
 TEST(GifAnimationWrite, RoundTripsThroughPillowAndUs) {
   test::TemporaryFolder folder;
   std::vector<std::pair<std::string, Bitmap>> sources;
-  for (const char* name : {"delays", "once", "holes"}) {
+  for (const char* name : {"delays", "once", "holes", "turns"}) {
     const std::string path = folder.file(std::string(name) + ".gif");
     ASSERT_TRUE(makeWithPillow(path, name));
     sources.emplace_back(name, readGifFile(path));
@@ -292,26 +294,132 @@ TEST(GifAnimationWrite, LaterFramesTakeOnlyTheChangedRectangle) {
   expectSameAsPillow(picture, pillow);
 }
 
-TEST(GifAnimationWrite, FramesOfManyColoursGoToTheCube) {
-  // Random frames have more than 256 colours: each is written through the
-  // 216-colour cube, as a still is.
-  std::vector<AnimationFrame> frames;
-  for (std::uint32_t seed = 1; seed <= 3; ++seed)
-    frames.push_back({test::randomPicture(24, 20, seed), 50});
-  const Bitmap picture = withAnimation(frames, 0);
+TEST(GifAnimationWrite, FramesThatTakeTurnsGoBackInsteadOfBeingDrawnAgain) {
   test::TemporaryFolder folder;
-  const Bitmap back = readGifFile(writeAnimation(picture, folder, "random.gif"));
-  ASSERT_TRUE(back.isAnimated());
-  ASSERT_EQ(back.animation()->frameCount(), 3);
-  EXPECT_EQ(back.animation()->loopCount, 0);
-  for (int i = 0; i < 3; ++i) {
+  const std::string source = folder.file("turns.gif");
+  ASSERT_TRUE(makeWithPillow(source, "turns"));
+  const Bitmap picture = readGifFile(source);
+  TGIFImage writer;
+  writer.importBitmap(picture);
+  const auto& written = writer.frames();
+  ASSERT_EQ(written.size(), 5u);
+  // The block's frames are restored (disposal 3) to the frame before them,
+  // so the frames after them carry one pixel, though the block fills part
+  // of the first frame's hole.
+  for (std::size_t i : {1u, 3u}) {
     SCOPED_TRACE(i);
-    const std::vector<std::uint8_t> original = test::rgbPixels(frameOf(picture, i));
-    std::vector<std::uint8_t> cube(original.size());
-    for (std::size_t k = 0; k < original.size(); ++k)
-      cube[k] = static_cast<std::uint8_t>((original[k] + 3) / 51 * 51);
-    EXPECT_EQ(test::rgbPixels(frameOf(back, i)), cube);
-    EXPECT_EQ(back.animation()->frames[static_cast<std::size_t>(i)].delayMs, 50);
+    ASSERT_NE(written[i]->graphicControl(), nullptr);
+    EXPECT_EQ(written[i]->graphicControl()->packed >> 2 & 7, 3);
+    EXPECT_EQ(written[i + 1]->width() * written[i + 1]->height(), 1);
+  }
+  const std::string path = folder.file("copy.gif");
+  writer.writeFile(path);
+  expectSameAsPillow(picture, readWithPillow(path));
+  expectSameAsPillow(readGifFile(path), readWithPillow(path));
+}
+
+// A frame of the given size whose pixel (x, y) is colour(x, y).
+template <typename Colour>
+Bitmap paintedFrame(int width, int height, Colour colour) {
+  std::vector<std::uint32_t> pixels;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(colour(x, y));
+  return test::makeBitmap(PixelFormat::Format24Bit, width, height, pixels);
+}
+
+// Frame `seed`: 200 colours in no order, none shared with another seed's.
+Bitmap ownColoursFrame(int width, int height, int seed) {
+  return paintedFrame(width, height, [&](int x, int y) {
+    const auto n = static_cast<std::uint8_t>(
+        (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u) % 200);
+    return makeColour(n, static_cast<std::uint8_t>(seed * 20), static_cast<std::uint8_t>(n * 7));
+  });
+}
+
+// A smooth ramp of thousands of colours, shifted with the frame.
+Bitmap rampFrame(int width, int height, int seed) {
+  return paintedFrame(width, height, [&](int x, int y) {
+    return makeColour(static_cast<std::uint8_t>(x * 255 / (width - 1)),
+                      static_cast<std::uint8_t>(y * 255 / (height - 1)),
+                      static_cast<std::uint8_t>(40 + seed * 30));
+  });
+}
+
+std::set<std::uint32_t> coloursOfFrames(const Bitmap& picture) {
+  std::set<std::uint32_t> colours;
+  for (int i = 0; i < picture.animation()->frameCount(); ++i) {
+    const std::vector<std::uint8_t> rgb = test::rgbPixels(frameOf(picture, i));
+    for (std::size_t k = 0; k < rgb.size(); k += 3)
+      colours.insert(std::uint32_t{rgb[k]} << 16 | std::uint32_t{rgb[k + 1]} << 8 | rgb[k + 2]);
+  }
+  return colours;
+}
+
+TEST(GifAnimationWrite, TheFramesColoursChooseTheTables) {
+  // frames: the animation's frames; exact: whether every colour is kept.
+  struct Case {
+    const char* name;
+    std::vector<AnimationFrame> frames;
+    bool exact;
+    bool localTables;  // whether frames carry tables of their own
+  };
+  std::vector<Case> cases;
+  cases.push_back({"few colours in all: one global table",
+                   {{rampFrame(8, 8, 0), 50}, {ownColoursFrame(8, 8, 1), 50}},
+                   true,
+                   false});
+  cases.push_back({"each frame has its own 200 colours: a local table each",
+                   {{ownColoursFrame(60, 40, 0), 50},
+                    {ownColoursFrame(60, 40, 1), 50},
+                    {ownColoursFrame(60, 40, 2), 50}},
+                   true,
+                   true});
+  std::vector<AnimationFrame> tiny;
+  for (int seed = 0; seed < 12; ++seed) tiny.push_back({ownColoursFrame(5, 5, seed), 50});
+  cases.push_back(
+      {"tiny frames, whose tables would outweigh them: one palette", tiny, false, false});
+  cases.push_back(
+      {"thousands of colours: one palette for all",
+       {{rampFrame(48, 40, 0), 50}, {rampFrame(48, 40, 1), 50}, {rampFrame(48, 40, 2), 50}},
+       false,
+       false});
+  test::TemporaryFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Bitmap picture = withAnimation(c.frames, 0);
+    TGIFImage writer;
+    writer.importBitmap(picture);
+    int framesWithTables = 0;
+    for (const auto& frame : writer.frames())
+      framesWithTables += frame->localColorMap.colourCount() > 0 ? 1 : 0;
+    if (c.localTables) {
+      EXPECT_EQ(framesWithTables, static_cast<int>(c.frames.size()));
+    } else {
+      EXPECT_GT(writer.header().globalColorMap.colourCount(), 0);
+      EXPECT_EQ(framesWithTables, 0);
+    }
+    const std::string path = folder.file("written.gif");
+    writer.writeFile(path);
+    const Bitmap back = readGifFile(path);
+    expectSameAsPillow(back, readWithPillow(path));
+    ASSERT_EQ(back.animation()->frameCount(), static_cast<int>(c.frames.size()));
+    if (c.exact) {
+      for (int i = 0; i < back.animation()->frameCount(); ++i)
+        EXPECT_EQ(test::rgbPixels(frameOf(back, i)), test::rgbPixels(frameOf(picture, i))) << i;
+      continue;
+    }
+    // One palette of 255 colours for all frames, close to theirs: within 6
+    // levels on average, where the still writer's cube is some 12 away.
+    EXPECT_LE(coloursOfFrames(back).size(), 255u);
+    std::int64_t difference = 0, samples = 0;
+    for (int i = 0; i < back.animation()->frameCount(); ++i) {
+      const std::vector<std::uint8_t> written = test::rgbPixels(frameOf(back, i));
+      const std::vector<std::uint8_t> original = test::rgbPixels(frameOf(picture, i));
+      for (std::size_t k = 0; k < written.size(); ++k)
+        difference += std::abs(int{written[k]} - int{original[k]});
+      samples += static_cast<std::int64_t>(written.size());
+    }
+    EXPECT_LT(difference, 6 * samples);
   }
 }
 
