@@ -119,12 +119,6 @@ Bitmap chosenFrame(const Bitmap& picture, int frame) {
 
 namespace {
 
-// Whether a file of the type keeps every frame of an animation; the others
-// are written with the first frame, as a still.
-bool holdsAnimation(ImageType type) {
-  return type == kImagePng || type == kImageGif || type == kImageWebp;
-}
-
 // Writes the picture to path; returns a line for standard error (empty
 // when there is nothing to say).
 std::string writeOutput(const Options& options, const Bitmap& bitmap, const std::string& path) {
@@ -133,7 +127,7 @@ std::string writeOutput(const Options& options, const Bitmap& bitmap, const std:
   const ImageFormat* format = writeFormatOf(path);
   if (format == nullptr) throw Error("no writer for the file type of " + path);
   std::string notice;
-  if (bitmap.isAnimated() && !holdsAnimation(format->type)) {
+  if (bitmap.isAnimated() && !format->holdsFrames) {
     notice = path + ": " + std::string(format->label) + " holds one picture: wrote the first of " +
              std::to_string(bitmap.animation()->frameCount()) + " frames\n";
   }

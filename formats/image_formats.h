@@ -95,6 +95,9 @@ struct ImageFormat {
   // transparent. The other types get pixels with alpha laid over the
   // background.
   bool holdsAlpha;
+  // Whether a written file keeps every frame of an animation; a file of the
+  // other types holds one picture.
+  bool holdsFrames;
   // Decodes the picture smaller than it is, for a first look while it is
   // read whole; nullptr for a type whose decoder cannot.
   ReducedImageReader readReduced;

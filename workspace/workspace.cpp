@@ -102,6 +102,7 @@ auto Workspace::command(Work&& work) -> decltype(work()) {
     });
   } else {
     commandRunning_ = true;
+    saveNotice_.clear();
     decltype(work()) result{};
     try {
       result = work();
@@ -759,7 +760,18 @@ void Workspace::save(const std::string& path, int filterIndex) {
     Bitmap copy;
     copy.copyFrom(page_ == Page::History ? history_.image() : display_);
     if (copy.isEmpty()) return;
-    const ImageType type = saveFormatFor(path, filterIndex)->type;
+    const ImageFormat& format = *saveFormatFor(path, filterIndex);
+    const ImageType type = format.type;
+    std::string notice;
+    if (copy.isAnimated() && !format.holdsFrames) {
+      const int count = copy.animation()->frameCount();
+      const int index = page_ == Page::Image && shownFrameCount_ == count
+                            ? std::clamp(shownFrame_, 0, count - 1)
+                            : 0;
+      copy = stillFrame(copy, index);
+      notice = "　" + std::string(format.label) + " は 1 枚の画像のため、" +
+               frameStatusText(index, count) + " を保存しました";
+    }
     if (type == kImageGif && !isIndexed(copy.pixelFormat())) {
       // The file holds what the page shows after the save, palette and all;
       // the writer would otherwise make a coarser reduction of its own.
@@ -777,6 +789,7 @@ void Workspace::save(const std::string& path, int filterIndex) {
       throw CommandFailure({fileFailure(target, FileAction::Writing, error)});
     }
     lastSaveFolder_ = folderOf(target);
+    saveNotice_ = std::move(notice);
   });
 }
 
@@ -1281,7 +1294,8 @@ std::string Workspace::statusText(int shownFrame) const {
              sizeText("→保存対象画像", display_.width(), display_.height()) +
              std::string(layoutLabel(display_.pixelFormat())) + std::to_string(percent) + "％" +
              (shownFrameCount_ > 0 ? " " + frameStatusText(shownFrame_, shownFrameCount_)
-                                   : frameText(display_, shownFrame));
+                                   : frameText(display_, shownFrame)) +
+             saveNotice_;
     }
     case Page::History: {
       const Bitmap& image = history_.image();

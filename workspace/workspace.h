@@ -247,7 +247,10 @@ class Workspace {
   // is first reduced by acDeColor's method and recorded (on the image page
   // the display, as acDeColor does; on the history page the selected entry,
   // recorded as the newest entry, which the page then shows). A writer's
-  // error fails the command with the target's failure.
+  // error fails the command with the target's failure. A type that holds
+  // one picture (JPEG, BMP) gets an animation's frame shown on the image
+  // page (the first elsewhere), and the status text says so until the next
+  // command.
   void save(const std::string& path, int filterIndex);
   // Where the save dialog starts for filter index: the folder of the last
   // save, or before any save the current document's folder, and the
@@ -322,7 +325,8 @@ class Workspace {
   CommandSet enabledCommands(bool clipboardHasBitmap) const;
   // The status bar's text; an animated picture adds " フレーム i/N", where i
   // counts from 1 the frame shown (shownFrame, from 0: the first while the
-  // animation does not play).
+  // animation does not play). The image page's text ends with the notice
+  // of the last save, if it wrote one frame of an animation.
   std::string statusText(int shownFrame = 0) const;
   // The frame of an animation the window shows: index (from 0) of count;
   // count 0 while no animation plays. The image page's status text then
@@ -456,6 +460,8 @@ class Workspace {
   // (0 for none).
   int shownFrame_ = 0;
   int shownFrameCount_ = 0;
+  // Said by the last save; cleared when the next command starts.
+  std::string saveNotice_;
   // Counts the shows of documents: Document::lastShown.
   std::uint64_t showCount_ = 0;
   // The batch being read on worker threads, and the failures it met so far.

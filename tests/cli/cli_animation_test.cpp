@@ -130,8 +130,7 @@ TEST(CliAnimation, MetadataLinesGiveFramesDurationAndLoops) {
   EXPECT_EQ(linesOf(test::randomPicture(4, 4, 1)), "\tcolour-profile\tnone\n");
 }
 
-// The real program on a GIF that Pillow made; it needs the GIF reader to
-// give the frames, and skips until it does.
+// The real program on a GIF that Pillow made.
 class CliAnimatedFile : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -141,7 +140,7 @@ class CliAnimatedFile : public ::testing::Test {
                   .status,
               0);
     readImage(gif, read);
-    if (!read.isAnimated()) GTEST_SKIP() << "the GIF reader gives no frames";
+    ASSERT_TRUE(read.isAnimated());
   }
 
   test::CommandResult cli(const std::string& arguments) {
@@ -187,13 +186,6 @@ TEST_F(CliAnimatedFile, InfoFrameAndOneFrameFormats) {
 }
 
 TEST_F(CliAnimatedFile, ConvertedFramesStayAnimatedInPng) {
-  // The PNG writer and reader must keep frames for this check.
-  const std::string probe = folder.file("probe.png");
-  writeImageFile(read, probe, kImagePng, {});
-  Bitmap probed;
-  readImage(probe, probed);
-  if (!probed.isAnimated()) GTEST_SKIP() << "PNG keeps no frames";
-
   const std::string out = folder.file("turned.png");
   const test::CommandResult turned =
       cli("convert " + shellQuote(gif) + " --rotate right -o " + shellQuote(out));
@@ -208,6 +200,33 @@ TEST_F(CliAnimatedFile, ConvertedFramesStayAnimatedInPng) {
     EXPECT_EQ(test::rgbPixels(frameOf(back, i)),
               test::rgbPixels(turnImage(frameOf(read, i), 90, kWhite)))
         << i;
+  }
+}
+
+TEST_F(CliAnimatedFile, AFittedAnimationKeepsItsFramesInEveryTypeThatHoldsThem) {
+  const std::vector<cli::Operation> fit = operationsOf("--fit 10x6");
+  for (const char* output : {"fitted.gif", "fitted.png", "fitted.webp"}) {
+    SCOPED_TRACE(output);
+    const std::string out = folder.file(output);
+    const test::CommandResult written =
+        cli("convert " + shellQuote(gif) + " --fit 10x6 --lossless -o " + shellQuote(out));
+    ASSERT_EQ(written.status, 0) << written.output;
+    EXPECT_EQ(written.output, "");
+    Bitmap back;
+    readImage(out, back);
+    ASSERT_TRUE(back.isAnimated());
+    const Animation& animation = *back.animation();
+    ASSERT_EQ(animation.frameCount(), 3);
+    EXPECT_EQ(animation.loopCount, 0);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(animation.frames[static_cast<std::size_t>(i)].delayMs,
+                read.animation()->frames[static_cast<std::size_t>(i)].delayMs)
+          << i;
+      Bitmap still = frameOf(read, i);
+      cli::applyOperations(fit, still);
+      ASSERT_EQ(still.width(), 10);
+      EXPECT_EQ(test::rgbPixels(frameOf(back, i)), test::rgbPixels(still)) << i;
+    }
   }
 }
 

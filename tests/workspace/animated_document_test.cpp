@@ -6,6 +6,7 @@
 
 #include "core/animation.h"
 #include "core/pixel_rect.h"
+#include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
 #include "imageops/crop.h"
 #include "imageops/monochrome.h"
@@ -174,6 +175,41 @@ TEST_F(AnimatedDocumentTest, MemoryCountsEveryFrameAndKeepsThemInMemory) {
   expectFrames(
       workspace.display(), [&](int i) { return resampled(frameOf(source, i), 30, 20); },
       "shown again");
+}
+
+TEST_F(AnimatedDocumentTest, AOnePictureTypeGetsTheFrameShownAndTheStatusSaysSo) {
+  test::TemporaryFolder folder;
+  struct Case {
+    int shownFrame, shownCount;  // as the window tells them
+    int written;                 // the frame the BMP file holds
+  };
+  for (const Case c : {Case{1, 3, 1}, Case{2, 3, 2}, Case{0, 0, 0}}) {
+    SCOPED_TRACE(c.shownFrame);
+    workspace.setShownFrame(c.shownFrame, c.shownCount);
+    const std::string bmp = folder.file("shown.bmp");
+    workspace.save(bmp, 1);
+    Bitmap written;
+    readImage(bmp, written);
+    EXPECT_FALSE(written.isAnimated());
+    EXPECT_EQ(test::rgbPixels(written), test::rgbPixels(frameOf(workspace.display(), c.written)));
+    EXPECT_TRUE(workspace.statusText().ends_with(
+        " フレーム " + std::to_string(c.written + 1) + "/3　BMP は 1 枚の画像のため、フレーム " +
+        std::to_string(c.written + 1) + "/3 を保存しました"))
+        << workspace.statusText();
+  }
+  // A type that keeps the frames writes them all and says nothing more.
+  const std::string png = folder.file("all.png");
+  workspace.save(png, 1);
+  Bitmap back;
+  readImage(png, back);
+  expectFrames(
+      back, [&](int i) { return frameOf(workspace.display(), i); }, "PNG");
+  EXPECT_TRUE(workspace.statusText().ends_with(" フレーム 1/3")) << workspace.statusText();
+  // The next command clears the notice.
+  workspace.save(folder.file("again.bmp"), 1);
+  ASSERT_TRUE(workspace.statusText().ends_with("を保存しました"));
+  workspace.turn(90, kWhite);
+  EXPECT_TRUE(workspace.statusText().ends_with(" フレーム 1/3")) << workspace.statusText();
 }
 
 }  // namespace
