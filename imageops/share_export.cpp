@@ -12,6 +12,7 @@
 #include "formats/jpeg/jpeg_writer.h"
 #include "formats/webp/webp_reader.h"
 #include "formats/webp/webp_writer.h"
+#include "imageops/animation_ops.h"
 #include "imageops/crop.h"
 #include "resample/view_fitting.h"
 
@@ -29,7 +30,9 @@ WriteOptions shareWriteOptions(const ShareOptions& options) {
 
 Bitmap shareFitted(const Bitmap& picture, const ShareOptions& options) {
   if (options.longEdge <= 0) return picture;
-  return fitToView(picture, options.resampleMode, options.longEdge, options.longEdge, false).image;
+  return mapFrames(picture, [&](const Bitmap& frame) {
+    return fitToView(frame, options.resampleMode, options.longEdge, options.longEdge, false).image;
+  });
 }
 
 SizedFile sharedFile(const Bitmap& picture, const ShareOptions& options) {

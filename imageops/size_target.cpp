@@ -12,6 +12,7 @@
 #include "formats/image_writer.h"
 #include "formats/jpeg/jpeg_writer.h"
 #include "formats/webp/webp_writer.h"
+#include "imageops/animation_ops.h"
 #include "resample/resample_bitmap.h"
 
 namespace pixmend {
@@ -322,8 +323,11 @@ SizedFile encodeToSize(const Bitmap& picture, const SizeTarget& target) {
       width = std::max(1, current.width() - 1);
       height = std::max(1, current.height() - 1);
     }
-    current = picture;
-    resampleBitmap(current, target.resampleMode, width, height);
+    current = mapFrames(picture, [&](const Bitmap& frame) {
+      Bitmap smaller = frame;
+      resampleBitmap(smaller, target.resampleMode, width, height);
+      return smaller;
+    });
     result.shrunk = true;
   }
 }

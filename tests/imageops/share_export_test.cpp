@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/animation.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "formats/image_writer.h"
 #include "formats/jpeg/jpeg_reader.h"
+#include "formats/load_dispatch.h"
 #include "formats/webp/webp_reader.h"
 #include "imageops/crop.h"
 #include "metadata/photo_details.h"
@@ -114,6 +116,30 @@ TEST(ShareExportTest, ShrinksBelowTheLongEdgeOnlyWhenTheSizeAsksForIt) {
   EXPECT_TRUE(file.shrunk);
   EXPECT_LT(file.width, 1600);
   EXPECT_GE(file.quality, 60);
+}
+
+TEST(ShareExportTest, AnAnimationSharedAsWebpIsFittedFrameByFrame) {
+  const Bitmap picture = withAnimation(
+      {{test::grainyPhoto(300, 200), 50}, {test::randomPicture(300, 200, 9), 120}}, 0);
+  const ShareOptions options{.longEdge = 120, .type = kImageWebp};
+  const Bitmap fitted = shareFitted(picture, options);
+  ASSERT_TRUE(fitted.isAnimated());
+  ASSERT_EQ(fitted.animation()->frameCount(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(test::rgbPixels(frameOf(fitted, i)),
+              test::rgbPixels(shareFitted(frameOf(picture, i), options)))
+        << i;
+  }
+  const SizedFile file = sharedFile(picture, options);
+  EXPECT_EQ(file.width, 120);
+  const test::TemporaryFolder folder;
+  const std::string path = folder.file("shared.webp");
+  writeFileBytes(path, file.bytes);
+  Bitmap back;
+  readImage(path, back);
+  ASSERT_TRUE(back.isAnimated());
+  EXPECT_EQ(back.animation()->frameCount(), 2);
+  EXPECT_EQ(back.animation()->frames[1].delayMs, 120);
 }
 
 TEST(ShareExportTest, RefusesWhatCannotBeShared) {

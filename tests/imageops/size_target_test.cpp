@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "core/animation.h"
 #include "core/error.h"
 #include "core/file_io.h"
 #include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
+#include "imageops/animation_ops.h"
 #include "resample/resample_bitmap.h"
 #include "support/colour_support.h"
 #include "support/exif_support.h"
@@ -157,6 +159,37 @@ TEST(SizeTargetTest, ShrinksWhenTheLowestQualityDoesNotFit) {
     resampleBitmap(shrunk, c.mode, file.width, file.height);
     expectHighestThatFits(shrunk, target, file);
   }
+}
+
+TEST(SizeTargetTest, AnAnimationShrinksFrameByFrameAndStaysOne) {
+  const Bitmap picture = withAnimation({{test::grainyPhoto(400, 300), 40},
+                                        {test::randomPicture(400, 300, 5), 70},
+                                        {test::grainyPhoto(400, 300), 90}},
+                                       3);
+  SizeTarget target;
+  target.type = kImageWebp;
+  target.maxBytes = 20'000;
+  ASSERT_GT(writtenBytes(picture, target, target.minQuality).size(), target.maxBytes);
+  const SizedFile file = encodeToSize(picture, target);
+  EXPECT_TRUE(file.shrunk);
+  // Every frame is resampled to the file's size, and the frames, their
+  // delays and the loop count stay.
+  const Bitmap shrunk = mapFrames(picture, [&](const Bitmap& frame) {
+    Bitmap smaller = frame;
+    resampleBitmap(smaller, target.resampleMode, file.width, file.height);
+    return smaller;
+  });
+  expectHighestThatFits(shrunk, target, file);
+  const test::TemporaryFolder folder;
+  const std::string path = folder.file("shrunk.webp");
+  writeFileBytes(path, file.bytes);
+  Bitmap back;
+  readImage(path, back);
+  ASSERT_TRUE(back.isAnimated());
+  ASSERT_EQ(back.animation()->frameCount(), 3);
+  EXPECT_EQ(back.animation()->loopCount, 3);
+  EXPECT_EQ(back.animation()->frames[1].delayMs, 70);
+  EXPECT_EQ(back.width(), file.width);
 }
 
 TEST(SizeTargetTest, GivesTheSameFileEveryTime) {
