@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "core/animation.h"
 #include "core/compressed_picture.h"
 #include "formats/load_dispatch.h"
 
@@ -33,16 +35,60 @@ OriginalUnavailable::OriginalUnavailable(const std::string& path)
                          : "元の画像を読み直せません。ファイル " + path +
                                " は開いた後に変更されたか、なくなりました。") {}
 
+namespace {
+
+// A picture compressed frame by frame, its frames' delays and loop count
+// kept beside them: a still is one frame.
+struct PackedFrames {
+  std::vector<CompressedPicture> frames;
+  std::vector<int> delays;
+  int loopCount = 0;
+
+  PackedFrames() = default;
+  explicit PackedFrames(const Bitmap& picture) {
+    Bitmap first = picture;
+    first.setAnimation(nullptr);
+    frames.emplace_back(first);
+    if (!picture.isAnimated()) return;
+    const Animation& animation = *picture.animation();
+    loopCount = animation.loopCount;
+    for (const AnimationFrame& frame : animation.frames) delays.push_back(frame.delayMs);
+    for (std::size_t i = 1; i < animation.frames.size(); ++i)
+      frames.emplace_back(animation.frames[i].picture);
+  }
+
+  bool isEmpty() const { return frames.empty(); }
+  std::size_t byteSize() const {
+    std::size_t bytes = 0;
+    for (const CompressedPicture& frame : frames) bytes += frame.byteSize();
+    return bytes;
+  }
+  Bitmap restore() const {
+    if (frames.size() == 1) return frames.front().restore();
+    std::vector<AnimationFrame> restored;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+      restored.push_back({frames[i].restore(), delays[i]});
+    return withAnimation(std::move(restored), loopCount);
+  }
+};
+
+int frameCountOf(const Bitmap& picture) {
+  return picture.isAnimated() ? picture.animation()->frameCount() : 1;
+}
+
+}  // namespace
+
 struct KeptPicture::State {
   int width = 0;
   int height = 0;
   PixelFormat format = PixelFormat::FormatDevice;
+  int frameCount = 1;
   // Set while the file still holds this picture.
   std::optional<FileStamp> file;
   // The pixels when resident; empty otherwise.
   Bitmap picture;
   // The compressed form while the pixels are not in memory.
-  CompressedPicture packed;
+  PackedFrames packed;
   bool forgotten = false;
   // The file of a picture lost when it could not be read again.
   std::string lostPath;
@@ -52,6 +98,7 @@ KeptPicture::KeptPicture(Bitmap picture) : state_(std::make_shared<State>()) {
   state_->width = picture.isEmpty() ? 0 : picture.width();
   state_->height = picture.isEmpty() ? 0 : picture.height();
   state_->format = picture.pixelFormat();
+  state_->frameCount = frameCountOf(picture);
   state_->picture = std::move(picture);
 }
 
@@ -78,7 +125,7 @@ const Bitmap& KeptPicture::picture() const {
   if (!state.picture.isEmpty()) return state.picture;
   if (!state.packed.isEmpty()) {
     state.picture = state.packed.restore();
-    state.packed = CompressedPicture();
+    state.packed = PackedFrames();
     return state.picture;
   }
   if (!state.file.has_value()) throw OriginalUnavailable(state.lostPath);
@@ -96,7 +143,7 @@ const Bitmap& KeptPicture::picture() const {
   readImage(stamp.path, read, {.autoOrient = stamp.autoOrient});
   // The same size and time, yet another picture.
   if (read.width() != state.width || read.height() != state.height ||
-      read.pixelFormat() != state.format) {
+      read.pixelFormat() != state.format || frameCountOf(read) != state.frameCount) {
     throw lose();
   }
   state.picture = std::move(read);
@@ -114,16 +161,13 @@ std::size_t KeptPicture::compressedBytes() const {
 void KeptPicture::release() {
   if (!isResident()) return;
   State& state = *state_;
-  // An animation stays as it is: its frames are counted with it and kept
-  // whole, never compressed one by one or read again apart from the rest.
-  if (state.picture.isAnimated()) return;
   if (state.file.has_value() && fileUnchanged(*state.file)) {
     state.picture = Bitmap();
     return;
   }
   // Only memory holds it now.
   state.file.reset();
-  state.packed = CompressedPicture(state.picture);
+  state.packed = PackedFrames(state.picture);
   state.picture = Bitmap();
 }
 
@@ -131,7 +175,7 @@ void KeptPicture::forget() {
   if (isEmpty()) return;
   State& state = *state_;
   state.picture = Bitmap();
-  state.packed = CompressedPicture();
+  state.packed = PackedFrames();
   if (!state.file.has_value()) state.forgotten = true;
 }
 

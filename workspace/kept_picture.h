@@ -72,8 +72,9 @@ class KeptPicture {
 
   // Lets the pixels go when they can be read again from an unchanged file;
   // otherwise keeps them compressed (a file that changed since makes the
-  // picture one of memory only). Nothing for a picture already released,
-  // nor for an animated one, which stays in memory with all its frames.
+  // picture one of memory only); an animation is compressed frame by frame
+  // and comes back with its delays and loop count. Nothing for a picture
+  // already released.
   void release();
   // Lets the picture go for good, compressed form included; a picture that
   // can be read from its file stays readable. A forgotten picture answers

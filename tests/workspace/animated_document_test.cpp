@@ -6,6 +6,7 @@
 
 #include "core/animation.h"
 #include "core/pixel_rect.h"
+#include "formats/image_writer.h"
 #include "formats/load_dispatch.h"
 #include "imageops/colour_reduction.h"
 #include "imageops/crop.h"
@@ -152,17 +153,32 @@ TEST_F(AnimatedDocumentTest, TheHistoryKeepsTheFramesAndUndoBringsThemBack) {
       original(), [&](int i) { return frameOf(source, i); }, "original undone");
 }
 
-TEST_F(AnimatedDocumentTest, MemoryCountsEveryFrameAndKeepsThemInMemory) {
+TEST_F(AnimatedDocumentTest, MemoryCountsEveryFrameAndLetsThemGoTogether) {
   // The original's three frames and the display's three, at the least.
   EXPECT_GE(workspace.memoryHeld(),
             source.animation()->pixelBytes() + workspace.display().animation()->pixelBytes());
 
+  // Only in memory: compressed frame by frame, back with delays and loops.
   KeptPicture kept(source);
   kept.release();
-  EXPECT_TRUE(kept.isResident());
-  EXPECT_EQ(kept.compressedBytes(), 0u);
+  EXPECT_FALSE(kept.isResident());
+  EXPECT_GT(kept.compressedBytes(), 0u);
   expectFrames(
-      kept.picture(), [&](int i) { return frameOf(source, i); }, "kept");
+      kept.picture(), [&](int i) { return frameOf(source, i); }, "restored");
+  EXPECT_EQ(kept.compressedBytes(), 0u);
+
+  // Read from a file: let go, and read again whole.
+  const test::TemporaryFolder folder;
+  const std::string path = folder.file("anim.png");
+  writeImageFile(source, path, kImagePng, {});
+  Bitmap read;
+  readImage(path, read);
+  KeptPicture filed(read, *stampOf(path, true));
+  filed.release();
+  EXPECT_FALSE(filed.isResident());
+  EXPECT_EQ(filed.compressedBytes(), 0u);
+  expectFrames(
+      filed.picture(), [&](int i) { return frameOf(source, i); }, "read again");
 
   // Under a budget too small for anything, a document not shown lets go of
   // what it can, and comes back with every frame.
