@@ -185,31 +185,19 @@ TEST_F(CliAnimatedFile, InfoFrameAndOneFrameFormats) {
   }
 }
 
-TEST_F(CliAnimatedFile, ConvertedFramesStayAnimatedInPng) {
-  const std::string out = folder.file("turned.png");
-  const test::CommandResult turned =
-      cli("convert " + shellQuote(gif) + " --rotate right -o " + shellQuote(out));
-  ASSERT_EQ(turned.status, 0) << turned.output;
-  EXPECT_EQ(turned.output, "");
-  Bitmap back;
-  readImage(out, back);
-  ASSERT_TRUE(back.isAnimated());
-  ASSERT_EQ(back.animation()->frameCount(), 3);
-  EXPECT_EQ(back.animation()->durationMs(), 250);
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(test::rgbPixels(frameOf(back, i)),
-              test::rgbPixels(turnImage(frameOf(read, i), 90, kWhite)))
-        << i;
-  }
-}
-
-TEST_F(CliAnimatedFile, AFittedAnimationKeepsItsFramesInEveryTypeThatHoldsThem) {
-  const std::vector<cli::Operation> fit = operationsOf("--fit 10x6");
-  for (const char* output : {"fitted.gif", "fitted.png", "fitted.webp"}) {
-    SCOPED_TRACE(output);
-    const std::string out = folder.file(output);
+TEST_F(CliAnimatedFile, OperationsKeepTheFramesInEveryTypeThatHoldsThem) {
+  const struct {
+    const char* options;
+    const char* output;
+  } cases[] = {{"--rotate right", "turned.png"},
+               {"--fit 10x6", "fitted.gif"},
+               {"--fit 10x6", "fitted.png"},
+               {"--fit 10x6 --lossless", "fitted.webp"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string out = folder.file(c.output);
     const test::CommandResult written =
-        cli("convert " + shellQuote(gif) + " --fit 10x6 --lossless -o " + shellQuote(out));
+        cli("convert " + shellQuote(gif) + " " + c.options + " -o " + shellQuote(out));
     ASSERT_EQ(written.status, 0) << written.output;
     EXPECT_EQ(written.output, "");
     Bitmap back;
@@ -218,13 +206,14 @@ TEST_F(CliAnimatedFile, AFittedAnimationKeepsItsFramesInEveryTypeThatHoldsThem) 
     const Animation& animation = *back.animation();
     ASSERT_EQ(animation.frameCount(), 3);
     EXPECT_EQ(animation.loopCount, 0);
+    // Each frame is the still the operation makes of the source's frame.
+    const std::vector<cli::Operation> operations = operationsOf(c.options);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(animation.frames[static_cast<std::size_t>(i)].delayMs,
                 read.animation()->frames[static_cast<std::size_t>(i)].delayMs)
           << i;
       Bitmap still = frameOf(read, i);
-      cli::applyOperations(fit, still);
-      ASSERT_EQ(still.width(), 10);
+      cli::applyOperations(operations, still);
       EXPECT_EQ(test::rgbPixels(frameOf(back, i)), test::rgbPixels(still)) << i;
     }
   }

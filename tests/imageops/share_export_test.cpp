@@ -132,11 +132,7 @@ TEST(ShareExportTest, AnAnimationSharedAsWebpIsFittedFrameByFrame) {
   }
   const SizedFile file = sharedFile(picture, options);
   EXPECT_EQ(file.width, 120);
-  const test::TemporaryFolder folder;
-  const std::string path = folder.file("shared.webp");
-  writeFileBytes(path, file.bytes);
-  Bitmap back;
-  readImage(path, back);
+  const Bitmap back = test::readBytes(file.bytes, ".webp");
   ASSERT_TRUE(back.isAnimated());
   EXPECT_EQ(back.animation()->frameCount(), 2);
   EXPECT_EQ(back.animation()->frames[1].delayMs, 120);

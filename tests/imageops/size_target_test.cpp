@@ -180,11 +180,7 @@ TEST(SizeTargetTest, AnAnimationShrinksFrameByFrameAndStaysOne) {
     return smaller;
   });
   expectHighestThatFits(shrunk, target, file);
-  const test::TemporaryFolder folder;
-  const std::string path = folder.file("shrunk.webp");
-  writeFileBytes(path, file.bytes);
-  Bitmap back;
-  readImage(path, back);
+  const Bitmap back = test::readBytes(file.bytes, ".webp");
   ASSERT_TRUE(back.isAnimated());
   ASSERT_EQ(back.animation()->frameCount(), 3);
   EXPECT_EQ(back.animation()->loopCount, 3);

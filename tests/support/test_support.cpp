@@ -10,7 +10,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "core/file_io.h"
 #include "core/pixel_rows.h"
+#include "formats/load_dispatch.h"
 
 namespace pixmend::test {
 
@@ -211,6 +213,15 @@ std::vector<std::uint8_t> randomBytes(std::size_t count, std::uint32_t seed) {
   std::vector<std::uint8_t> bytes(count);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(engine() >> 24);
   return bytes;
+}
+
+Bitmap readBytes(const std::vector<std::uint8_t>& bytes, const std::string& extension) {
+  const TemporaryFolder folder;
+  const std::string path = folder.file("read" + extension);
+  writeFileBytes(path, bytes);
+  Bitmap picture;
+  readImage(path, picture);
+  return picture;
 }
 
 Bitmap randomPicture(int width, int height, std::uint32_t seed) {

@@ -29,6 +29,10 @@ class TemporaryFolder {
   std::filesystem::path path_;
 };
 
+// The picture a file of these bytes reads as; its extension (".webp")
+// chooses the reader.
+Bitmap readBytes(const std::vector<std::uint8_t>& bytes, const std::string& extension);
+
 // Runs a shell command; gives its exit status and standard output.
 struct CommandResult {
   int status = -1;
