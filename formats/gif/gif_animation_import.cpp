@@ -151,12 +151,6 @@ struct SharedTable {
                          static_cast<std::uint8_t>(p)});
     }
   }
-
-  int bits() const {
-    TGIFColorMap map;
-    map.assign(colours);
-    return map.bitsForColours();
-  }
 };
 
 // One frame's rectangle as indices into its own colour table (colours) or
