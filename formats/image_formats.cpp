@@ -36,6 +36,12 @@ ReducedPicture readReducedJpeg(const std::string& path, const ReadOptions& optio
   return readReducedJpegFile(path, options.autoOrient, least);
 }
 
+Bitmap readFirstGif(const std::string& path, const ReadOptions&) { return readFirstGifFrame(path); }
+
+Bitmap readFirstWebp(const std::string& path, const ReadOptions&) {
+  return readFirstWebpFrame(path);
+}
+
 Bitmap readMag(const std::string& path, const ReadOptions&) {
   TMAGImage image;
   image.readFile(path);
@@ -82,19 +88,19 @@ void writeWebp(const Bitmap& bitmap, const std::string& path, const WriteOptions
 
 const std::vector<ImageFormat>& formatTable() {
   // Type, label, extensions, MIME types, caption, matches prefixes, reader,
-  // writer, holds a profile, holds alpha, holds frames, reduced reader; one
-  // row a line.
+  // writer, holds a profile, holds alpha, holds frames, reduced reader,
+  // first-frame reader; one row a line.
   // clang-format off
   static const std::vector<ImageFormat> kFormats = {
-      {kImagePng, "PNG", {".png"}, {"image/png"}, "Portable Network Graphics", true, readPng, writePng, true, true, true, nullptr},
-      {kImageJpeg, "JPEG", {".jpg", ".jpe", ".jpeg"}, {"image/jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg, true, false, false, readReducedJpeg},
-      {kImageBmp, "BMP", {".bmp"}, {"image/bmp"}, "ビットマップ", true, readBmp, writeBmp, false, true, false, nullptr},
-      {kImageMag, "MAG", {".mag"}, {"image/x-mag"}, "MAG", true, readMag, nullptr, false, false, false, nullptr},
-      {kImageGif, "GIF", {".gif"}, {"image/gif"}, "GIF compatible RLE compression", true, readGif, writeGif, false, true, true, nullptr},
-      {kImageWebp, "WebP", {".webp"}, {"image/webp"}, "WebP イメージファイル", false, readWebp, writeWebp, true, true, true, nullptr},
-      {kImageTiff, "TIFF", {".tif", ".tiff"}, {"image/tiff"}, "TIFF イメージファイル", false, readTiff, nullptr, false, false, false, nullptr},
-      {kImageHeif, "HEIC/HEIF", {".heic", ".heif", ".hif"}, {"image/heic", "image/heif"}, "HEIF イメージファイル", false, readHeif, nullptr, false, false, false, nullptr},
-      {kImageAvif, "AVIF", {".avif"}, {"image/avif"}, "AVIF イメージファイル", false, readHeif, nullptr, false, false, false, nullptr},
+      {kImagePng, "PNG", {".png"}, {"image/png"}, "Portable Network Graphics", true, readPng, writePng, true, true, true, nullptr, nullptr},
+      {kImageJpeg, "JPEG", {".jpg", ".jpe", ".jpeg"}, {"image/jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg, true, false, false, readReducedJpeg, nullptr},
+      {kImageBmp, "BMP", {".bmp"}, {"image/bmp"}, "ビットマップ", true, readBmp, writeBmp, false, true, false, nullptr, nullptr},
+      {kImageMag, "MAG", {".mag"}, {"image/x-mag"}, "MAG", true, readMag, nullptr, false, false, false, nullptr, nullptr},
+      {kImageGif, "GIF", {".gif"}, {"image/gif"}, "GIF compatible RLE compression", true, readGif, writeGif, false, true, true, nullptr, readFirstGif},
+      {kImageWebp, "WebP", {".webp"}, {"image/webp"}, "WebP イメージファイル", false, readWebp, writeWebp, true, true, true, nullptr, readFirstWebp},
+      {kImageTiff, "TIFF", {".tif", ".tiff"}, {"image/tiff"}, "TIFF イメージファイル", false, readTiff, nullptr, false, false, false, nullptr, nullptr},
+      {kImageHeif, "HEIC/HEIF", {".heic", ".heif", ".hif"}, {"image/heic", "image/heif"}, "HEIF イメージファイル", false, readHeif, nullptr, false, false, false, nullptr, nullptr},
+      {kImageAvif, "AVIF", {".avif"}, {"image/avif"}, "AVIF イメージファイル", false, readHeif, nullptr, false, false, false, nullptr, nullptr},
   };
   // clang-format on
   return kFormats;

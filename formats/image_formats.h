@@ -61,6 +61,10 @@ using ImageWriter = void (*)(const Bitmap& bitmap, const std::string& path,
 using ReducedImageReader = ReducedPicture (*)(const std::string& path, const ReadOptions& options,
                                               const LeastExtent& least);
 
+// Decodes the first frame of an animation alone, as it shows; an empty
+// picture for a still.
+using FirstFrameReader = Bitmap (*)(const std::string& path, const ReadOptions& options);
+
 // One file type: everything the program knows about it outside its codec.
 // Load dispatch, the writers, the dialogs' filters and the command-line
 // tool's format names all come from these rows, so a type is added or
@@ -101,6 +105,9 @@ struct ImageFormat {
   // Decodes the picture smaller than it is, for a first look while it is
   // read whole; nullptr for a type whose decoder cannot.
   ReducedImageReader readReduced;
+  // Decodes an animation's first frame alone, for a first look while the
+  // whole animation is read; nullptr for a type whose reader cannot.
+  FirstFrameReader readFirstFrame;
 
   // The extension written files get: ".jpg" for JPEG.
   std::string_view writtenExtension() const { return extensions.front(); }

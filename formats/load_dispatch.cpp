@@ -23,4 +23,15 @@ ReducedPicture readReducedImage(const std::string& path, const ReadOptions& opti
   return format->readReduced(path, options, least);
 }
 
+Bitmap readFirstFrame(const std::string& path, const ReadOptions& options) {
+  const ImageFormat* format = imageFormatOf(imageTypeOf(path));
+  if (format == nullptr || format->readFirstFrame == nullptr) return {};
+  return format->readFirstFrame(path, options);
+}
+
+bool hasFirstFrameReader(const std::string& path) {
+  const ImageFormat* format = imageFormatOf(imageTypeOf(path));
+  return format != nullptr && format->readFirstFrame != nullptr;
+}
+
 }  // namespace pixmend

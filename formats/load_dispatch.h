@@ -26,4 +26,11 @@ void readImage(const std::string& path, Bitmap& result, const ReadOptions& optio
 ReducedPicture readReducedImage(const std::string& path, const ReadOptions& options,
                                 const LeastExtent& least);
 
+// The first frame of the animation at path alone, by its type's first-frame
+// reader, for a first look; an empty picture for a still, a type without
+// one or an unknown type. Failures are the reader's.
+Bitmap readFirstFrame(const std::string& path, const ReadOptions& options);
+// Whether the type of the file at path has a first-frame reader.
+bool hasFirstFrameReader(const std::string& path);
+
 }  // namespace pixmend

@@ -111,6 +111,7 @@ class MainForm : public QMainWindow, private WorkspaceHost {
   // A photo opened cold shows first from a reduced decode, where that does
   // not delay the exact fit.
   bool showsQuickPictures() const override { return quickPicturesCostNothing(); }
+  bool showsFirstFrames() const override { return true; }
   // Paints picture in the image view now, before the command returns.
   void showQuickPicture(const Bitmap& picture) override;
   // Called on a worker thread: posts one adoptOpened to the window's thread,

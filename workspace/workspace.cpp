@@ -182,7 +182,8 @@ bool quickPicturesCostNothing() {
 }
 
 KeptPicture Workspace::readShownImage(const std::string& path) {
-  if (!host_.showsQuickPictures()) return readDocumentImage(path);
+  const bool firstFrame = host_.showsFirstFrames() && hasFirstFrameReader(path);
+  if (!host_.showsQuickPictures() && !firstFrame) return readDocumentImage(path);
   KeptPicture whole;
   std::exception_ptr failure;
   {
@@ -193,24 +194,31 @@ KeptPicture Workspace::readShownImage(const std::string& path) {
         failure = std::current_exception();
       }
     });
-    showQuickPicture(path);
+    showQuickPicture(path, firstFrame);
   }
   if (failure != nullptr) std::rethrow_exception(failure);
   return whole;
 }
 
-void Workspace::showQuickPicture(const std::string& path) {
+void Workspace::showQuickPicture(const std::string& path, bool firstFrame) {
   const FitTarget target = viewFitTarget(options_.zoom);
   try {
     // The whole read holds the shared pool; the first look must not wait
     // for it.
     const ThreadPool::CallerOnly alone;
+    const ReadOptions read{.autoOrient = options_.autoOrient};
     std::optional<FitSize> size;
-    Bitmap quick =
-        readReducedImage(path, {.autoOrient = options_.autoOrient}, [&](PixelExtent full) {
-          size = fitSize(full.width, full.height, target, previewWidth_, previewHeight_);
-          return size.has_value() ? PixelExtent{size->width, size->height} : full;
-        }).picture;
+    Bitmap quick;
+    if (firstFrame) {
+      quick = readFirstFrame(path, read);
+      if (!quick.isEmpty())
+        size = fitSize(quick.width(), quick.height(), target, previewWidth_, previewHeight_);
+    } else {
+      quick = readReducedImage(path, read, [&](PixelExtent full) {
+                size = fitSize(full.width, full.height, target, previewWidth_, previewHeight_);
+                return size.has_value() ? PixelExtent{size->width, size->height} : full;
+              }).picture;
+    }
     if (quick.isEmpty() || !size.has_value()) return;
     resampleBitmap(quick, options_.resampleMode, size->width, size->height);
     host_.showQuickPicture(quick);

@@ -357,11 +357,14 @@ class Workspace {
   KeptPicture readDocumentImage(const std::string& path) const;
   // readDocumentImage for a document shown as soon as it is read. Where the
   // host paints quick pictures, the file is read on a thread of its own
-  // while a reduced decode of it is fitted and painted for a first look.
+  // while a reduced decode of it (or, where the host shows first frames, the
+  // first frame of an animation) is fitted and painted for a first look.
   KeptPicture readShownImage(const std::string& path);
-  // Paints the first look of path when its reader can decode it at least
-  // twice smaller than the view's fit of it; nothing otherwise.
-  void showQuickPicture(const std::string& path);
+  // Paints the first look of path: with firstFrame, an animation's first
+  // frame fitted to the view; otherwise a reduced decode, when its reader
+  // can decode it at least twice smaller than the view's fit of it. Nothing
+  // for a still, or a picture the view shows at its own size.
+  void showQuickPicture(const std::string& path, bool firstFrame);
   // Adds a document read in the background; a failure is kept for the end
   // of the batch.
   void adoptOutcome(ReadOutcome outcome);

@@ -26,6 +26,11 @@ class WorkspaceHost {
   // Whether a photo opened to be shown is first painted from a quick,
   // reduced decode while the whole picture is read and fitted (the window).
   virtual bool showsQuickPictures() const { return false; }
+  // Whether an animation opened to be shown is first painted from its first
+  // frame alone, fitted, while the whole animation is read and fitted (the
+  // window, on any number of processors: the first frame is a small part
+  // of the work).
+  virtual bool showsFirstFrames() const { return false; }
   // Paints picture, fitted for the view, at once, in place of what is
   // shown until the command ends. It is for the eye only: the document, its
   // history and everything taken from the display get the exact fit.

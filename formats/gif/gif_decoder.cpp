@@ -33,6 +33,20 @@ class GifReader {
     if (!atEnd() && file_[position_++] != kGifTrailer) image_.warn(kGifInvalidTrailer);
   }
 
+  bool readFirst() {
+    readSignature();
+    readScreen();
+    skipZeros();
+    while (!atEnd() && peek() != kGifTrailer) {
+      const std::uint8_t byte = peek();
+      if (byte != kGifExtensionIntroducer && byte != kGifImageSeparator) return false;
+      readFrame();
+      skipZeros();
+      if (image_.frames().back()->hasImage()) return imageFollows();
+    }
+    return false;
+  }
+
  private:
   bool atEnd() const { return position_ >= file_.size(); }
   std::size_t left() const { return file_.size() - position_; }
@@ -263,6 +277,17 @@ class GifReader {
     position_ = decoder.position();
   }
 
+  // Whether an image descriptor comes next, past any extensions.
+  bool imageFollows() {
+    for (;;) {
+      skipZeros();
+      if (atEnd() || peek() != kGifExtensionIntroducer || left() < 2)
+        return !atEnd() && peek() == kGifImageSeparator;
+      position_ += 2;
+      readSubBlocks([](const std::uint8_t*, std::size_t) {});
+    }
+  }
+
   std::span<const std::uint8_t> file_;
   TGIFImage& image_;
   std::size_t position_ = 0;
@@ -274,6 +299,10 @@ class GifReader {
 
 void readGif(std::span<const std::uint8_t> file, TGIFImage& image) {
   GifReader(file, image).read();
+}
+
+bool readGifFirstFrame(std::span<const std::uint8_t> file, TGIFImage& image) {
+  return GifReader(file, image).readFirst();
 }
 
 }  // namespace pixmend

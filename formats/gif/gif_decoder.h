@@ -12,5 +12,9 @@ class TGIFImage;
 // image data and stray blocks are tolerated with warnings; structural damage
 // throws GIFException.
 void readGif(std::span<const std::uint8_t> file, TGIFImage& image);
+// Reads the screen and the frames up to the first with pixels, as readGif
+// does, and nothing after it; true when another image follows it (the file
+// is an animation).
+bool readGifFirstFrame(std::span<const std::uint8_t> file, TGIFImage& image);
 
 }  // namespace pixmend

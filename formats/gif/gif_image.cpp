@@ -247,6 +247,13 @@ void TGIFImage::loadFromBytes(std::span<const std::uint8_t> file) {
 
 void TGIFImage::readFile(const std::string& path) { loadFromBytes(readFileBytes(path)); }
 
+Bitmap readFirstGifFrame(const std::string& path) {
+  const std::vector<std::uint8_t> file = readFileBytes(path);
+  TGIFImage image;
+  if (!readGifFirstFrame(file, image)) return {};
+  return compositeGifAnimation(image);
+}
+
 Bitmap TGIFImage::frameBitmap(const TGIFSubImage& frame) const {
   const TGIFColorMap& map = frame.activeColorMap(header_);
   if (map.colourCount() == 0) throw GIFException(kGifNoColorTable);

@@ -74,4 +74,9 @@ class TGIFImage {
   std::uint64_t pixelLimit_ = kMaxPixelBytes;
 };
 
+// The first frame of the animated GIF at path as it shows, for a first look
+// while the whole file is read: only the data up to that frame is decoded.
+// An empty picture for a file of one image.
+Bitmap readFirstGifFrame(const std::string& path);
+
 }  // namespace pixmend

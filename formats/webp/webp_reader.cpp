@@ -65,8 +65,9 @@ void decodeStill(std::span<const std::uint8_t> data, Bitmap& bitmap) {
 // transparent). The frames together are held to the pixel limit before any
 // is decoded. A file that says it has no alpha gives frames in Format24Bit,
 // as its first frame always read; with alpha, the frames stay in the alpha
-// layout unless every one is opaque. A single frame gives a still.
-Bitmap decodeAnimation(std::span<const std::uint8_t> data, bool hasAlpha) {
+// layout unless every one is opaque. A single frame gives a still, and so
+// does firstOnly: the first frame alone.
+Bitmap decodeAnimation(std::span<const std::uint8_t> data, bool hasAlpha, bool firstOnly = false) {
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) fail(VP8_STATUS_INVALID_PARAM);
   options.color_mode = MODE_BGRA;
@@ -88,7 +89,7 @@ Bitmap decodeAnimation(std::span<const std::uint8_t> data, bool hasAlpha) {
   std::vector<AnimationFrame> frames;
   int previousTimestamp = 0;
   bool opaque = true;
-  while (WebPAnimDecoderHasMoreFrames(decoder.get())) {
+  while (WebPAnimDecoderHasMoreFrames(decoder.get()) && !(firstOnly && !frames.empty())) {
     std::uint8_t* canvas = nullptr;
     int timestamp = 0;
     if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
@@ -111,7 +112,7 @@ Bitmap decodeAnimation(std::span<const std::uint8_t> data, bool hasAlpha) {
     frames.push_back({std::move(picture), timestamp - previousTimestamp});
     previousTimestamp = timestamp;
   }
-  if (frames.size() != info.frame_count) fail(VP8_STATUS_BITSTREAM_ERROR);
+  if (frames.size() != (firstOnly ? 1 : info.frame_count)) fail(VP8_STATUS_BITSTREAM_ERROR);
   if (opaque)
     for (AnimationFrame& frame : frames) dropOpaqueAlpha(frame.picture);
   return withAnimation(std::move(frames), static_cast<int>(info.loop_count));
@@ -178,6 +179,16 @@ Bitmap readWebpData(std::span<const std::uint8_t> data) {
 Bitmap readWebpFile(const std::string& path) {
   const std::vector<std::uint8_t> data = readFileBytes(path);
   return readWebpData(data);
+}
+
+Bitmap readFirstWebpFrame(const std::string& path) {
+  const std::vector<std::uint8_t> data = readFileBytes(path);
+  WebPBitstreamFeatures features;
+  const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
+  if (status != VP8_STATUS_OK) fail(status);
+  if (!features.has_animation) return {};
+  checkPixelLimit(features.width, features.height);
+  return decodeAnimation(data, features.has_alpha != 0, true);
 }
 
 }  // namespace pixmend

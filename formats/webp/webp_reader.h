@@ -27,5 +27,9 @@ Bitmap readWebpData(std::span<const std::uint8_t> data);
 
 // Reads a WebP file as readWebpData.
 Bitmap readWebpFile(const std::string& path);
+// The first frame of the animated WebP file at path as it shows, for a
+// first look while the whole file is read: only that frame is decoded. An
+// empty picture for a still.
+Bitmap readFirstWebpFrame(const std::string& path);
 
 }  // namespace pixmend
