@@ -6,6 +6,7 @@
 
 #include "colour/colour_conversion.h"
 #include "colour/colour_profile.h"
+#include "core/animation.h"
 #include "core/bitmap.h"
 #include "core/error.h"
 #include "core/orientation.h"
@@ -13,6 +14,8 @@
 #include "core/pixel_rows.h"
 #include "formats/bmp/bmp_reader.h"
 #include "formats/bmp/bmp_writer.h"
+#include "formats/gif/gif_compositor.h"
+#include "formats/gif/gif_decoder.h"
 #include "formats/gif/gif_image.h"
 #include "formats/heif/heif_reader.h"
 #include "formats/jpeg/exif_orientation.h"
@@ -141,6 +144,14 @@ void feedGifReader(Input data) {
   // A result is converted and written again, so the writer sees whatever the
   // reader can produce.
   const Bitmap bitmap = image.toBitmap();
+  // The first frame read alone is the first frame of the whole read.
+  if (bitmap.isAnimated()) {
+    TGIFImage head;
+    head.setPixelLimit(std::uint64_t{1} << 18);
+    if (!readGifFirstFrame(data, head)) std::abort();
+    if (visiblePixels(compositeGifAnimation(head)) != visiblePixels(frameOf(bitmap, 0)))
+      std::abort();
+  }
   TGIFImage writer;
   writer.importBitmap(bitmap);
   volatile std::size_t sink = writer.saveToBytes().size();
@@ -161,6 +172,9 @@ void feedWebpReader(Input data) {
   // Small pictures keep each run fast; the limit itself is tested elsewhere.
   setMaxPixels(std::uint64_t{1} << 20);
   const Bitmap bitmap = readWebpData(data);
+  if (bitmap.isAnimated() &&
+      visiblePixels(readFirstWebpFrameData(data)) != visiblePixels(frameOf(bitmap, 0)))
+    std::abort();
   // Lossless coding is slow; only small results are written again.
   if (static_cast<std::int64_t>(bitmap.width()) * bitmap.height() <= (1 << 12)) {
     const Bitmap back = readWebpData(webpFileData(bitmap, 75, true));

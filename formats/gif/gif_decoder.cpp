@@ -277,14 +277,16 @@ class GifReader {
     position_ = decoder.position();
   }
 
-  // Whether an image descriptor comes next, past any extensions.
+  // Whether read() would read another image from here: past extensions
+  // and the frames that have none, as read() and readFrame() go.
   bool imageFollows() {
     for (;;) {
       skipZeros();
-      if (atEnd() || peek() != kGifExtensionIntroducer || left() < 2)
-        return !atEnd() && peek() == kGifImageSeparator;
-      position_ += 2;
-      readSubBlocks([](const std::uint8_t*, std::size_t) {});
+      if (atEnd() || peek() == kGifTrailer) return false;
+      if (peek() != kGifExtensionIntroducer && peek() != kGifImageSeparator) return false;
+      while (!atEnd() && peek() == kGifExtensionIntroducer) readExtension();
+      if (atEnd() || peek() == kGifTrailer) return false;
+      if (peek() != 0) return true;
     }
   }
 

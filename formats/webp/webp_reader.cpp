@@ -182,7 +182,10 @@ Bitmap readWebpFile(const std::string& path) {
 }
 
 Bitmap readFirstWebpFrame(const std::string& path) {
-  const std::vector<std::uint8_t> data = readFileBytes(path);
+  return readFirstWebpFrameData(readFileBytes(path));
+}
+
+Bitmap readFirstWebpFrameData(std::span<const std::uint8_t> data) {
   WebPBitstreamFeatures features;
   const VP8StatusCode status = WebPGetFeatures(data.data(), data.size(), &features);
   if (status != VP8_STATUS_OK) fail(status);

@@ -31,5 +31,7 @@ Bitmap readWebpFile(const std::string& path);
 // first look while the whole file is read: only that frame is decoded. An
 // empty picture for a still.
 Bitmap readFirstWebpFrame(const std::string& path);
+// The same for a WebP stream in memory.
+Bitmap readFirstWebpFrameData(std::span<const std::uint8_t> data);
 
 }  // namespace pixmend
