@@ -36,6 +36,8 @@ ReducedPicture readReducedJpeg(const std::string& path, const ReadOptions& optio
   return readReducedJpegFile(path, options.autoOrient, least);
 }
 
+Bitmap readFirstPng(const std::string& path, const ReadOptions&) { return readFirstPngFrame(path); }
+
 Bitmap readFirstGif(const std::string& path, const ReadOptions&) { return readFirstGifFrame(path); }
 
 Bitmap readFirstWebp(const std::string& path, const ReadOptions&) {
@@ -92,7 +94,7 @@ const std::vector<ImageFormat>& formatTable() {
   // first-frame reader; one row a line.
   // clang-format off
   static const std::vector<ImageFormat> kFormats = {
-      {kImagePng, "PNG", {".png"}, {"image/png"}, "Portable Network Graphics", true, readPng, writePng, true, true, true, nullptr, nullptr},
+      {kImagePng, "PNG", {".png"}, {"image/png"}, "Portable Network Graphics", true, readPng, writePng, true, true, true, nullptr, readFirstPng},
       {kImageJpeg, "JPEG", {".jpg", ".jpe", ".jpeg"}, {"image/jpeg"}, "JPEG イメージファイル", true, readJpeg, writeJpeg, true, false, false, readReducedJpeg, nullptr},
       {kImageBmp, "BMP", {".bmp"}, {"image/bmp"}, "ビットマップ", true, readBmp, writeBmp, false, true, false, nullptr, nullptr},
       {kImageMag, "MAG", {".mag"}, {"image/x-mag"}, "MAG", true, readMag, nullptr, false, false, false, nullptr, nullptr},

@@ -21,8 +21,10 @@
 #include "formats/jpeg/exif_orientation.h"
 #include "formats/jpeg/jpeg_reader.h"
 #include "formats/mag/mag_image.h"
+#include "formats/png/apng_reader.h"
 #include "formats/png/png_decoder.h"
 #include "formats/png/png_encoder.h"
+#include "formats/png/png_stream.h"
 #include "formats/tiff/tiff_reader.h"
 #include "formats/webp/webp_reader.h"
 #include "formats/webp/webp_writer.h"
@@ -95,6 +97,14 @@ void feedPngReader(Input data) {
   }
   const Bitmap bitmap = readPngData(data);
   volatile std::uint32_t sink = bitmap.transparentColour();
+  // The first frame read alone, when it can be, is the whole read's first.
+  if (bitmap.isAnimated()) {
+    PngMemoryInputStream stream(data);
+    TPNGObject png;
+    png.readFromStream(stream);
+    const Bitmap first = firstPngFrameOf(png);
+    if (!first.isEmpty() && visiblePixels(first) != visiblePixels(frameOf(bitmap, 0))) std::abort();
+  }
   // A picture that reads is written again and read back, which must give the
   // same pixels and the same EXIF and XMP. Its profile comes back too, unless
   // it is one the colour image written cannot carry (a grey picture's): then

@@ -257,6 +257,16 @@ Bitmap composite(const TPNGObject& png, const AnimationChunks& chunks, const Bit
 
 }  // namespace
 
+Bitmap firstPngFrameOf(const TPNGObject& png) {
+  try {
+    const std::optional<AnimationChunks> chunks = animationChunksOf(png);
+    if (!chunks || !chunks->frames.front().defaultImage) return {};
+  } catch (const DamagedAnimation&) {
+    return {};
+  }
+  return png.toBitmap();
+}
+
 Bitmap withPngAnimation(const TPNGObject& png, Bitmap still) {
   try {
     const std::optional<AnimationChunks> chunks = animationChunksOf(png);

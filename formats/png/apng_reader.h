@@ -23,4 +23,10 @@ namespace pixmend {
 // as a reader that knows no animation would show the file.
 Bitmap withPngAnimation(const TPNGObject& png, Bitmap still);
 
+// The first frame of the animated PNG stream read into png, decoded alone:
+// its default image, when that is the animation's first frame. An empty
+// picture for a still, a damaged animation, or one whose first frame has
+// data of its own (fdAT).
+Bitmap firstPngFrameOf(const TPNGObject& png);
+
 }  // namespace pixmend

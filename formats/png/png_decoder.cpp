@@ -664,6 +664,13 @@ Bitmap readPngFile(const std::string& path) {
   return withPngAnimation(png, png.toBitmap());
 }
 
+Bitmap readFirstPngFrame(const std::string& path) {
+  PngFileInputStream stream(path);
+  TPNGObject png;
+  png.readFromStream(stream);
+  return firstPngFrameOf(png);
+}
+
 Bitmap readPngData(std::span<const std::uint8_t> bytes) {
   PngMemoryInputStream stream(bytes);
   TPNGObject png;

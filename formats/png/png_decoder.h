@@ -18,5 +18,8 @@ Bitmap readPngFile(const std::string& path);
 
 // The same for PNG bytes in memory.
 Bitmap readPngData(std::span<const std::uint8_t> bytes);
+// The first frame of the animated PNG at path, decoded alone (see
+// firstPngFrameOf); an empty picture for a still.
+Bitmap readFirstPngFrame(const std::string& path);
 
 }  // namespace pixmend

@@ -10,6 +10,7 @@
 #include "core/animation.h"
 #include "formats/gif/gif_image.h"
 #include "formats/load_dispatch.h"
+#include "formats/png/png_encoder.h"
 #include "formats/webp/webp_writer.h"
 #include "support/test_support.h"
 #include "workspace/workspace.h"
@@ -46,12 +47,14 @@ TEST(FirstFramePicture, AnAnimationIsFirstPaintedFromItsFirstFrame) {
   writer.writeFile(gif);
   const std::string webp = folder.file("anim.webp");
   writeWebpFile(threeFrames(), webp, 75, true);
+  const std::string apng = folder.file("anim.png");
+  writePngFile(threeFrames(), apng);
   const std::string still = folder.file("still.gif");
   TGIFImage stillWriter;
   stillWriter.importBitmap(test::grainyPhoto(300, 200));
   stillWriter.writeFile(still);
 
-  for (const std::string& path : {gif, webp, still}) {
+  for (const std::string& path : {gif, webp, apng, still}) {
     SCOPED_TRACE(path);
     const bool animated = path != still;
     Bitmap whole;

@@ -152,6 +152,8 @@ TEST_F(ApngTest, DefaultImageOutsideTheAnimationIsNoFrame) {
   EXPECT_EQ(test::rgbaFrames(picture), animationFrames);
   EXPECT_EQ(test::rgbaPixels(picture), expected.frames[1]);
   EXPECT_EQ(test::frameDelays(picture), (std::vector<int>{40, 70, 100, 130}));
+  // The first frame has data of its own: no first look from the default image.
+  EXPECT_TRUE(readFirstPngFrame(sample("apng_default_image.png")).isEmpty());
 }
 
 // Written and read again, by us and by Pillow, every frame, delay and the
