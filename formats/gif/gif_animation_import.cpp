@@ -14,9 +14,9 @@ namespace pixmend {
 namespace {
 
 constexpr int kMaxGifSize = 65535;
-constexpr int kDisposalKeep = 1;
-constexpr int kDisposalClear = 2;
-constexpr int kDisposalRestore = 3;
+constexpr int kDisposalKeep = TGIFGraphicControlExtension::kDisposalKeep;
+constexpr int kDisposalClear = TGIFGraphicControlExtension::kDisposalClear;
+constexpr int kDisposalRestore = TGIFGraphicControlExtension::kDisposalRestore;
 
 // A shown pixel: 0xFFRRGGBB, or 0 for transparent.
 using Shown = std::uint32_t;
@@ -242,7 +242,7 @@ std::unique_ptr<TGIFSubImage> subImage(const CodedFrame& coded, const Rectangle&
                                        int delayMs) {
   auto frame = std::make_unique<TGIFSubImage>();
   auto control = std::make_unique<TGIFGraphicControlExtension>();
-  control->packed = static_cast<std::uint8_t>(disposal << 2);
+  control->setDisposal(disposal);
   control->delay = static_cast<std::uint16_t>(std::clamp((delayMs + 5) / 10, 0, 65535));
   if (coded.clearIndex >= 0) {
     control->setTransparentFlag(true);

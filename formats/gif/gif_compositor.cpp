@@ -10,9 +10,6 @@ namespace pixmend {
 
 namespace {
 
-constexpr int kDisposalClear = 2;
-constexpr int kDisposalRestore = 3;
-
 // A canvas of blue, green, red, alpha quadruples.
 struct Screen {
   int width = 0;
@@ -128,14 +125,14 @@ Bitmap compositeGifAnimation(const TGIFImage& image) {
   bool alpha = false;
   for (const TGIFSubImage* frame : frames) {
     const TGIFGraphicControlExtension* control = frame->graphicControl();
-    const int disposal = control != nullptr ? control->packed >> 2 & 7 : 0;
+    const int disposal = control != nullptr ? control->disposal() : 0;
     std::vector<std::uint8_t> before;
-    if (disposal == kDisposalRestore) before = screen.bgra;
+    if (disposal == TGIFGraphicControlExtension::kDisposalRestore) before = screen.bgra;
     draw(*frame, image.header(), screen);
     for (std::size_t i = 3; i < screen.bgra.size() && !alpha; i += 4) alpha = screen.bgra[i] != 255;
     animation.push_back({pictureOf(screen), control != nullptr ? control->delay * 10 : 0});
-    if (disposal == kDisposalClear) clearRectangle(*frame, screen);
-    if (disposal == kDisposalRestore) screen.bgra = std::move(before);
+    if (disposal == TGIFGraphicControlExtension::kDisposalClear) clearRectangle(*frame, screen);
+    if (disposal == TGIFGraphicControlExtension::kDisposalRestore) screen.bgra = std::move(before);
   }
   if (!alpha)
     for (AnimationFrame& frame : animation) frame.picture = withoutAlpha(frame.picture);

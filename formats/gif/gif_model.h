@@ -108,9 +108,19 @@ class TGIFGraphicControlExtension : public GifExtension {
   static constexpr std::uint8_t kLabel = 0xF9;
   std::uint8_t label() const override { return kLabel; }
 
+  // What a player does with the frame's rectangle after its delay: 0 (none
+  // given) and 1 leave it, 2 clears it, 3 puts back what was under it.
+  static constexpr int kDisposalKeep = 1;
+  static constexpr int kDisposalClear = 2;
+  static constexpr int kDisposalRestore = 3;
+
   bool transparentFlag() const { return (packed & 1) != 0; }
   void setTransparentFlag(bool on) {
     packed = static_cast<std::uint8_t>(on ? packed | 1 : packed & ~1);
+  }
+  int disposal() const { return packed >> 2 & 7; }
+  void setDisposal(int disposal) {
+    packed = static_cast<std::uint8_t>((packed & ~0x1C) | (disposal & 7) << 2);
   }
 
   std::uint8_t blockSize = 4;

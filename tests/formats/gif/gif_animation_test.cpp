@@ -309,7 +309,8 @@ TEST(GifAnimationWrite, FramesThatTakeTurnsGoBackInsteadOfBeingDrawnAgain) {
   for (std::size_t i : {1u, 3u}) {
     SCOPED_TRACE(i);
     ASSERT_NE(written[i]->graphicControl(), nullptr);
-    EXPECT_EQ(written[i]->graphicControl()->packed >> 2 & 7, 3);
+    EXPECT_EQ(written[i]->graphicControl()->disposal(),
+              TGIFGraphicControlExtension::kDisposalRestore);
     EXPECT_EQ(written[i + 1]->width() * written[i + 1]->height(), 1);
   }
   const std::string path = folder.file("copy.gif");
