@@ -13,6 +13,7 @@
 #include "imageops/monochrome.h"
 #include "imageops/rotation.h"
 #include "resample/resample_bitmap.h"
+#include "support/quiet_host.h"
 #include "support/test_support.h"
 #include "workspace/kept_picture.h"
 #include "workspace/workspace.h"
@@ -20,12 +21,6 @@
 
 namespace pixmend {
 namespace {
-
-class QuietHost : public WorkspaceHost {
- public:
-  void beginBusy() override {}
-  void endBusy() override {}
-};
 
 // Three unlike 60 x 40 frames, shown 50, 80 and 120 ms, played twice.
 Bitmap threeFrames() {
@@ -69,7 +64,7 @@ class AnimatedDocumentTest : public ::testing::Test {
   const Bitmap& original() const { return workspace.documents()[0].original.picture(); }
 
   const Bitmap source = threeFrames();
-  QuietHost host;
+  test::QuietHost host;
   Workspace workspace{host};
 };
 

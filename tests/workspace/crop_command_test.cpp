@@ -8,6 +8,7 @@
 #include "imageops/crop.h"
 #include "imageops/rotation.h"
 #include "resample/view_fitting.h"
+#include "support/quiet_host.h"
 #include "support/test_support.h"
 #include "workspace/command_failure.h"
 #include "workspace/crop_selection.h"
@@ -15,12 +16,6 @@
 
 namespace pixmend {
 namespace {
-
-class QuietHost : public WorkspaceHost {
- public:
-  void beginBusy() override {}
-  void endBusy() override {}
-};
 
 class CropCommandTest : public ::testing::Test {
  protected:
@@ -35,7 +30,7 @@ class CropCommandTest : public ::testing::Test {
   const Bitmap& original() const { return workspace.documents()[0].original.picture(); }
 
   test::TemporaryFolder folder;
-  QuietHost host;
+  test::QuietHost host;
   Workspace workspace{host};
 };
 

@@ -10,6 +10,7 @@
 #include "formats/bmp/bmp_writer.h"
 #include "support/colour_support.h"
 #include "support/exif_support.h"
+#include "support/quiet_host.h"
 #include "support/test_support.h"
 #include "workspace/workspace.h"
 
@@ -20,12 +21,6 @@ void PrintTo(const InformationRow& row, std::ostream* out) {
 }
 
 namespace {
-
-class NoHost : public WorkspaceHost {
- public:
-  void beginBusy() override {}
-  void endBusy() override {}
-};
 
 Bitmap picture(int width, int height, PixelFormat format = PixelFormat::Format24Bit) {
   Bitmap bitmap;
@@ -140,7 +135,7 @@ TEST(ImageInformation, FileSizesInThreeFiguresCutNotRounded) {
 
 TEST(ImageInformation, TheWorkspaceTellsAboutTheCurrentDocument) {
   test::TemporaryFolder folder;
-  NoHost host;
+  test::QuietHost host;
   Workspace workspace(host);
   workspace.setPreviewSize(100, 100);
   EXPECT_FALSE(workspace.imageInformation());

@@ -10,17 +10,12 @@
 
 #include "core/file_io.h"
 #include "formats/png/png_encoder.h"
+#include "support/quiet_host.h"
 #include "support/test_support.h"
 #include "workspace/workspace.h"
 
 namespace pixmend {
 namespace {
-
-class QuietHost : public WorkspaceHost {
- public:
-  void beginBusy() override {}
-  void endBusy() override {}
-};
 
 // A photo-like picture: a gradient that differs by seed, with noise, so
 // that every fit and turn has real work and any mix-up shows.
@@ -84,7 +79,7 @@ class MemoryBudgetTest : public ::testing::Test {
   static constexpr int kCount = 10;
   test::TemporaryFolder folder;
   std::vector<std::string> paths;
-  QuietHost host;
+  test::QuietHost host;
   Workspace limited{host};
   Workspace unlimited{host};
 };

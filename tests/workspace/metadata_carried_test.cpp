@@ -20,6 +20,7 @@
 #include "resample/resample_bitmap.h"
 #include "resample/view_fitting.h"
 #include "support/colour_support.h"
+#include "support/quiet_host.h"
 #include "workspace/workspace.h"
 
 namespace pixmend {
@@ -153,12 +154,6 @@ TEST(MetadataCarried, EveryOperationCarriesTheSourcesBlockAndTheSamePixels) {
   }
 }
 
-class NoHost : public WorkspaceHost {
- public:
-  void beginBusy() override {}
-  void endBusy() override {}
-};
-
 // Every picture the workspace holds of its one document: the original, the
 // display and each history entry with the original it keeps.
 std::vector<const Bitmap*> picturesOf(const Workspace& workspace) {
@@ -176,7 +171,7 @@ std::vector<const Bitmap*> picturesOf(const Workspace& workspace) {
 TEST(MetadataCarried, TheWorkspaceKeepsTheDocumentsBlockThroughEveryCommand) {
   const SharedMetadata metadata = photoMetadata();
   Bitmap chart = test::makeColourChart(80, 60);
-  NoHost plainHost, taggedHost;
+  test::QuietHost plainHost, taggedHost;
   Workspace plain(plainHost), tagged(taggedHost);
   for (Workspace* workspace : {&plain, &tagged}) {
     workspace->setPreviewSize(40, 30);
