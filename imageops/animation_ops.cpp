@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/animation.h"
+#include "resample/resample_bitmap.h"
 
 namespace pixmend {
 
@@ -17,6 +18,14 @@ Bitmap mapFrames(const Bitmap& picture, const FrameOperation& op) {
     frames.push_back({op(stillFrame(picture, i)), frame.delayMs});
   }
   return withAnimation(std::move(frames), animation->loopCount);
+}
+
+Bitmap resampledFrames(const Bitmap& picture, int mode, int width, int height) {
+  return mapFrames(picture, [&](const Bitmap& frame) {
+    Bitmap resampled = frame;
+    resampleBitmap(resampled, mode, width, height);
+    return resampled;
+  });
 }
 
 Bitmap stillFrame(const Bitmap& picture, int index) {

@@ -22,4 +22,8 @@ Bitmap mapFrames(const Bitmap& picture, const FrameOperation& op);
 // its frames, for index 0 or a still.
 Bitmap stillFrame(const Bitmap& picture, int index);
 
+// picture resampled to width x height in the resample mode, every frame of
+// an animated one.
+Bitmap resampledFrames(const Bitmap& picture, int mode, int width, int height);
+
 }  // namespace pixmend

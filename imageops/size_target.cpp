@@ -13,7 +13,6 @@
 #include "formats/jpeg/jpeg_writer.h"
 #include "formats/webp/webp_writer.h"
 #include "imageops/animation_ops.h"
-#include "resample/resample_bitmap.h"
 
 namespace pixmend {
 
@@ -323,11 +322,7 @@ SizedFile encodeToSize(const Bitmap& picture, const SizeTarget& target) {
       width = std::max(1, current.width() - 1);
       height = std::max(1, current.height() - 1);
     }
-    current = mapFrames(picture, [&](const Bitmap& frame) {
-      Bitmap smaller = frame;
-      resampleBitmap(smaller, target.resampleMode, width, height);
-      return smaller;
-    });
+    current = resampledFrames(picture, target.resampleMode, width, height);
     result.shrunk = true;
   }
 }

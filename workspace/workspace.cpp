@@ -39,19 +39,6 @@
 
 namespace pixmend {
 
-namespace {
-
-// picture resampled to width x height, every frame of an animated one.
-Bitmap resampledFrames(const Bitmap& picture, int mode, int width, int height) {
-  return mapFrames(picture, [&](const Bitmap& frame) {
-    Bitmap resampled = frame;
-    resampleBitmap(resampled, mode, width, height);
-    return resampled;
-  });
-}
-
-}  // namespace
-
 Workspace::Workspace(WorkspaceHost& host) : host_(host) {}
 
 Workspace::~Workspace() = default;
@@ -1283,8 +1270,7 @@ std::string sizeText(const char* prefix, int width, int height) {
 std::string frameText(const Bitmap& picture, int shownFrame) {
   if (!picture.isAnimated()) return {};
   const int count = picture.animation()->frameCount();
-  return " フレーム " + std::to_string(std::clamp(shownFrame, 0, count - 1) + 1) + "/" +
-         std::to_string(count);
+  return " " + frameStatusText(std::clamp(shownFrame, 0, count - 1), count);
 }
 
 }  // namespace
